@@ -1,0 +1,15 @@
+# Compiler settings shared by every target.
+add_library(zrk_options INTERFACE)
+target_include_directories(zrk_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_options(zrk_options INTERFACE -Wall -Wextra)
+if(ZRK_WINDOWS)
+  # Windows 95 / NT 4 as the oldest targets; ANSI APIs unless a file asks for W.
+  target_compile_definitions(zrk_options INTERFACE
+    _WIN32_WINNT=0x0400 WINVER=0x0400 _WIN32_IE=0x0400 WIN32_LEAN_AND_MEAN NOMINMAX)
+  # Every .exe stands on its own: no libgcc, libstdc++ or winpthread DLLs.
+  target_link_options(zrk_options INTERFACE -static -static-libgcc -static-libstdc++)
+endif()
+if(ZRK_SANITIZE)
+  target_compile_options(zrk_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(zrk_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,0 +1,33 @@
+# GoogleTest for both builds: the system's library natively, and its sources
+# (Debian's googletest package) built with the cross compiler for Windows,
+# where CTest runs the test executables under Wine (CMAKE_CROSSCOMPILING_EMULATOR).
+include(GoogleTest)
+if(ZRK_WINDOWS)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  set(ZRK_GTEST_LIBS gmock gtest_main)
+else()
+  find_package(GTest REQUIRED)
+  set(ZRK_GTEST_LIBS GTest::gmock GTest::gtest_main)
+endif()
+
+# zrk_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# One GoogleTest executable; its cases become CTest tests.
+function(zrk_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ${ZRK_GTEST_LIBS} zrk_options)
+  set(labels ${T_LABELS})
+  if(ZRK_WINDOWS)
+    list(APPEND labels wine)
+  else()
+    list(APPEND labels native)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS "${labels}" TIMEOUT 600)
+endfunction()

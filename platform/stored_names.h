@@ -1,0 +1,17 @@
+// Names as the archive stores them: byte strings in the archive's ANSI code
+// page with "\" separators. On Windows the file system already speaks that
+// form. On POSIX the file system speaks UTF-8 with "/", so names are converted
+// at this boundary; a name that cannot be converted is an error, never a
+// silent change.
+#pragma once
+
+#include <string>
+
+// Archive code page used on POSIX (932 by default). No effect on Windows.
+void SetArchiveCodePage(unsigned codePage);
+unsigned GetArchiveCodePage();
+
+// Native walk name ("\"-separated, file-system encoding) -> stored name.
+bool NativeToStoredName(const std::string& nativeName, std::string* stored);
+// Stored name -> native relative path (native encoding and separators).
+bool StoredToNativeName(const std::string& stored, std::string* nativeName);

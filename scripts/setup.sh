@@ -1,0 +1,59 @@
+#!/bin/sh
+# Installs, by Debian package name, exactly what the build and the tests need
+# and is not there yet. Idempotent and quiet when everything is present; fails
+# with a clear message (never waits for input) when it cannot install.
+set -eu
+
+need_root() {
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then SUDO="sudo -n"; else
+            echo "setup: missing packages ($*) and not root; install them by hand" >&2
+            exit 1
+        fi
+    else
+        SUDO=""
+    fi
+}
+
+# Native tool chain and libraries, the cross compiler, Wine's 32-bit part,
+# the display server for window tests, the Japanese locale, test peers.
+NATIVE="cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest libbenchmark-dev locales \
+g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev \
+xvfb x11-utils imagemagick fonts-noto-cjk xdotool \
+bzip2 lbzip2 xz-utils zstd 7zip python3"
+WINE32="wine wine32:i386 wine64"
+
+missing=""
+for p in $NATIVE $WINE32; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -n "$missing" ]; then
+    need_root $missing
+    export DEBIAN_FRONTEND=noninteractive
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        $SUDO dpkg --add-architecture i386
+    fi
+    echo "setup: installing$missing" >&2
+    if ! timeout 900 $SUDO apt-get update -qq </dev/null >/tmp/zrk-setup-apt.log 2>&1; then
+        echo "setup: apt-get update failed; see /tmp/zrk-setup-apt.log" >&2
+        exit 1
+    fi
+    if ! timeout 1800 $SUDO apt-get install -y -qq --no-install-recommends $missing </dev/null >>/tmp/zrk-setup-apt.log 2>&1; then
+        echo "setup: could not install:$missing; see /tmp/zrk-setup-apt.log" >&2
+        exit 1
+    fi
+fi
+
+# Wine needs a generated ja_JP.UTF-8 locale to create double-byte names.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf8$'; then
+    need_root locales
+    $SUDO sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+    if ! $SUDO locale-gen >/tmp/zrk-setup-locale.log 2>&1; then
+        echo "setup: locale-gen failed; see /tmp/zrk-setup-locale.log" >&2
+        exit 1
+    fi
+fi
