@@ -13,15 +13,23 @@ public:
     KeystreamCipher();
     virtual ~KeystreamCipher() {}
 
+    // Mixes the key's bytes (sign-extended) into the words Seed(kCipherSeed)
+    // writes and seeds the generator with the result. The empty key gives
+    // the keystream of Reset.
     virtual void SetKey(const std::string& key);
     virtual void SeedArray(const uint32_t* words, uint32_t count);
     virtual void Seed(uint32_t seed);
     virtual void Reset();
+    // XORs the next length keystream bytes into the buffer. Calls continue
+    // one stream: a word left part-used by one call serves the next.
     virtual void Encrypt(void* buffer, size_t length);
     virtual void Decrypt(void* buffer, size_t length) { Encrypt(buffer, length); }
 
 private:
-    uint32_t count_ = 0;
-    uint32_t word_ = 0;
+    // Eight generator outputs folded into one keystream word.
+    uint32_t NextWord();
+
+    uint32_t count_ = 0;  // keystream bytes handed out since the last keying
+    uint32_t word_ = 0;   // the current keystream word, least significant byte first
     Mt19937 generator_;
 };

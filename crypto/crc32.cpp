@@ -1,0 +1,48 @@
+#include "crypto/crc32.h"
+
+namespace {
+
+const uint32_t kReflectedPolynomial = 0xEDB88320u;
+
+inline uint32_t LoadLittleEndian32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
+Crc32::Crc32() {
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t value = i;
+        for (int bit = 0; bit < 8; ++bit)
+            value = (value & 1u) ? (value >> 1) ^ kReflectedPolynomial : value >> 1;
+        table_[0][i] = value;
+    }
+    for (int slice = 1; slice < 8; ++slice) {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t previous = table_[slice - 1][i];
+            table_[slice][i] = (previous >> 8) ^ table_[0][previous & 0xFFu];
+        }
+    }
+}
+
+uint32_t Crc32::Update(const void* data, size_t length, uint32_t previous) const {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    uint32_t crc = ~previous;
+    while (length >= 8) {
+        uint32_t low = LoadLittleEndian32(p) ^ crc;
+        uint32_t high = LoadLittleEndian32(p + 4);
+        crc = table_[7][low & 0xFFu] ^ table_[6][(low >> 8) & 0xFFu] ^
+              table_[5][(low >> 16) & 0xFFu] ^ table_[4][low >> 24] ^
+              table_[3][high & 0xFFu] ^ table_[2][(high >> 8) & 0xFFu] ^
+              table_[1][(high >> 16) & 0xFFu] ^ table_[0][high >> 24];
+        p += 8;
+        length -= 8;
+    }
+    while (length > 0) {
+        crc = (crc >> 8) ^ table_[0][(crc ^ *p) & 0xFFu];
+        ++p;
+        --length;
+    }
+    return ~crc;
+}

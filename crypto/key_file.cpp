@@ -1,0 +1,37 @@
+#include "crypto/key_file.h"
+
+#include <vector>
+
+#include "crypto/sha1.h"
+#include "platform/file_stream.h"
+
+namespace {
+
+const uint32_t kKeyFilePiece = 65536;
+
+}  // namespace
+
+// A key file that cannot be read to its end fails like one that cannot be
+// opened: hashing only what could be read would key an archive with a text
+// the whole file never gives again.
+bool KeyTextFromFile(const std::string& path, std::string* keyText) {
+    FileStream file;
+    if (!file.OpenRead(path)) return false;
+    const uint64_t size = file.GetSize();
+
+    std::vector<uint8_t> piece(kKeyFilePiece);
+    Sha1 hash;
+    uint64_t total = 0;
+    for (;;) {
+        uint32_t got = file.Read(piece.data(), kKeyFilePiece);
+        if (got == 0) break;
+        hash.Update(piece.data(), got);
+        total += got;
+    }
+    file.Close();
+    if (total != size) return false;
+
+    hash.Finish();
+    *keyText = hash.HexDigest();
+    return true;
+}

@@ -1,0 +1,17 @@
+#include "crypto/vector_support.h"
+
+#include <windows.h>
+
+// Windows 95 and NT 4 do not save the SSE registers, and executing an SSE2
+// instruction there faults even on a processor that has them. Windows reports
+// the support through IsProcessorFeaturePresent, which the oldest systems lack:
+// it is looked up at run time, and its absence means no support.
+bool SystemSavesVectorRegisters() {
+    typedef BOOL(WINAPI * FeatureQuery)(DWORD);
+    const DWORD kSseAvailable = 6;  // PF_XMMI_INSTRUCTIONS_AVAILABLE
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    if (kernel == NULL) return false;
+    FeatureQuery query = reinterpret_cast<FeatureQuery>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "IsProcessorFeaturePresent")));
+    return query != NULL && query(kSseAvailable) != FALSE;
+}
