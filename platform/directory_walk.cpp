@@ -1,0 +1,112 @@
+// The walk that turns a user's selection into FileEntry records, the
+// long-name lookup and the creation of nested folders, written over the
+// system's DirectoryListing.
+#include <vector>
+
+#include "platform/directory_listing.h"
+#include "platform/paths.h"
+
+static bool IsDotOrDotDot(const std::string& name) { return name == "." || name == ".."; }
+
+static bool IsFolder(const FileEntry& item) { return (item.attributes & kAttributeDirectory) != 0; }
+
+static bool IsTemporary(const FileEntry& item) { return (item.attributes & kAttributeTemporary) != 0; }
+
+static std::string RelativeName(const std::string& prefix, const std::string& name) {
+    return prefix.empty() ? name : prefix + "\\" + name;
+}
+
+int CollectFiles(const std::string& folder, const std::string& prefix, std::vector<FileEntry>& list) {
+    DirectoryListing listing;
+    FileEntry item;
+    if (!listing.OpenFolder(folder, &item)) return 0;
+    int count = 0;
+    FileEntry last;
+    do {
+        last = item;
+        if (IsFolder(item)) {
+            if (IsDotOrDotDot(item.name)) continue;
+            count += CollectFiles(JoinPath(folder, item.name), RelativeName(prefix, item.name), list);
+        } else if (!IsTemporary(item)) {
+            item.name = RelativeName(prefix, item.name);
+            list.push_back(item);
+            ++count;
+        }
+    } while (listing.Next(&item));
+    listing.Close();
+    if (count == 0 && !prefix.empty()) {
+        // The folder contributed nothing: one entry for the folder itself so
+        // that it reaches the archive. For an empty folder the last listed item
+        // is its ".." and lends its attributes and time; when only temporary
+        // files were listed the entry is still made a folder entry.
+        FileEntry folderEntry;
+        folderEntry.name = prefix;
+        folderEntry.attributes = IsFolder(last) ? last.attributes : kAttributeDirectory;
+        folderEntry.size = 0;
+        folderEntry.lastWriteTime = last.lastWriteTime;
+        list.push_back(folderEntry);
+        count = 1;
+    }
+    return count;
+}
+
+// The folder that holds the items of a pattern: everything before its last
+// separator, or before and including a drive colon that comes later
+// (a drive-relative pattern such as C:*).
+static std::string MatchFolder(const std::string& pattern, const std::string& itemName) {
+    int separator = FindLastChar(pattern, kPathSeparator);
+#ifdef _WIN32
+    int colon = FindLastChar(pattern, ':');
+    if (separator < colon) return pattern.substr(0, static_cast<size_t>(colon)) + ":" + itemName;
+#endif
+    if (separator < 0) return itemName;
+    return pattern.substr(0, static_cast<size_t>(separator)) + kPathSeparator + itemName;
+}
+
+int CollectMatches(const std::string& pattern, std::vector<FileEntry>& list) {
+    // Callers pass absolute paths; a relative one is taken below the base
+    // directory like every other relative name, never below the current one.
+    std::string fullPattern = MakeFullPath(pattern);
+#ifndef _WIN32
+    // "dir/" as a shell completes it selects the folder dir.
+    while (fullPattern.size() > 1 && fullPattern.back() == '/') fullPattern.pop_back();
+#endif
+    DirectoryListing listing;
+    FileEntry item;
+    if (!listing.OpenMatches(fullPattern, &item)) return 0;
+    int count = 0;
+    do {
+        if (IsFolder(item)) {
+            if (IsDotOrDotDot(item.name)) continue;
+            count += CollectFiles(MatchFolder(fullPattern, item.name), item.name, list);
+        } else if (!IsTemporary(item)) {
+            list.push_back(item);
+            ++count;
+        }
+    } while (listing.Next(&item));
+    listing.Close();
+    return count;
+}
+
+std::string ResolveLongPath(const std::string& path) {
+    int separator = FindLastChar(path, kPathSeparator);
+    if (separator < 0) return path;
+    std::string parent = ResolveLongPath(path.substr(0, static_cast<size_t>(separator)));
+    DirectoryListing listing;
+    FileEntry found;
+    if (!listing.OpenMatches(path, &found)) return path;
+    listing.Close();
+    return parent + kPathSeparator + found.name;
+}
+
+int CreateDirectoryChain(const std::string& path) {
+    if (path.empty()) return 0;
+    std::string full = MakeFullPath(path);
+    uint32_t attributes = 0;
+    if (LookUpPath(full, &attributes)) return (attributes & kAttributeDirectory) ? 1 : 0;
+    if (CreateSingleFolder(full)) return 1;
+    int separator = FindLastChar(path, kPathSeparator);
+    if (separator < 0) return 0;
+    CreateDirectoryChain(path.substr(0, static_cast<size_t>(separator)));
+    return CreateSingleFolder(full) ? 1 : 0;
+}

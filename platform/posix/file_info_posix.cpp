@@ -1,0 +1,51 @@
+// File metadata on POSIX in the archive's terms. Of the Windows attribute
+// bits only read-only has a counterpart, the write permission: a read-only
+// file loses every write bit, a writable one gets its owner's back. A folder
+// keeps its owner's write permission whatever the bit says, because the
+// extractor sets a folder's attributes and must still create files in it;
+// read-only only takes the write bits of group and others from a folder.
+#include <errno.h>
+#include <sys/stat.h>
+
+#include "platform/file_info.h"
+#include "platform/paths.h"
+#include "platform/posix/stat_translation.h"
+
+bool SetFileLastWriteTime(FileStream& file, uint64_t fileTime) {
+    int64_t nanos = FileTimeToUnixNanos(fileTime);
+    int64_t seconds = nanos / 1000000000;
+    int64_t rest = nanos % 1000000000;
+    if (rest < 0) {
+        rest += 1000000000;
+        --seconds;
+    }
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;  // access time stays
+    times[1].tv_sec = static_cast<time_t>(seconds);
+    times[1].tv_nsec = static_cast<long>(rest);
+    return futimens(file.GetHandle(), times) == 0;
+}
+
+bool SetPathAttributes(const std::string& path, uint32_t attributes) {
+    std::string full = MakeFullPath(path);
+    struct stat facts;
+    if (stat(full.c_str(), &facts) != 0) return false;
+    mode_t permissions = facts.st_mode & 07777;
+    bool readOnly = (attributes & kAttributeReadOnly) != 0;
+    if (S_ISDIR(facts.st_mode)) {
+        permissions = readOnly ? (permissions & ~(S_IWGRP | S_IWOTH)) : permissions;
+        permissions |= S_IWUSR;
+    } else {
+        permissions = readOnly ? (permissions & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (permissions | S_IWUSR);
+    }
+    if (permissions == (facts.st_mode & 07777)) return true;
+    return chmod(full.c_str(), permissions) == 0;
+}
+
+bool GetPathAttributes(const std::string& path, uint32_t* attributes) {
+    struct stat facts;
+    if (stat(MakeFullPath(path).c_str(), &facts) != 0) return false;
+    *attributes = AttributesFromStat(facts);
+    return true;
+}

@@ -1,0 +1,94 @@
+// FileStream over open/read/write/lseek. The descriptor is not inherited by
+// child processes (O_CLOEXEC); new files get 0666 less the umask. POSIX has no
+// share modes, so the Windows "others may only read" rule has no counterpart.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "platform/file_stream.h"
+#include "platform/paths.h"
+
+FileStream::Handle FileStream::InvalidHandle() { return -1; }
+
+static const int kOpenFlags[] = {
+    O_RDONLY,                     // ModeRead
+    O_WRONLY,                     // ModeWrite
+    O_RDWR,                       // ModeReadWrite
+    O_WRONLY | O_CREAT | O_TRUNC, // ModeCreate
+    O_RDWR | O_CREAT | O_TRUNC,   // ModeCreateReadWrite
+};
+
+static bool QuerySize(int descriptor, uint64_t* size) {
+    struct stat facts;
+    if (fstat(descriptor, &facts) != 0) return false;
+    *size = static_cast<uint64_t>(facts.st_size);
+    return true;
+}
+
+int FileStream::Open(const std::string& name, int mode) {
+    name_ = name;
+    mode_ = mode;
+    if (mode < ModeRead || mode > ModeCreateReadWrite) return 0;
+    std::string full = MakeFullPath(name);
+    handle_ = -1;
+    int descriptor;
+    do {
+        descriptor = open(full.c_str(), kOpenFlags[mode] | O_CLOEXEC, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return 0;
+    // A folder opens for reading on POSIX but is not a file, as on Windows.
+    struct stat facts;
+    if (fstat(descriptor, &facts) != 0 || S_ISDIR(facts.st_mode)) {
+        close(descriptor);
+        return 0;
+    }
+    handle_ = descriptor;
+    size_ = static_cast<uint64_t>(facts.st_size);
+    if (size_ > 0) eof = 0;
+    return 1;
+}
+
+uint32_t FileStream::Read(void* buffer, uint32_t count) {
+    ssize_t done;
+    do {
+        done = read(handle_, buffer, count);
+    } while (done < 0 && errno == EINTR);
+    if (done < 0) return 0;
+    if (done == 0) eof = 1;
+    return static_cast<uint32_t>(done);
+}
+
+uint32_t FileStream::Write(const void* buffer, uint32_t count) {
+    ssize_t done;
+    do {
+        done = write(handle_, buffer, count);
+    } while (done < 0 && errno == EINTR);
+    return done < 0 ? 0 : static_cast<uint32_t>(done);
+}
+
+int FileStream::Seek(uint64_t position) {
+    if (position > static_cast<uint64_t>(INT64_MAX)) return 0;
+    return lseek(handle_, static_cast<off_t>(position), SEEK_SET) < 0 ? 0 : 1;
+}
+
+int64_t FileStream::Tell() {
+    off_t position = lseek(handle_, 0, SEEK_CUR);
+    return position < 0 ? -1 : static_cast<int64_t>(position);
+}
+
+int FileStream::Close() {
+    if (handle_ >= 0) close(handle_);
+    handle_ = -1;
+    return 1;
+}
+
+uint64_t FileStream::GetSize() {
+    if (mode_ != ModeRead) {
+        uint64_t size = 0;
+        size_ = QuerySize(handle_, &size) ? size : 0;
+    }
+    return size_;
+}

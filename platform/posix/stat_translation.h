@@ -1,0 +1,28 @@
+// File facts of a POSIX stat record in the archive's (Windows) terms.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+
+#include "platform/file_info.h"
+#include "platform/paths.h"
+
+// Folders get 0x10, files 0x20 (archive); 0x01 (read-only) when the owner may
+// not write. No other Windows bit has a POSIX counterpart.
+inline uint32_t AttributesFromStat(const struct stat& facts) {
+    uint32_t attributes = S_ISDIR(facts.st_mode) ? kAttributeDirectory : kAttributeArchive;
+    if ((facts.st_mode & S_IWUSR) == 0) attributes |= kAttributeReadOnly;
+    return attributes;
+}
+
+inline uint64_t LastWriteTimeFromStat(const struct stat& facts) {
+    int64_t nanos = static_cast<int64_t>(facts.st_mtim.tv_sec) * 1000000000 + facts.st_mtim.tv_nsec;
+    return UnixNanosToFileTime(nanos);
+}
+
+inline void FillEntryFromStat(const struct stat& facts, FileEntry* item) {
+    item->attributes = AttributesFromStat(facts);
+    item->size = S_ISDIR(facts.st_mode) ? 0 : static_cast<uint64_t>(facts.st_size);
+    item->lastWriteTime = LastWriteTimeFromStat(facts);
+}

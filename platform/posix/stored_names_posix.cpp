@@ -1,0 +1,80 @@
+// Names between the POSIX file system (UTF-8, "/") and the archive (the
+// archive code page, "\"). The walk already joins names with "\", so only the
+// stored-to-native direction turns separators, and it does so after the
+// conversion: in the stored bytes 0x5C may be the second byte of a
+// double-byte character, in UTF-8 it is always a backslash.
+#include "platform/stored_names.h"
+
+#include <errno.h>
+#include <iconv.h>
+
+#include <string>
+
+static const unsigned kUtf8CodePage = 65001;
+
+static std::string CodePageName(unsigned codePage) { return "CP" + std::to_string(codePage); }
+
+// Converts all of input or fails; one conversion descriptor per call, so any
+// thread may convert at any time. With exact set, a character that iconv
+// could only convert irreversibly (an approximation) fails the conversion.
+static bool ConvertAll(const std::string& input, const std::string& from, const std::string& to,
+                       bool exact, std::string* output) {
+    iconv_t converter = iconv_open(to.c_str(), from.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+    std::string result;
+    char chunk[256];
+    char* in = const_cast<char*>(input.data());
+    size_t inLeft = input.size();
+    bool ok = true;
+    for (;;) {
+        char* out = chunk;
+        size_t outLeft = sizeof(chunk);
+        // Once the input is used up, a call without input flushes any final
+        // shift sequence.
+        bool flushing = inLeft == 0;
+        size_t status = flushing ? iconv(converter, nullptr, nullptr, &out, &outLeft)
+                                 : iconv(converter, &in, &inLeft, &out, &outLeft);
+        result.append(chunk, sizeof(chunk) - outLeft);
+        if (status == static_cast<size_t>(-1)) {
+            if (errno == E2BIG) continue;  // chunk full: go on with the next one
+            ok = false;                    // EILSEQ, EINVAL: not convertible
+            break;
+        }
+        if (exact && status > 0) {
+            ok = false;
+            break;
+        }
+        if (flushing) break;
+    }
+    iconv_close(converter);
+    if (ok) *output = result;
+    return ok;
+}
+
+static bool HoldsZeroByte(const std::string& name) { return name.find('\0') != std::string::npos; }
+
+bool NativeToStoredName(const std::string& nativeName, std::string* stored) {
+    if (HoldsZeroByte(nativeName)) return false;
+    unsigned codePage = GetArchiveCodePage();
+    if (codePage == kUtf8CodePage) {
+        *stored = nativeName;
+        return true;
+    }
+    return ConvertAll(nativeName, "UTF-8", CodePageName(codePage), true, stored);
+}
+
+bool StoredToNativeName(const std::string& stored, std::string* nativeName) {
+    if (HoldsZeroByte(stored)) return false;
+    std::string converted;
+    unsigned codePage = GetArchiveCodePage();
+    if (codePage == kUtf8CodePage) {
+        converted = stored;
+    } else if (!ConvertAll(stored, CodePageName(codePage), "UTF-8", false, &converted)) {
+        return false;
+    }
+    for (char& c : converted) {
+        if (c == '\\') c = '/';
+    }
+    *nativeName = converted;
+    return true;
+}

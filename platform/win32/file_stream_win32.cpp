@@ -1,0 +1,92 @@
+// FileStream over CreateFileA/ReadFile/WriteFile. 64-bit positions and sizes
+// go through the high-word arguments of SetFilePointer and GetFileSize, which
+// every Windows version has.
+#include <windows.h>
+
+#include "platform/file_stream.h"
+#include "platform/paths.h"
+
+FileStream::Handle FileStream::InvalidHandle() { return INVALID_HANDLE_VALUE; }
+
+// Desired access and creation disposition of each FileOpenMode.
+struct OpenModeRule {
+    DWORD access;
+    DWORD disposition;
+};
+static const OpenModeRule kOpenModeRules[] = {
+    {GENERIC_READ, OPEN_EXISTING},                  // ModeRead
+    {GENERIC_WRITE, OPEN_EXISTING},                 // ModeWrite
+    {GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING},  // ModeReadWrite
+    {GENERIC_WRITE, CREATE_ALWAYS},                 // ModeCreate
+    {GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS},  // ModeCreateReadWrite
+};
+
+// The size of an open file, or false when the system reports an error.
+static bool QuerySize(HANDLE handle, uint64_t* size) {
+    DWORD high = 0;
+    SetLastError(NO_ERROR);
+    DWORD low = GetFileSize(handle, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
+    *size = (static_cast<uint64_t>(high) << 32) | low;
+    return true;
+}
+
+int FileStream::Open(const std::string& name, int mode) {
+    name_ = name;
+    mode_ = mode;
+    if (mode < ModeRead || mode > ModeCreateReadWrite) return 0;
+    const OpenModeRule& rule = kOpenModeRules[mode];
+    std::string full = MakeFullPath(name);
+    // Others may read the file while it is open, but not write or delete it.
+    handle_ = CreateFileA(full.c_str(), rule.access, FILE_SHARE_READ, nullptr, rule.disposition,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) return 0;
+    uint64_t size = 0;
+    size_ = QuerySize(handle_, &size) ? size : 0;
+    if (size_ > 0) eof = 0;
+    return 1;
+}
+
+uint32_t FileStream::Read(void* buffer, uint32_t count) {
+    DWORD done = 0;
+    if (!ReadFile(handle_, buffer, count, &done, nullptr)) return done;
+    if (done == 0) eof = 1;
+    return done;
+}
+
+uint32_t FileStream::Write(const void* buffer, uint32_t count) {
+    DWORD done = 0;
+    WriteFile(handle_, buffer, count, &done, nullptr);
+    return done;
+}
+
+int FileStream::Seek(uint64_t position) {
+    LONG high = static_cast<LONG>(position >> 32);
+    SetLastError(NO_ERROR);
+    DWORD low = SetFilePointer(handle_, static_cast<LONG>(position & 0xFFFFFFFFu), &high, FILE_BEGIN);
+    if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return 0;
+    return 1;
+}
+
+int64_t FileStream::Tell() {
+    if (handle_ == INVALID_HANDLE_VALUE) return -1;
+    LONG high = 0;
+    SetLastError(NO_ERROR);
+    DWORD low = SetFilePointer(handle_, 0, &high, FILE_CURRENT);
+    if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return -1;
+    return static_cast<int64_t>((static_cast<uint64_t>(static_cast<DWORD>(high)) << 32) | low);
+}
+
+int FileStream::Close() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return 1;
+}
+
+uint64_t FileStream::GetSize() {
+    if (mode_ != ModeRead) {
+        uint64_t size = 0;
+        size_ = QuerySize(handle_, &size) ? size : 0;
+    }
+    return size_;
+}
