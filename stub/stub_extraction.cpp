@@ -1,0 +1,114 @@
+#include "stub/stub_extraction.h"
+
+#include <memory>
+
+#include "archive/archive_engine.h"
+#include "crypto/key_file.h"
+#include "platform/vml_exception.h"
+
+static const uint32_t kEventEncryptedNoKey = 0x04240400;
+static const uint32_t kEventHeaderCrc = 0x0C200400;
+static const uint32_t kEventFileCrc = 0x0C200800;
+static const uint32_t kEventWrongKey = 0x0C240400;
+static const uint32_t kEventOutputWriteFailed = 0x0C1C0800;
+
+int StubEventAnswer(uint32_t eventCode, bool* hasMessage, StubMessage* message) {
+    *hasMessage = true;
+    switch (eventCode) {
+    case kEventEncryptedNoKey: *message = kStubMessageEncrypted; return 1;
+    case kEventHeaderCrc:
+    case kEventFileCrc: *message = kStubMessageCrcError; return 1;
+    case kEventWrongKey: *message = kStubMessageWrongKey; return 1;
+    case kEventOutputWriteFailed: *message = kStubMessageWriteFailed; return 1;
+    default: *hasMessage = false; return 0;
+    }
+}
+
+static int OnStubEvent(uint32_t eventCode, std::string, ArchiveEngine* engine) {
+    bool hasMessage = false;
+    StubMessage message = kStubMessageOpenFailed;
+    const int answer = StubEventAnswer(eventCode, &hasMessage, &message);
+    if (hasMessage) static_cast<StubDialogs*>(engine->context)->ShowMessage(message);
+    return answer;
+}
+
+static int OnStubProgress(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow,
+                          uint32_t totalHigh, ArchiveEngine* engine) {
+    const uint64_t done = (static_cast<uint64_t>(doneHigh) << 32) | doneLow;
+    const uint64_t total = (static_cast<uint64_t>(totalHigh) << 32) | totalLow;
+    static_cast<StubDialogs*>(engine->context)->ShowProgress(done, total);
+    return 1;
+}
+
+// Sets the engine's key from the dialog's choice; false (after its message)
+// when the key file cannot be read.
+static bool ApplyKeyChoice(const StubKeyChoice& choice, ArchiveEngine& engine,
+                           StubDialogs& dialogs) {
+    std::string key;
+    if (choice.kind == kStubKeyFile) {
+        if (!KeyTextFromFile(choice.keyFilePath, &key)) {
+            dialogs.ShowMessage(kStubMessageKeyFileOpenFailed);
+            return false;
+        }
+    } else if (choice.kind == kStubKeyPassword) {
+        key = choice.password;
+    }
+    engine.encryptFiles = choice.kind;
+    engine.encryptHeader = choice.kind;
+    engine.key = key;
+    return true;
+}
+
+// Opens the archive, asking for a key for as long as the key is missing or
+// wrong. The first attempt goes without a key.
+static StubExtractionResult OpenWithKeyLoop(ArchiveEngine& engine, StubDialogs& dialogs) {
+    StubKeyChoice choice;
+    for (bool firstAttempt = true;; firstAttempt = false) {
+        if (!firstAttempt && !dialogs.AskKey(&choice)) return kStubStopped;
+        if (!ApplyKeyChoice(choice, engine, dialogs)) return kStubFailed;
+        bool opened = false;
+        try {
+            opened = engine.Open();
+        } catch (const VmlException&) {
+            // A damaged directory can fail while it is being decoded; that
+            // is an archive that cannot be opened, not a crash.
+            dialogs.ShowMessage(kStubMessageOpenFailed);
+            return kStubFailed;
+        }
+        if (opened) return kStubExtracted;
+        if (engine.keyError) continue;
+        // A directory CRC error has been reported by its event already.
+        if (!engine.headerCrcError) dialogs.ShowMessage(kStubMessageOpenFailed);
+        return kStubFailed;
+    }
+}
+
+static StubExtractionResult ExtractWithEngine(ArchiveEngine& engine, const std::string& archivePath,
+                                              uint32_t archiveStart, const std::string& destination,
+                                              StubDialogs& dialogs) {
+    if (!engine.AllocateBuffers()) return kStubFailed;
+    engine.context = &dialogs;
+    engine.progressCallback = OnStubProgress;
+    engine.eventCallback = OnStubEvent;
+    engine.SetArchivePath(archivePath);
+    engine.outputFolder = destination;
+    engine.archiveStart = archiveStart;
+
+    const StubExtractionResult opened = OpenWithKeyLoop(engine, dialogs);
+    if (opened != kStubExtracted) return opened;
+    if (engine.AnyEntryExists() && !dialogs.AskOverwrite()) return kStubStopped;
+    if (!engine.ExtractAll()) return kStubFailed;
+    engine.ReleaseBuffers();
+    dialogs.ShowProgress(0, engine.progressTotal);
+    return kStubExtracted;
+}
+
+StubExtractionResult RunStubExtraction(const std::string& archivePath, uint32_t archiveStart,
+                                       const std::string& destination, StubDialogs& dialogs) {
+    // The engine is large (its codec tables): it lives on the heap.
+    std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
+    const StubExtractionResult result =
+        ExtractWithEngine(*engine, archivePath, archiveStart, destination, dialogs);
+    if (result == kStubFailed) dialogs.ShowMessage(kStubMessageExtractFailed);
+    return result;
+}

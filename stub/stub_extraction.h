@@ -1,0 +1,58 @@
+// The stub's extraction: the key loop, the overwrite question and the
+// extraction itself through the archive engine, with every message the user
+// sees on the way. The windows and dialogs are behind StubDialogs, so the
+// same flow runs under the real user interface and under tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum StubMessage : int {
+    kStubMessageEncrypted,         // the archive is encrypted (notice)
+    kStubMessageCrcError,          // a CRC did not match
+    kStubMessageWrongKey,          // wrong key, or decryption failed
+    kStubMessageWriteFailed,       // an output file could not be written
+    kStubMessageKeyFileOpenFailed, // the chosen key file cannot be opened
+    kStubMessageOpenFailed,        // the archive cannot be opened
+    kStubMessageExtractFailed,     // the closing failure message
+};
+
+enum StubKeyKind : int {
+    kStubKeyNone = 0,
+    kStubKeyPassword = 1,
+    kStubKeyFile = 2,
+};
+
+// The password dialog's state; it keeps the user's last choice between runs.
+struct StubKeyChoice {
+    int kind = kStubKeyNone;
+    std::string password;
+    std::string keyFilePath;
+};
+
+class StubDialogs {
+public:
+    virtual ~StubDialogs() {}
+    virtual void ShowMessage(StubMessage message) = 0;
+    // "Overwrite the existing files?"; true only for Yes.
+    virtual bool AskOverwrite() = 0;
+    // The password dialog over `choice`; false when the user cancels.
+    virtual bool AskKey(StubKeyChoice* choice) = 0;
+    // Redraws the progress bar at once.
+    virtual void ShowProgress(uint64_t done, uint64_t total) = 0;
+};
+
+enum StubExtractionResult : int {
+    kStubExtracted,  // every entry extracted
+    kStubStopped,    // the user cancelled the password dialog or declined to overwrite
+    kStubFailed,     // failed; the failure message has been shown
+};
+
+// The stub's answer to an engine event; `hasMessage` tells whether the event
+// is shown to the user first, as `message`.
+int StubEventAnswer(uint32_t eventCode, bool* hasMessage, StubMessage* message);
+
+// Extracts the archive that starts at `archiveStart` inside `archivePath`
+// into `destination`.
+StubExtractionResult RunStubExtraction(const std::string& archivePath, uint32_t archiveStart,
+                                       const std::string& destination, StubDialogs& dialogs);

@@ -1,0 +1,59 @@
+// The self-extractor: finds the marker block and the archive behind its own
+// image, asks for a destination (or makes a temporary one), extracts, then
+// opens a file, runs a command or removes the temporary folder as the
+// marker's options say. No arguments; the exit code is always 0.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/browse_dialogs.h"
+#include "platform/paths.h"
+#include "stub/stub_extraction.h"
+#include "stub/stub_marker.h"
+#include "stub/win32/stub_actions.h"
+#include "stub/win32/stub_dialogs.h"
+#include "stub/win32/stub_window.h"
+#include "stub/win32/wide_text.h"
+
+static std::string OwnPath() {
+    char path[MAX_PATH + 1] = {0};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return std::string(path, length);
+}
+
+static std::string AskDestination(const StubWindow& window, const StubOptions& options) {
+    const std::string caption =
+        options.pickerCaption.empty() ? WideToAnsi(L"展開先フォルダの選択") : options.pickerCaption;
+    return BrowseForFolder(window.Handle(), caption, options.pickerPrompt, GetBaseDirectory());
+}
+
+// The actions after the extraction, also after a failed or declined one.
+static void RunActions(const StubOptions& options, const std::string& destination, StubWindow& window) {
+    window.Hide();
+    SetCurrentDirectoryA(destination.c_str());
+    if (options.openFile) OpenWithShell(options.openFilePath);
+    if (options.runCommand) RunCommandAndWait(options.commandLine, destination, window);
+    SetCurrentDirectoryA(GetBaseDirectory().c_str());
+    if (options.temporaryExtraction) DeleteFolderTree(destination);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    InitBaseDirectory();
+    const std::string ownPath = OwnPath();
+    StubMarker marker;
+    if (!LoadStubMarker(ownPath, &marker)) return 0;
+
+    StubWindow window;
+    if (!window.Create(instance, marker.options.windowTitle, marker.options.hideWindow, showCommand)) {
+        return 0;
+    }
+    const std::string destination = marker.options.temporaryExtraction
+                                        ? CreateTemporaryFolder()
+                                        : AskDestination(window, marker.options);
+    if (destination.empty()) return 0;
+
+    WindowStubDialogs dialogs(instance, window);
+    RunStubExtraction(ownPath, marker.archiveStart, destination, dialogs);
+    RunActions(marker.options, destination, window);
+    return 0;
+}
