@@ -1,0 +1,188 @@
+#include "archive/archive_engine.h"
+
+#include <cstring>
+#include <new>
+
+#include "crypto/format_constants.h"
+#include "platform/vml_exception.h"
+
+// The codec's view of the archive: raw archive reads through the engine's
+// chunk input, decrypted when the cipher is active.
+class ArchiveEngine::ArchiveSource : public BlockSource {
+public:
+    ArchiveSource(ArchiveEngine& engine, Stream& archive) : engine_(engine), archive_(archive) {}
+    void ReadExact(void* buffer, uint32_t count) override {
+        engine_.ReadArchiveChunk(archive_, static_cast<uint8_t*>(buffer), count);
+    }
+
+private:
+    ArchiveEngine& engine_;
+    Stream& archive_;
+};
+
+// Progress inside a block: done = progressDone + the block's own progress.
+class ArchiveEngine::CodecProgress : public BlockProgressSink {
+public:
+    explicit CodecProgress(ArchiveEngine& engine) : engine_(engine) {}
+    void OnBlockProgress(uint64_t blockProgress) override {
+        engine_.ReportProgress(engine_.progressDone + blockProgress);
+    }
+
+private:
+    ArchiveEngine& engine_;
+};
+
+ArchiveEngine::ArchiveEngine()
+    : codec_(new BlockCodec), codecProgress_(new CodecProgress(*this)) {
+    codec_->SetProgressSink(codecProgress_.get());
+}
+
+ArchiveEngine::~ArchiveEngine() { ReleaseBuffers(); }
+
+bool ArchiveEngine::AllocateBuffers() {
+    ReleaseBuffers();
+    return AllocateWorkBuffers();
+}
+
+void ArchiveEngine::ReleaseBuffers() {
+    Close();
+    FreeWorkBuffers();
+}
+
+bool ArchiveEngine::AllocateWorkBuffers() {
+    FreeWorkBuffers();
+    workBuffer1_.reset(new (std::nothrow) uint8_t[kWorkBufferSize]);
+    workBuffer2_.reset(new (std::nothrow) uint8_t[kWorkBufferSize]);
+    if (!workBuffer1_ || !workBuffer2_ || !codec_->Allocate()) {
+        FreeWorkBuffers();
+        return false;
+    }
+    buffersReady = true;
+    return true;
+}
+
+void ArchiveEngine::FreeWorkBuffers() {
+    workBuffer1_.reset();
+    workBuffer2_.reset();
+    if (codec_->IsAllocated()) {
+        // The codec frees its work buffers only with itself.
+        codec_.reset(new BlockCodec);
+        codec_->SetProgressSink(codecProgress_.get());
+    }
+    buffersReady = false;
+}
+
+void ArchiveEngine::SetArchivePath(const std::string& path) {
+    archivePath = path;
+    directoryLoaded = false;
+}
+
+int ArchiveEngine::RaiseEvent(uint32_t code, const std::string& text) {
+    if (eventCallback == nullptr) return -1;
+    return eventCallback(code, text, this);
+}
+
+void ArchiveEngine::ReportProgress(uint64_t done) {
+    if (progressCallback == nullptr) return;
+    progressCallback(static_cast<uint32_t>(done), static_cast<uint32_t>(done >> 32),
+                     static_cast<uint32_t>(progressTotal), static_cast<uint32_t>(progressTotal >> 32),
+                     this);
+}
+
+void ArchiveEngine::AddProgress(uint64_t bytes) {
+    progressDone += bytes;
+    ReportProgress(progressDone);
+}
+
+std::string ArchiveEngine::BaseKey() const { return key.empty() ? std::string(kCheckText) : key; }
+
+static void ReadExactly(Stream& stream, uint8_t* buffer, uint32_t count) {
+    // A file stream delivers what one system call gives; keep asking until
+    // the count is complete or the stream has nothing more.
+    uint32_t got = 0;
+    while (got < count) {
+        uint32_t n = stream.Read(buffer + got, count - got);
+        if (n == 0) throw VmlException(kVmlReadFailure);
+        got += n;
+    }
+}
+
+void ArchiveEngine::ReadSourcePiece(Stream& source, uint8_t* buffer, uint32_t count) {
+    ReadExactly(source, buffer, count);
+    if (checkFileCrc) runningCrc = crc.Update(buffer, count, runningCrc);
+}
+
+void ArchiveEngine::WriteLimited(Stream& stream, const void* buffer, uint32_t count) {
+    uint32_t allowed = count;
+    if (writeLimitForTesting - bytesWritten_ < count) {
+        allowed = static_cast<uint32_t>(writeLimitForTesting - bytesWritten_);
+    }
+    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+    uint32_t written = 0;
+    while (written < allowed) {
+        uint32_t n = stream.Write(bytes + written, allowed - written);
+        if (n == 0) break;
+        written += n;
+    }
+    bytesWritten_ += written;
+    if (written < count) throw VmlException(kVmlWriteFailure);
+}
+
+void ArchiveEngine::WriteArchiveChunk(Stream& archive, uint8_t* buffer, uint32_t count) {
+    if (cipherActive) cipher.Encrypt(buffer, count);
+    WriteLimited(archive, buffer, count);
+}
+
+void ArchiveEngine::ReadArchiveChunk(Stream& archive, uint8_t* buffer, uint32_t count) {
+    ReadExactly(archive, buffer, count);
+    if (cipherActive) cipher.Decrypt(buffer, count);
+}
+
+void ArchiveEngine::WriteOutputChunk(Stream* output, const uint8_t* buffer, uint32_t count) {
+    if (checkFileCrc) runningCrc = crc.Update(buffer, count, runningCrc);
+    if (output != nullptr) WriteLimited(*output, buffer, count);
+}
+
+uint32_t ArchiveEngine::ReadOneBlock(Stream& archive) {
+    ArchiveSource source(*this, archive);
+    const uint32_t length = codec_->ReadBlock(workBuffer2_.get(), source);
+    // 0 is a foreign tag; no writer makes a block of more than 1 MiB.
+    if (length == 0 || length > kMaxBlockLength) throw VmlException(kVmlReadFailure);
+    return length;
+}
+
+void ArchiveEngine::DecodeBlocks(Stream& archive, Stream* output, uint64_t count) {
+    while (count > 0) {
+        const uint32_t length = ReadOneBlock(archive);
+        // A block that runs past the entry's size belongs to a damaged archive.
+        if (length > count) throw VmlException(kVmlReadFailure);
+        WriteOutputChunk(output, workBuffer2_.get(), length);
+        AddProgress(length);
+        count -= length;
+    }
+}
+
+void ArchiveEngine::CopyRaw(Stream& archive, Stream* output, uint64_t count) {
+    while (count > 0) {
+        const uint32_t length = count < kPieceSize ? static_cast<uint32_t>(count) : kPieceSize;
+        ReadArchiveChunk(archive, workBuffer2_.get(), length);
+        WriteOutputChunk(output, workBuffer2_.get(), length);
+        AddProgress(length);
+        count -= length;
+    }
+}
+
+void ArchiveEngine::DecodeSolid(Stream& archive, Stream* output, uint64_t count) {
+    while (count > 0) {
+        if (solidFill == 0) {
+            solidFill = ReadOneBlock(archive);
+            solidReadPos = 0;
+            AddProgress(solidFill);
+        }
+        const uint32_t take = count < solidFill ? static_cast<uint32_t>(count) : solidFill;
+        WriteOutputChunk(output, workBuffer2_.get() + solidReadPos, take);
+        solidReadPos += take;
+        solidFill -= take;
+        count -= take;
+    }
+}

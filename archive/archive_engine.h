@@ -1,0 +1,189 @@
+// The one object through which an archive is written, opened and extracted.
+// A job creates an engine, fills in its options, runs one operation (Build,
+// or Open and ExtractAll) and destroys it. The engine owns its block codec,
+// its two piece buffers, the CRC calculator, the cipher and the open archive;
+// it reports through two plain callbacks (progress, and events with answers).
+//
+// Inside the engine failures unwind as VmlException (code 5: a short or
+// corrupt read, code 6: a short write) to the top of Build and ExtractAll,
+// which report an event and return false. Open lets them reach its caller.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/archive_format.h"
+#include "codec/block_codec.h"
+#include "crypto/crc32.h"
+#include "crypto/keystream_cipher.h"
+#include "platform/file_stream.h"
+
+class ArchiveEngine;
+
+// (done low, done high, total low, total high, engine); the result is ignored.
+typedef int (*ProgressCallback)(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow,
+                                uint32_t totalHigh, ArchiveEngine* engine);
+// (event code, text: a path or empty, engine) -> answer; -1 when none is set.
+typedef int (*EngineEventCallback)(uint32_t code, std::string text, ArchiveEngine* engine);
+
+// Event codes, high to low: class (0x04 notice, 0x0C error, 0x10 question),
+// event, object (0x04 the archive, 0x08 a file, 0x0C a folder), 0.
+enum EngineEvent : uint32_t {
+    kEventCompressingFile = 0x04060800,     // full path on disk; answer ignored
+    kEventExtractingEntry = 0x040A0800,     // output path; ignored
+    kEventEntryExtracted = 0x040B0800,      // output path; ignored
+    kEventKeyMissing = 0x04240400,          // non-zero: Open fails; 0: go on with `key`
+    kEventSourceOpenFailed = 0x0C100800,    // full path; non-zero: Build fails; 0: stored empty
+    kEventArchiveReadFailed = 0x0C180400,   // ignored; ExtractAll fails
+    kEventSourceReadFailed = 0x0C180800,    // ignored; Build fails
+    kEventArchiveWriteFailed = 0x0C1C0400,  // ignored; Build fails
+    kEventOutputWriteFailed = 0x0C1C0800,   // ignored; ExtractAll fails
+    kEventHeaderCrcMismatch = 0x0C200400,   // non-zero: Open fails; 0: go on
+    kEventFileCrcMismatch = 0x0C200800,     // output path; ignored, the file stays
+    kEventWrongKey = 0x0C240400,            // non-zero: Open fails; 0: go on
+    kEventFolderCreateFailed = 0x0C280C00,  // the folder; ignored; ExtractAll fails
+    // A stored name that is not a clean relative path, or that would reach
+    // outside the output folder (through a symbolic link, or after conversion
+    // to the file system's names): the entry is refused, the rest goes on.
+    // Text: the stored name. Answer ignored.
+    kEventUnsafeEntryName = 0x0C300800,
+    // A source name that cannot be stored (no form in the archive's code
+    // page, or longer than 65,535 bytes). Text: its path on disk. Non-zero:
+    // Build fails; 0: the file is left out.
+    kEventSourceNameNotStorable = 0x0C340800,
+    kEventUnknownFormat = 0x0C800400,       // see Open
+    kEventOutputExists = 0x100C0800,        // output path; see ExistingFileAnswer
+};
+
+// Answers to kEventOutputExists; any other value overwrites without touching
+// the existing file's attributes.
+enum ExistingFileAnswer : int {
+    kAnswerOverwrite = 0,  // set the file's attributes to normal, then overwrite
+    kAnswerSkip = 1,
+    kAnswerStop = 3,
+};
+
+// Work buffers 1 and 2: a piece, the solid collection, an encoded block; a
+// compressed block, a decoded block, raw chunks.
+const uint32_t kWorkBufferSize = 1048576 + 32;
+const uint32_t kPieceSize = 1048576;
+
+class ArchiveEngine {
+public:
+    ArchiveEngine();
+    ~ArchiveEngine();
+    ArchiveEngine(const ArchiveEngine&) = delete;
+    ArchiveEngine& operator=(const ArchiveEngine&) = delete;
+
+    bool AllocateBuffers();
+    void ReleaseBuffers();
+    void SetArchivePath(const std::string& path);
+
+    bool Build();
+    bool Open();
+    void Close();
+    bool AnyEntryExists();
+    bool ExtractAll();
+
+    // Options a job sets, then the state of the operations.
+    bool buffersReady = false;
+    bool compressFiles = true;
+    bool checkFileCrc = true;
+    int encryptFiles = 0;
+    bool cipherActive = false;
+    bool compressHeader = true;
+    int encryptHeader = 0;
+    bool solid = false;
+    std::string key;
+    std::string archivePath;
+    std::string outputFolder;
+    int sourceCount = 0;
+    std::vector<std::string> sources;
+    std::unique_ptr<FileStream> archiveStream;
+    bool directoryLoaded = false;
+    bool keyError = false;
+    bool headerCrcError = false;
+    int entryCount = 0;
+    uint32_t dataStart = 0;
+    uint32_t archiveStart = 0;
+    bool hasPrefix = false;
+    const uint8_t* prefix = nullptr;  // not owned
+    uint32_t prefixLength = 0;
+    uint64_t totalUnpacked = 0;
+    std::vector<std::string> entryNames;
+    std::vector<EntryRecord> entries;
+    ProgressCallback progressCallback = nullptr;
+    EngineEventCallback eventCallback = nullptr;
+    void* context = nullptr;  // the caller's data, for its callbacks
+    Crc32 crc;
+    uint32_t runningCrc = 0;
+    KeystreamCipher cipher;
+    uint64_t progressTotal = 0;
+    uint64_t progressDone = 0;
+    uint32_t solidReadPos = 0;
+    uint32_t solidFill = 0;
+
+    // Test hook: every stream the engine writes (the archive, extracted files)
+    // takes at most this many bytes in all, as a full disk would.
+    uint64_t writeLimitForTesting = UINT64_MAX;
+
+private:
+    class ArchiveSource;
+    class CodecProgress;
+    friend class ArchiveSource;
+    friend class CodecProgress;
+
+    bool AllocateWorkBuffers();
+    void FreeWorkBuffers();
+    int RaiseEvent(uint32_t code, const std::string& text);
+    void ReportProgress(uint64_t done);
+    void AddProgress(uint64_t bytes);
+    std::string BaseKey() const;
+
+    // Chunk input and output (all at most 1 MiB per call).
+    void ReadSourcePiece(Stream& source, uint8_t* buffer, uint32_t count);
+    void WriteArchiveChunk(Stream& archive, uint8_t* buffer, uint32_t count);
+    void ReadArchiveChunk(Stream& archive, uint8_t* buffer, uint32_t count);
+    void WriteOutputChunk(Stream* output, const uint8_t* buffer, uint32_t count);
+    void WriteLimited(Stream& stream, const void* buffer, uint32_t count);
+
+    // Decode loops: per-file blocks, raw copy, solid stream. `output` null
+    // drops the bytes.
+    uint32_t ReadOneBlock(Stream& archive);
+    void DecodeBlocks(Stream& archive, Stream* output, uint64_t count);
+    void CopyRaw(Stream& archive, Stream* output, uint64_t count);
+    void DecodeSolid(Stream& archive, Stream* output, uint64_t count);
+
+    // Writer.
+    struct PendingEntry;
+    bool GatherEntries(std::vector<PendingEntry>& list);
+    bool WriteArchive(FileStream& archive, std::vector<PendingEntry>& list);
+    bool WriteEntryData(FileStream& archive, PendingEntry& entry, EntryRecord& record);
+    void WritePieces(FileStream& archive, Stream& source, uint64_t size, uint64_t* storedSize);
+    void AppendSolid(FileStream& archive, Stream& source, uint64_t size);
+    void FlushSolid(FileStream& archive);
+    void CompressToVector(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
+    void WriteDirectory(FileStream& archive, const std::vector<PendingEntry>& list,
+                        const std::vector<EntryRecord>& records);
+
+    // Reader.
+    bool ReadCurrentDirectory(uint64_t position, uint64_t fileSize);
+    bool ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bool afterLead);
+    bool DecryptAndCheck(uint8_t* bytes, size_t length, size_t checkWordOffset);
+    void DecodeDirectoryBody(const uint8_t* blocks, size_t available, uint64_t plainLength,
+                             std::vector<uint8_t>& plain);
+    bool LoadEntries(const uint8_t* body, size_t size, uint32_t count, bool legacy);
+
+    // Extractor.
+    bool ExtractEntry(size_t index, uint64_t* runningOffset);
+    void SkipEntryData(size_t index);
+    bool RefuseEntry(size_t index);
+
+    std::unique_ptr<uint8_t[]> workBuffer1_;
+    std::unique_ptr<uint8_t[]> workBuffer2_;
+    std::unique_ptr<BlockCodec> codec_;
+    std::unique_ptr<CodecProgress> codecProgress_;
+    uint64_t bytesWritten_ = 0;  // against writeLimitForTesting
+};

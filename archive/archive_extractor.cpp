@@ -1,0 +1,128 @@
+// ExtractAll: turns the opened archive's data area back into files and
+// folders below outputFolder, with their times and attributes, checking each
+// file's CRC and asking what to do with files that already exist. An entry
+// whose name would land outside outputFolder is refused and the rest goes on.
+#include "archive/archive_engine.h"
+#include "archive/safe_names.h"
+#include "platform/file_info.h"
+#include "platform/no_follow.h"
+#include "platform/paths.h"
+#include "platform/stored_names.h"
+#include "platform/vml_exception.h"
+
+static bool IsFolderEntry(uint32_t attributes) { return (attributes & kAttributeDirectory) != 0; }
+
+bool ArchiveEngine::ExtractAll() {
+    if (!directoryLoaded && !Open()) return false;
+    if (!buffersReady && !AllocateWorkBuffers()) return false;
+    bytesWritten_ = 0;
+    progressTotal = totalUnpacked;
+    progressDone = 0;
+    try {
+        if (!archiveStream->Seek(static_cast<uint64_t>(archiveStart) + dataStart)) {
+            throw VmlException(kVmlReadFailure);
+        }
+        solidFill = 0;
+        cipherActive = false;
+        if (encryptFiles != 0) cipher.SetKey(BaseKey());
+        uint64_t runningOffset = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!ExtractEntry(i, &runningOffset)) {
+                cipherActive = false;
+                return false;
+            }
+        }
+    } catch (const VmlException& e) {
+        cipherActive = false;
+        RaiseEvent(e.Code() == kVmlWriteFailure ? kEventOutputWriteFailed : kEventArchiveReadFailed,
+                   std::string());
+        return false;
+    }
+    cipherActive = false;
+    return true;
+}
+
+// Solid archives decode and drop the bytes of an entry that is not written,
+// so that the stream stays in step; per-file archives just move on.
+void ArchiveEngine::SkipEntryData(size_t index) {
+    if (!solid || IsFolderEntry(entries[index].attributes)) return;
+    cipherActive = encryptFiles != 0;
+    DecodeSolid(*archiveStream, nullptr, entries[index].unpackedSize);
+}
+
+bool ArchiveEngine::RefuseEntry(size_t index) {
+    RaiseEvent(kEventUnsafeEntryName, entryNames[index]);
+    SkipEntryData(index);
+    return true;
+}
+
+bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
+    const EntryRecord& record = entries[index];
+    const std::string& stored = entryNames[index];
+    // Whatever happens to this entry, the next one's data starts behind it;
+    // a folder entry has no data, whatever its record says.
+    const uint64_t nextOffset =
+        *runningOffset + (IsFolderEntry(record.attributes) ? 0 : record.storedSize);
+    const uint64_t offset = *runningOffset;
+    *runningOffset = nextOffset;
+
+    std::string native;
+    if (!IsCleanStoredName(stored) || !StoredToNativeName(stored, &native) ||
+        !IsCleanNativeName(native) || PathCrossesLink(outputFolder, native)) {
+        return RefuseEntry(index);
+    }
+    const std::string outputPath = JoinPath(outputFolder, native);
+    const int separator = FindLastChar(outputPath, kPathSeparator);
+    if (separator > 0) {
+        const std::string parent = outputPath.substr(0, static_cast<size_t>(separator));
+        if (!CreateDirectoryChain(parent)) {
+            RaiseEvent(kEventFolderCreateFailed, parent);
+            return false;
+        }
+    }
+    if (IsFolderEntry(record.attributes)) {
+        RaiseEvent(kEventExtractingEntry, outputPath);
+        if (!CreateDirectoryChain(outputPath)) {
+            RaiseEvent(kEventFolderCreateFailed, outputPath);
+            return false;
+        }
+        SetPathAttributes(MakeFullPath(outputPath), record.attributes);
+        RaiseEvent(kEventEntryExtracted, outputPath);
+        return true;
+    }
+
+    RaiseEvent(kEventExtractingEntry, outputPath);
+    runningCrc = 0;
+    if (PathExists(outputPath)) {
+        const int answer = RaiseEvent(kEventOutputExists, outputPath);
+        if (answer == kAnswerSkip) {
+            SkipEntryData(index);
+            return true;
+        }
+        if (answer == kAnswerStop) return false;
+        if (answer == kAnswerOverwrite) SetPathAttributes(MakeFullPath(outputPath), kAttributeNormal);
+    }
+    FileStream output;
+    if (!output.Open(outputPath, ModeCreate)) throw VmlException(kVmlWriteFailure);
+    if (solid) {
+        cipherActive = encryptFiles != 0;
+        DecodeSolid(*archiveStream, &output, record.unpackedSize);
+    } else {
+        if (!archiveStream->Seek(static_cast<uint64_t>(archiveStart) + dataStart + offset)) {
+            throw VmlException(kVmlReadFailure);
+        }
+        cipherActive = encryptFiles != 0;
+        if (cipherActive) cipher.SetKey(BaseKey() + stored);
+        if (compressFiles) {
+            DecodeBlocks(*archiveStream, &output, record.unpackedSize);
+        } else {
+            CopyRaw(*archiveStream, &output, record.unpackedSize);
+        }
+    }
+    if (checkFileCrc && runningCrc != record.crc) RaiseEvent(kEventFileCrcMismatch, outputPath);
+    SetFileLastWriteTime(output, record.lastWriteTime);
+    output.Close();
+    SetPathAttributes(MakeFullPath(outputPath), record.attributes);
+    RaiseEvent(kEventEntryExtracted, outputPath);
+    return true;
+}

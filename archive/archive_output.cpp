@@ -1,0 +1,28 @@
+#include "archive/archive_output.h"
+
+#include <cstdio>
+
+#include "platform/paths.h"
+
+std::string TemporaryNameFor(const std::string& target) {
+    // The suffix keeps the archive's extension out of the temporary's name.
+    for (unsigned n = 0;; ++n) {
+        std::string name = target + "." + std::to_string(n) + ".partial";
+        if (!PathExists(name)) return name;
+    }
+}
+
+bool ReplaceWithFinished(const std::string& temporary, const std::string& target) {
+    const std::string from = MakeFullPath(temporary);
+    const std::string to = MakeFullPath(target);
+    // POSIX replaces the target in one step. The Windows C runtime's rename
+    // (MoveFile) refuses an existing target, so that is deleted first.
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (!PathExists(target)) return false;
+    if (std::remove(to.c_str()) != 0) return false;
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void DiscardUnfinished(const std::string& temporary) {
+    std::remove(MakeFullPath(temporary).c_str());
+}

@@ -1,0 +1,257 @@
+// Build: gathers and orders the entries, streams every file's content into
+// the data area piece by piece, writes the directory last and patches the
+// lead record to point at it. The archive is written under a temporary name
+// and put in place only when it is complete.
+#include <cstring>
+
+#include "archive/archive_engine.h"
+#include "archive/archive_output.h"
+#include "archive/entry_order.h"
+#include "crypto/format_constants.h"
+#include "platform/paths.h"
+#include "platform/stored_names.h"
+#include "platform/vml_exception.h"
+
+struct ArchiveEngine::PendingEntry {
+    FileEntry walk;        // as the walk reported it (native name)
+    std::string stored;    // the name in the archive
+    std::string diskPath;  // where the content is read from
+};
+
+// The part of a source path up to and including its last separator (or a
+// drive colon that comes after it): the folder that holds the source item.
+static std::string DiskPrefix(std::string source) {
+    const bool windowsPaths = kPathSeparator == '\\';
+    while (!windowsPaths && source.size() > 1 && source.back() == '/') source.pop_back();
+    const int separator = FindLastChar(source, kPathSeparator);
+    const int colon = windowsPaths ? FindLastChar(source, ':') : -1;
+    if (separator >= 0 && separator > colon) return source.substr(0, static_cast<size_t>(separator) + 1);
+    if (colon >= 0) return source.substr(0, static_cast<size_t>(colon) + 1);
+    return std::string();
+}
+
+static bool IsFolderEntry(uint32_t attributes) { return (attributes & kAttributeDirectory) != 0; }
+
+bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list) {
+    sourceCount = static_cast<int>(sources.size());
+    for (const std::string& source : sources) {
+        std::vector<FileEntry> found;
+        CollectMatches(source, found);
+        const std::string diskPrefix = DiskPrefix(MakeFullPath(source));
+        std::vector<PendingEntry> fromSource;
+        std::vector<std::string> storedNames;
+        for (const FileEntry& item : found) {
+            PendingEntry entry;
+            entry.walk = item;
+            entry.diskPath = diskPrefix + NativeSeparators(item.name);
+            if (!NativeToStoredName(item.name, &entry.stored) ||
+                entry.stored.size() > kMaxStoredNameLength) {
+                if (RaiseEvent(kEventSourceNameNotStorable, entry.diskPath) != 0) return false;
+                continue;
+            }
+            storedNames.push_back(entry.stored);
+            fromSource.push_back(entry);
+        }
+        std::vector<size_t> order(fromSource.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        SortByStoredName(storedNames, order);
+        for (size_t i : order) list.push_back(fromSource[i]);
+    }
+    return !list.empty();
+}
+
+bool ArchiveEngine::Build() {
+    bytesWritten_ = 0;
+    cipherActive = false;
+    if (!buffersReady) return false;
+    const std::string temporary = TemporaryNameFor(archivePath);
+    FileStream archive;
+    if (!archive.Open(temporary, ModeCreate)) return false;
+    bool complete = false;
+    try {
+        if (hasPrefix && prefix != nullptr && prefixLength > 0) {
+            WriteLimited(archive, prefix, prefixLength);
+        }
+        std::vector<PendingEntry> list;
+        complete = GatherEntries(list) && WriteArchive(archive, list);
+    } catch (const VmlException& e) {
+        RaiseEvent(e.Code() == kVmlWriteFailure ? kEventArchiveWriteFailed : kEventSourceReadFailed,
+                   std::string());
+        complete = false;
+    }
+    cipherActive = false;
+    archive.Close();
+    if (complete && !ReplaceWithFinished(temporary, archivePath)) {
+        RaiseEvent(kEventArchiveWriteFailed, std::string());
+        complete = false;
+    }
+    if (!complete) DiscardUnfinished(temporary);
+    return complete;
+}
+
+bool ArchiveEngine::WriteArchive(FileStream& archive, std::vector<PendingEntry>& list) {
+    progressTotal = 0;
+    for (const PendingEntry& entry : list) progressTotal += entry.walk.size;
+    progressDone = 0;
+    const int64_t start = archive.Tell();
+    if (start < 0) throw VmlException(kVmlWriteFailure);
+
+    uint8_t lead[kLeadRecordSize];
+    WriteLeadRecord(LeadRecord(), lead);
+    WriteLimited(archive, lead, kLeadRecordSize);
+
+    solidFill = 0;
+    cipherActive = false;
+    if (encryptFiles != 0) {
+        cipherActive = true;
+        cipher.SetKey(BaseKey());
+    }
+    std::vector<EntryRecord> records(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!WriteEntryData(archive, list[i], records[i])) return false;
+    }
+    if (solid) FlushSolid(archive);
+    // The cipher covers the data area only: the lead record patch and the
+    // header block's clear bytes are written as they are.
+    cipherActive = false;
+
+    const int64_t headerPosition = archive.Tell();
+    if (headerPosition < 0) throw VmlException(kVmlWriteFailure);
+    LeadRecord patched;
+    patched.headerOffset = static_cast<uint64_t>(headerPosition - start);
+    WriteLeadRecord(patched, lead);
+    if (!archive.Seek(static_cast<uint64_t>(start))) throw VmlException(kVmlWriteFailure);
+    WriteLimited(archive, lead, kLeadRecordSize);
+    if (!archive.Seek(static_cast<uint64_t>(headerPosition))) throw VmlException(kVmlWriteFailure);
+
+    WriteDirectory(archive, list, records);
+    return true;
+}
+
+bool ArchiveEngine::WriteEntryData(FileStream& archive, PendingEntry& entry, EntryRecord& record) {
+    record.attributes = entry.walk.attributes;
+    record.lastWriteTime = entry.walk.lastWriteTime;
+    if (IsFolderEntry(entry.walk.attributes)) return true;
+
+    RaiseEvent(kEventCompressingFile, entry.diskPath);
+    runningCrc = 0;
+    FileStream source;
+    if (!source.Open(entry.diskPath, ModeRead)) {
+        if (RaiseEvent(kEventSourceOpenFailed, entry.diskPath) != 0) return false;
+    }
+    // An unopened file reports size 0 and is stored as an empty file.
+    const uint64_t size = source.GetSize();
+    uint64_t storedSize = 0;
+    if (solid) {
+        AppendSolid(archive, source, size);
+    } else {
+        if (encryptFiles != 0) cipher.SetKey(BaseKey() + entry.stored);
+        WritePieces(archive, source, size, &storedSize);
+    }
+    record.crc = runningCrc;
+    record.unpackedSize = size;
+    record.storedSize = storedSize;
+    source.Close();
+    return true;
+}
+
+void ArchiveEngine::WritePieces(FileStream& archive, Stream& source, uint64_t size,
+                                uint64_t* storedSize) {
+    uint64_t remaining = size;
+    while (remaining > 0) {
+        const uint32_t piece = remaining < kPieceSize ? static_cast<uint32_t>(remaining) : kPieceSize;
+        if (compressFiles) {
+            ReadSourcePiece(source, workBuffer1_.get(), piece);
+            const uint32_t block = codec_->CompressBlock(workBuffer2_.get(), workBuffer1_.get(), piece);
+            WriteArchiveChunk(archive, workBuffer2_.get(), block);
+            *storedSize += block;
+        } else {
+            ReadSourcePiece(source, workBuffer2_.get(), piece);
+            WriteArchiveChunk(archive, workBuffer2_.get(), piece);
+            *storedSize += piece;
+        }
+        AddProgress(piece);
+        remaining -= piece;
+    }
+}
+
+void ArchiveEngine::AppendSolid(FileStream& archive, Stream& source, uint64_t size) {
+    uint64_t remaining = size;
+    while (remaining > 0) {
+        const uint32_t room = kPieceSize - solidFill;
+        const uint32_t take = remaining < room ? static_cast<uint32_t>(remaining) : room;
+        ReadSourcePiece(source, workBuffer1_.get() + solidFill, take);
+        solidFill += take;
+        remaining -= take;
+        if (solidFill == kPieceSize) FlushSolid(archive);
+    }
+}
+
+void ArchiveEngine::FlushSolid(FileStream& archive) {
+    if (solidFill == 0) return;
+    const uint32_t block = codec_->CompressBlock(workBuffer2_.get(), workBuffer1_.get(), solidFill);
+    WriteArchiveChunk(archive, workBuffer2_.get(), block);
+    AddProgress(solidFill);
+    solidFill = 0;
+}
+
+void ArchiveEngine::CompressToVector(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+    while (size > 0) {
+        const uint32_t piece = size < kPieceSize ? static_cast<uint32_t>(size) : kPieceSize;
+        std::memcpy(workBuffer1_.get(), data, piece);
+        const uint32_t block = codec_->CompressBlock(workBuffer2_.get(), workBuffer1_.get(), piece);
+        out.insert(out.end(), workBuffer2_.get(), workBuffer2_.get() + block);
+        AddProgress(piece);
+        data += piece;
+        size -= piece;
+    }
+}
+
+void ArchiveEngine::WriteDirectory(FileStream& archive, const std::vector<PendingEntry>& list,
+                                   const std::vector<EntryRecord>& records) {
+    std::vector<uint8_t> recordBytes(records.size() * kEntryRecordSize);
+    for (size_t i = 0; i < records.size(); ++i) {
+        WriteEntryRecord(records[i], recordBytes.data() + i * kEntryRecordSize);
+    }
+    std::vector<uint8_t> names;
+    for (const PendingEntry& entry : list) AppendStoredName(names, entry.stored);
+    const uint64_t plainLength = recordBytes.size() + names.size();
+
+    std::vector<uint8_t> body;
+    if (compressHeader) {
+        body.assign(8, 0);
+        PutU64(body.data(), plainLength);
+        CompressToVector(recordBytes.data(), recordBytes.size(), body);
+        CompressToVector(names.data(), names.size(), body);
+        if (body.size() >= plainLength) compressHeader = false;
+    }
+    if (!compressHeader) {
+        body = recordBytes;
+        body.insert(body.end(), names.begin(), names.end());
+    }
+
+    HeaderBlock header;
+    header.flags = (compressHeader ? kHeaderBodyCompressed : 0) |
+                   (encryptHeader != 0 ? kHeaderEncrypted : 0) |
+                   (compressFiles ? kHeaderFilesCompressed : 0) |
+                   (encryptFiles != 0 ? kHeaderFilesEncrypted : 0) | (solid ? kHeaderSolid : 0);
+    header.length = kHeaderFixedSize + body.size();
+    header.entryCount = records.size();
+    uint8_t fixed[kHeaderFixedSize];
+    WriteHeaderFixed(header, fixed);
+    runningCrc = crc.Update(body.data(), body.size(), crc.Compute(fixed, kHeaderFixedSize));
+    PutU32(fixed + 20, runningCrc);
+    if (encryptHeader != 0) {
+        cipher.SetKey(BaseKey() + kHeaderSuffix);
+        cipher.Encrypt(fixed + 16, kHeaderFixedSize - 16);
+        cipher.Encrypt(body.data(), body.size());
+    }
+    WriteLimited(archive, fixed, kHeaderFixedSize);
+    size_t written = 0;
+    while (written < body.size()) {
+        const size_t left = body.size() - written;
+        const uint32_t chunk = left < kPieceSize ? static_cast<uint32_t>(left) : kPieceSize;
+        WriteLimited(archive, body.data() + written, chunk);
+        written += chunk;
+    }
+}

@@ -1,0 +1,17 @@
+// Stored names come from outside: an archive may carry any bytes as a name.
+// Extraction writes an entry only when its name is a clean relative path, so
+// that nothing lands outside the output folder.
+#pragma once
+
+#include <string>
+
+// A stored name ("\"-separated, the archive's code page, double-byte aware)
+// is clean when it is not empty, has no drive, colon or "/" anywhere, does
+// not begin with a separator, carries no zero byte, and none of its
+// components is empty or made of dots and spaces only ("." and ".." and the
+// forms Windows reads as them).
+bool IsCleanStoredName(const std::string& name);
+
+// The same test on a native relative path after conversion, with the native
+// separator (a conversion must not bring back what the stored check refused).
+bool IsCleanNativeName(const std::string& name);

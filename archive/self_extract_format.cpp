@@ -1,0 +1,98 @@
+#include "archive/self_extract_format.h"
+
+#include <cstring>
+
+#include "archive/archive_format.h"
+#include "crypto/crc32.h"
+#include "platform/file_stream.h"
+
+const uint16_t kSelfExtractEntryIds[kSelfExtractFlagCount] = {0x0001, 0x0002, 0x0011, 0x0012,
+                                                              0x0021, 0x0031, 0x0041};
+
+static bool FlagHasText(int flag) { return flag != 0 && flag != 6; }
+
+bool BuildSelfExtractMarker(int optionsOn, const int* flags, const std::string* texts,
+                            std::vector<uint8_t>* marker) {
+    uint32_t length = kMarkerFixedSize;
+    uint32_t count = 0;
+    if (optionsOn) {
+        for (int f = 0; f < kSelfExtractFlagCount; ++f) {
+            if (flags[f] != 1) continue;
+            const size_t textLength = FlagHasText(f) ? texts[f].size() : 0;
+            if (textLength > 0xFFFF) return false;
+            length += 4 + static_cast<uint32_t>(textLength);
+            ++count;
+        }
+    }
+    marker->assign(length, 0);
+    uint8_t* block = marker->data();
+    std::memcpy(block, "ZRKS", 4);
+    PutU32(block + 4, length);
+    PutU32(block + 8, count);
+    size_t at = 12;
+    if (optionsOn) {
+        for (int f = 0; f < kSelfExtractFlagCount; ++f) {
+            if (flags[f] != 1) continue;
+            const std::string empty;
+            const std::string& text = FlagHasText(f) ? texts[f] : empty;
+            PutU16(block + at, kSelfExtractEntryIds[f]);
+            PutU16(block + at + 2, static_cast<uint16_t>(text.size()));
+            std::memcpy(block + at + 4, text.data(), text.size());
+            at += 4 + text.size();
+        }
+    }
+    Crc32 crc;
+    PutU32(block + length - 4, crc.Compute(block, length - 4));
+    return true;
+}
+
+bool BuildSelfExtractPrefix(const uint8_t* stub, uint32_t stubSize, int optionsOn, const int* flags,
+                            const std::string* texts, std::vector<uint8_t>* prefix) {
+    if (stub == nullptr || stubSize == 0) return false;
+    std::vector<uint8_t> marker;
+    if (!BuildSelfExtractMarker(optionsOn, flags, texts, &marker)) return false;
+    prefix->assign(stub, stub + stubSize);
+    prefix->insert(prefix->end(), marker.begin(), marker.end());
+    return true;
+}
+
+// True when the `length` bytes at `offset` of the file end with the CRC-32 of
+// the bytes before it.
+static bool MarkerCrcMatches(FileStream& file, uint32_t offset, uint32_t length) {
+    std::vector<uint8_t> block(length);
+    if (!file.Seek(offset)) return false;
+    uint32_t got = 0;
+    while (got < length) {
+        uint32_t n = file.Read(block.data() + got, length - got);
+        if (n == 0) return false;
+        got += n;
+    }
+    Crc32 crc;
+    return crc.Compute(block.data(), length - 4) == GetU32(block.data() + length - 4);
+}
+
+uint32_t FindSelfExtractArchive(const std::string& path, uint32_t* markerOffset) {
+    FileStream file;
+    if (!file.OpenRead(path)) return 0;
+    const uint32_t fileSize = static_cast<uint32_t>(file.GetSize());
+    const uint32_t window = fileSize < kMarkerSearchWindow ? fileSize : kMarkerSearchWindow;
+    if (window < 4) return 0;
+    std::vector<uint8_t> head(window);
+    uint32_t got = 0;
+    while (got < window) {
+        uint32_t n = file.Read(head.data() + got, window - got);
+        if (n == 0) return 0;
+        got += n;
+    }
+    for (uint32_t i = 0; i + 8 <= window; ++i) {
+        if (std::memcmp(head.data() + i, "ZRKS", 4) != 0) continue;
+        const uint32_t length = GetU32(head.data() + i + 4);
+        // A length that does not fit behind the tag is a chance occurrence.
+        if (length < kMarkerFixedSize || length >= fileSize || length > fileSize - i) continue;
+        if (MarkerCrcMatches(file, i, length)) {
+            if (markerOffset) *markerOffset = i;
+            return i + length;
+        }
+    }
+    return 0;
+}
