@@ -13,3 +13,13 @@ if(ZRK_SANITIZE)
   target_compile_options(zrk_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(zrk_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(ZRK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ZRK_FUZZ needs clang (configure with the native-fuzz preset)")
+  endif()
+  # Coverage for libFuzzer in every library; only the fuzz targets link the
+  # fuzzer's main (see cmake/ZrkFuzzing.cmake).
+  target_compile_options(zrk_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g)
+  target_link_options(zrk_options INTERFACE -fsanitize=address,undefined)
+endif()

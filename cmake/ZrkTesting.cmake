@@ -1,13 +1,24 @@
 # GoogleTest for both builds: the system's library natively, and its sources
 # (Debian's googletest package) built with the cross compiler for Windows,
-# where CTest runs the test executables under Wine (CMAKE_CROSSCOMPILING_EMULATOR).
+# where CTest runs the test executables under Wine (CMAKE_CROSSCOMPILING_EMULATOR,
+# see cmake/wine-run.sh).
 include(GoogleTest)
 if(ZRK_WINDOWS)
+  set(ZRK_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources for the cross build")
+  if(NOT EXISTS ${ZRK_GTEST_SOURCE_DIR}/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest sources not found in ${ZRK_GTEST_SOURCE_DIR} (Debian package googletest; run scripts/setup.sh)")
+  endif()
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_subdirectory(${ZRK_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # GoogleTest's own sources are not ours to warn about.
+  foreach(lib gtest gtest_main gmock gmock_main)
+    if(TARGET ${lib})
+      target_compile_options(${lib} PRIVATE -w)
+    endif()
+  endforeach()
   set(ZRK_GTEST_LIBS gmock gtest_main)
 else()
   find_package(GTest REQUIRED)
@@ -15,7 +26,10 @@ else()
 endif()
 
 # zrk_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
-# One GoogleTest executable; its cases become CTest tests.
+# One GoogleTest executable; each of its cases becomes one CTest test, listed
+# when CTest runs (so cross-built executables are listed under Wine, not at
+# build time). Every test carries the label "native" or "wine" besides the
+# given ones; window tests add the label "gui" and start their own Xvfb.
 function(zrk_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})

@@ -1,0 +1,82 @@
+#!/bin/sh
+# Runs a Windows executable of the cross build under Wine:
+#   wine-run.sh PROGRAM.exe [ARGS...]
+# The Wine prefix belongs to the build: <build>/wineprefix, where <build> is
+# the nearest folder above PROGRAM that holds CMakeCache.txt (ZRK_WINEPREFIX
+# overrides it). The prefix is booted once under a lock, so tests started in
+# parallel wait for the first one instead of booting their own. One
+# wineserver is kept alive for the whole run (persistent), which saves every
+# test Wine's start-up; `wine-run.sh --stop PROGRAM-or-build-dir` ends it.
+# Code page 932 (ja_JP.UTF-8) so that double-byte file names work.
+set -eu
+
+find_build_dir() {
+    d=$(cd "$(dirname "$1")" && pwd)
+    while [ "$d" != "/" ]; do
+        if [ -f "$d/CMakeCache.txt" ]; then echo "$d"; return 0; fi
+        d=$(dirname "$d")
+    done
+    return 1
+}
+
+stop=0
+if [ "${1:-}" = "--stop" ]; then stop=1; shift; fi
+if [ $# -lt 1 ]; then
+    echo "usage: wine-run.sh [--stop] PROGRAM.exe [ARGS...]" >&2
+    exit 2
+fi
+
+if [ -n "${ZRK_WINEPREFIX:-}" ]; then
+    prefix=$ZRK_WINEPREFIX
+else
+    target=$1
+    [ -d "$target" ] && target=$target/.
+    if ! build=$(find_build_dir "$target"); then
+        echo "wine-run.sh: no build directory above $1 (set ZRK_WINEPREFIX)" >&2
+        exit 2
+    fi
+    prefix=$build/wineprefix
+fi
+
+export WINEPREFIX="$prefix"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export LC_ALL=ja_JP.UTF-8
+# No Mono or Gecko installer prompts, no crash dialogs waiting for a click.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+if [ "$stop" = 1 ]; then
+    [ -d "$prefix" ] && wineserver -k >/dev/null 2>&1 || true
+    exit 0
+fi
+
+mkdir -p "$(dirname "$prefix")"
+# Boot the prefix once; the lock file lives beside it.
+(
+    flock 9
+    if [ ! -f "$prefix/.zrk-booted" ]; then
+        rm -rf "$prefix"
+        log=$(dirname "$prefix")/wineprefix-boot.log
+        if ! timeout 300 wineboot -i </dev/null >"$log" 2>&1 9>&-; then
+            echo "wine-run.sh: wineboot failed, see $log" >&2
+            exit 1
+        fi
+        timeout 120 wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
+        timeout 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+            </dev/null >>"$log" 2>&1 9>&- || true
+        timeout 120 wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
+        touch "$prefix/.zrk-booted"
+    fi
+    # One server for the whole run, detached from the caller's pipes so that
+    # CTest does not wait for it, and from the lock (fd 9) so that it does
+    # not hold the lock for its whole life. Starting it when one runs is a
+    # no-op.
+    if wineserver -p </dev/null >/dev/null 2>&1 9>&-; then
+        # A new server: bring Wine's own services up now, detached too;
+        # otherwise the first test would start them holding its output
+        # pipe, and they live as long as the server does.
+        timeout 120 wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
+    fi
+) 9>"$prefix.lock"
+
+exec wine "$@"
