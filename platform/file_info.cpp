@@ -7,13 +7,16 @@ uint64_t UnixNanosToFileTime(int64_t unixNanos) {
     // Round towards minus infinity so that times before 1970 stay ordered.
     int64_t ticks = unixNanos / 100;
     if (unixNanos % 100 < 0) --ticks;
-    int64_t fileTime = ticks + kFileTimeOfUnixEpoch;
-    return fileTime < 0 ? 0 : static_cast<uint64_t>(fileTime);
+    // Cannot go below 0: INT64_MIN nanoseconds lie in 1677, after 1601.
+    return static_cast<uint64_t>(ticks + kFileTimeOfUnixEpoch);
 }
 
 int64_t FileTimeToUnixNanos(uint64_t fileTime) {
-    // FILETIME values past the year 2262 do not fit in signed nanoseconds.
+    // Signed nanoseconds since 1970 reach from 1677 to 2262; FILETIME values
+    // outside that span are clamped to its ends.
+    const uint64_t kSmallest = static_cast<uint64_t>(kFileTimeOfUnixEpoch + INT64_MIN / 100);
     const uint64_t kLargest = static_cast<uint64_t>(INT64_MAX / 100) + kFileTimeOfUnixEpoch;
+    if (fileTime < kSmallest) fileTime = kSmallest;
     if (fileTime > kLargest) fileTime = kLargest;
     return (static_cast<int64_t>(fileTime) - kFileTimeOfUnixEpoch) * 100;
 }

@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "platform/file_info.h"
+#include "platform/file_stream.h"
+#include "platform/paths.h"
+#include "scratch_folder.h"
+
+static std::map<std::string, FileEntry> ByName(const std::vector<FileEntry>& list) {
+    std::map<std::string, FileEntry> entries;
+    for (const FileEntry& entry : list) entries[entry.name] = entry;
+    return entries;
+}
+
+static bool IsFolderEntry(const FileEntry& entry) { return (entry.attributes & kAttributeDirectory) != 0; }
+
+// root/docs holds a.txt, zero.bin (empty), sub/b.txt, sub/deeper/c.txt and the
+// empty folder empty.
+class DirectoryWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(scratch.Path().empty());
+        docs = scratch.At("docs");
+        ASSERT_TRUE(MakeFolder(docs));
+        ASSERT_TRUE(WriteWholeFile(In(docs, "a.txt"), "abc"));
+        ASSERT_TRUE(WriteWholeFile(In(docs, "zero.bin"), ""));
+        ASSERT_TRUE(MakeFolder(In(docs, "sub")));
+        ASSERT_TRUE(WriteWholeFile(In(In(docs, "sub"), "b.txt"), "bbbbb"));
+        ASSERT_TRUE(MakeFolder(In(In(docs, "sub"), "deeper")));
+        ASSERT_TRUE(WriteWholeFile(In(In(In(docs, "sub"), "deeper"), "c.txt"), "c"));
+        ASSERT_TRUE(MakeFolder(In(docs, "empty")));
+    }
+
+    static std::string In(const std::string& folder, const std::string& name) {
+        return folder + kPathSeparator + name;
+    }
+
+    ScratchFolder scratch;
+    std::string docs;
+};
+
+TEST_F(DirectoryWalkTest, FolderSelectionYieldsFilesAndEmptyFolders) {
+    std::vector<FileEntry> list;
+    EXPECT_EQ(CollectMatches(docs, list), 5);
+    ASSERT_EQ(list.size(), 5u);
+    std::map<std::string, FileEntry> entries = ByName(list);
+    ASSERT_EQ(entries.count("docs\\a.txt"), 1u);
+    EXPECT_EQ(entries["docs\\a.txt"].size, 3u);
+    EXPECT_FALSE(IsFolderEntry(entries["docs\\a.txt"]));
+    ASSERT_EQ(entries.count("docs\\zero.bin"), 1u);
+    EXPECT_EQ(entries["docs\\zero.bin"].size, 0u);
+    EXPECT_FALSE(IsFolderEntry(entries["docs\\zero.bin"]));
+    ASSERT_EQ(entries.count("docs\\sub\\b.txt"), 1u);
+    EXPECT_EQ(entries["docs\\sub\\b.txt"].size, 5u);
+    ASSERT_EQ(entries.count("docs\\sub\\deeper\\c.txt"), 1u);
+    ASSERT_EQ(entries.count("docs\\empty"), 1u);
+    EXPECT_TRUE(IsFolderEntry(entries["docs\\empty"]));
+    EXPECT_EQ(entries["docs\\empty"].size, 0u);
+    // A folder that holds files gets no entry of its own.
+    EXPECT_EQ(entries.count("docs\\sub"), 0u);
+    EXPECT_EQ(entries.count("docs"), 0u);
+}
+
+// Subfolders are walked when they are met: all of sub's entries stand
+// together in the list.
+TEST_F(DirectoryWalkTest, SubfoldersAreWalkedDepthFirst) {
+    std::vector<FileEntry> list;
+    CollectMatches(docs, list);
+    std::vector<size_t> subPositions;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].name.compare(0, 9, "docs\\sub\\") == 0) subPositions.push_back(i);
+    }
+    ASSERT_EQ(subPositions.size(), 2u);
+    EXPECT_EQ(subPositions[1], subPositions[0] + 1);
+}
+
+TEST_F(DirectoryWalkTest, WildcardSelectionYieldsBareNames) {
+    std::vector<FileEntry> list;
+    EXPECT_EQ(CollectMatches(In(docs, "*.txt"), list), 1);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].name, "a.txt");
+    EXPECT_EQ(list[0].size, 3u);
+}
+
+TEST_F(DirectoryWalkTest, WildcardMatchingFoldersWalksThem) {
+    std::vector<FileEntry> list;
+    EXPECT_EQ(CollectMatches(In(docs, "s*"), list), 2);
+    std::map<std::string, FileEntry> entries = ByName(list);
+    EXPECT_EQ(entries.count("sub\\b.txt"), 1u);
+    EXPECT_EQ(entries.count("sub\\deeper\\c.txt"), 1u);
+}
+
+TEST_F(DirectoryWalkTest, SingleFileSelection) {
+    std::vector<FileEntry> list;
+    EXPECT_EQ(CollectMatches(In(docs, "a.txt"), list), 1);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].name, "a.txt");
+}
+
+TEST_F(DirectoryWalkTest, EmptyFolderSelectedAlone) {
+    std::vector<FileEntry> list;
+    EXPECT_EQ(CollectMatches(In(docs, "empty"), list), 1);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].name, "empty");
+    EXPECT_TRUE(IsFolderEntry(list[0]));
+}
+
+TEST_F(DirectoryWalkTest, MissingSelectionYieldsNothing) {
+    std::vector<FileEntry> list;
+    EXPECT_EQ(CollectMatches(In(docs, "missing"), list), 0);
+    EXPECT_EQ(CollectMatches(In(docs, "*.none"), list), 0);
+    EXPECT_EQ(CollectFiles(In(docs, "missing"), "missing", list), 0);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(DirectoryWalkTest, CollectFilesAppendsToTheList) {
+    std::vector<FileEntry> list(1);
+    list[0].name = "earlier";
+    EXPECT_EQ(CollectFiles(In(docs, "sub"), "", list), 2);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].name, "earlier");
+    std::map<std::string, FileEntry> entries = ByName(list);
+    EXPECT_EQ(entries.count("b.txt"), 1u);  // no prefix: bare relative names
+    EXPECT_EQ(entries.count("deeper\\c.txt"), 1u);
+    // Walking an empty folder without a prefix adds nothing for it.
+    EXPECT_EQ(CollectFiles(In(docs, "empty"), "", list), 0);
+}
+
+TEST_F(DirectoryWalkTest, ReportsLastWriteTimeAndReadOnly) {
+    const uint64_t kTime = UnixNanosToFileTime(1234567890LL * 1000000000LL);
+    {
+        FileStream stream;
+        ASSERT_EQ(stream.Open(In(docs, "a.txt"), ModeWrite), 1);
+        ASSERT_TRUE(SetFileLastWriteTime(stream, kTime));
+    }
+    ASSERT_TRUE(SetPathAttributes(In(docs, "zero.bin"), kAttributeReadOnly));
+    std::vector<FileEntry> list;
+    CollectMatches(docs, list);
+    std::map<std::string, FileEntry> entries = ByName(list);
+    EXPECT_EQ(entries["docs\\a.txt"].lastWriteTime, kTime);
+    EXPECT_TRUE(entries["docs\\zero.bin"].attributes & kAttributeReadOnly);
+    EXPECT_FALSE(entries["docs\\a.txt"].attributes & kAttributeReadOnly);
+    SetPathAttributes(In(docs, "zero.bin"), kAttributeArchive);
+}
+
+#ifdef _WIN32
+
+TEST_F(DirectoryWalkTest, TemporaryFilesAreSkipped) {
+    std::string only = In(docs, "onlytemp");
+    ASSERT_TRUE(MakeFolder(only));
+    ASSERT_TRUE(WriteWholeFile(In(only, "t.tmp"), "t"));
+    ASSERT_TRUE(SetFileAttributesA(In(only, "t.tmp").c_str(), FILE_ATTRIBUTE_TEMPORARY));
+    ASSERT_TRUE(WriteWholeFile(In(docs, "skip.tmp"), "t"));
+    ASSERT_TRUE(SetFileAttributesA(In(docs, "skip.tmp").c_str(), FILE_ATTRIBUTE_TEMPORARY));
+    if (!(GetFileAttributesA(In(docs, "skip.tmp").c_str()) & FILE_ATTRIBUTE_TEMPORARY)) {
+        GTEST_SKIP() << "the file system does not keep the temporary attribute";
+    }
+    std::vector<FileEntry> list;
+    CollectMatches(docs, list);
+    std::map<std::string, FileEntry> entries = ByName(list);
+    EXPECT_EQ(entries.count("docs\\skip.tmp"), 0u);
+    EXPECT_EQ(entries.count("docs\\onlytemp\\t.tmp"), 0u);
+    // A folder holding only temporary files still becomes a folder entry.
+    ASSERT_EQ(entries.count("docs\\onlytemp"), 1u);
+    EXPECT_TRUE(IsFolderEntry(entries["docs\\onlytemp"]));
+    EXPECT_EQ(entries["docs\\onlytemp"].size, 0u);
+    std::vector<FileEntry> matched;
+    EXPECT_EQ(CollectMatches(In(docs, "*.tmp"), matched), 0);
+}
+
+// With code page 932, a folder whose name ends in the trail byte 0x5C (表示 is
+// 95 5C 8E A6) is created, found and walked as one name.
+TEST_F(DirectoryWalkTest, DoubleByteNameWithBackslashTrailByte) {
+    if (GetACP() != 932) GTEST_SKIP() << "needs the ANSI code page 932";
+    const std::string kName = "\x95\x5C\x8E\xA6";
+    const std::string kTrailOnly = "\x95\x5C";  // 表 alone: ends in 0x5C
+    std::string folder = In(docs, kName);
+    std::string nested = In(In(folder, kTrailOnly), "in");
+    EXPECT_EQ(CreateDirectoryChain(nested), 1);
+    EXPECT_TRUE(IsFolderOnDisk(nested));
+    EXPECT_TRUE(PathExists(folder));
+    EXPECT_TRUE(PathExists(In(folder, kTrailOnly)));
+    ASSERT_TRUE(WriteWholeFile(In(In(folder, kTrailOnly), "f.txt"), "xyz"));
+    EXPECT_EQ(ResolveLongPath(In(folder, kTrailOnly)), In(folder, kTrailOnly));
+
+    std::vector<FileEntry> list;
+    EXPECT_EQ(CollectMatches(folder, list), 2);
+    std::map<std::string, FileEntry> entries = ByName(list);
+    EXPECT_EQ(entries.count(kName + "\\" + kTrailOnly + "\\f.txt"), 1u);
+    ASSERT_EQ(entries.count(kName + "\\" + kTrailOnly + "\\in"), 1u);
+    EXPECT_TRUE(IsFolderEntry(entries[kName + "\\" + kTrailOnly + "\\in"]));
+    EXPECT_EQ(FindLastChar(kName + "\\" + kTrailOnly, '\\'), 4);
+}
+
+#else
+
+TEST_F(DirectoryWalkTest, SymbolicLinksAreSkipped) {
+    ASSERT_EQ(symlink(In(docs, "a.txt").c_str(), In(docs, "link-to-file").c_str()), 0);
+    ASSERT_EQ(symlink(In(docs, "sub").c_str(), In(docs, "link-to-folder").c_str()), 0);
+    ASSERT_EQ(symlink(docs.c_str(), In(In(docs, "sub"), "loop").c_str()), 0);
+    ASSERT_EQ(symlink("/nonexistent", In(docs, "dangling").c_str()), 0);
+    std::vector<FileEntry> list;
+    EXPECT_EQ(CollectMatches(docs, list), 5);
+    for (const FileEntry& entry : list) {
+        EXPECT_EQ(entry.name.find("link"), std::string::npos) << entry.name;
+        EXPECT_EQ(entry.name.find("loop"), std::string::npos) << entry.name;
+        EXPECT_EQ(entry.name.find("dangling"), std::string::npos) << entry.name;
+    }
+    std::vector<FileEntry> direct;
+    EXPECT_EQ(CollectMatches(In(docs, "link-to-folder"), direct), 0);
+    EXPECT_EQ(CollectFiles(In(docs, "link-to-folder"), "x", direct), 0);
+}
+
+TEST_F(DirectoryWalkTest, HiddenFilesAreOrdinaryAndSpecialFilesAreSkipped) {
+    ASSERT_TRUE(WriteWholeFile(In(docs, ".hidden"), "h"));
+    ASSERT_EQ(mkfifo(In(docs, "pipe").c_str(), 0600), 0);
+    std::vector<FileEntry> list;
+    EXPECT_EQ(CollectMatches(docs, list), 6);
+    std::map<std::string, FileEntry> entries = ByName(list);
+    EXPECT_EQ(entries.count("docs\\.hidden"), 1u);
+    EXPECT_EQ(entries.count("docs\\pipe"), 0u);
+    std::vector<FileEntry> matched;
+    EXPECT_EQ(CollectMatches(In(docs, "*"), matched), 6);  // "*" includes dot files
+}
+
+// The archive separates names with "\": a POSIX name holding one would come
+// back as a different path (for example "..\x" as a name), so it is left out.
+TEST_F(DirectoryWalkTest, NamesHoldingABackslashAreSkipped) {
+    ASSERT_TRUE(WriteWholeFile(In(docs, "..\\escape"), "e"));
+    ASSERT_TRUE(MakeFolder(In(docs, "odd\\folder")));
+    std::vector<FileEntry> list;
+    EXPECT_EQ(CollectMatches(docs, list), 5);
+    for (const FileEntry& entry : list) EXPECT_EQ(entry.name.find(".."), std::string::npos) << entry.name;
+    std::vector<FileEntry> direct;
+    EXPECT_EQ(CollectMatches(In(docs, "..\\escape"), direct), 0);
+}
+
+TEST_F(DirectoryWalkTest, TrailingSlashSelectsTheFolder) {
+    std::vector<FileEntry> list;
+    EXPECT_EQ(CollectMatches(docs + "/", list), 5);
+    EXPECT_EQ(ByName(list).count("docs\\a.txt"), 1u);
+}
+
+TEST_F(DirectoryWalkTest, RelativeSelectionResolvesAgainstTheBaseDirectory) {
+    std::string savedBase = GetBaseDirectory();
+    SetBaseDirectoryForTesting(scratch.Path());
+    std::vector<FileEntry> list;
+    int count = CollectMatches("docs", list);
+    SetBaseDirectoryForTesting(savedBase);
+    EXPECT_EQ(count, 5);
+}
+
+TEST_F(DirectoryWalkTest, UnreadableFolderContributesNothing) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    ASSERT_EQ(chmod(In(docs, "sub").c_str(), 0), 0);
+    std::vector<FileEntry> list;
+    int count = CollectMatches(docs, list);
+    chmod(In(docs, "sub").c_str(), 0755);
+    EXPECT_EQ(count, 3);
+}
+
+#endif
+
+class PathLookupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(scratch.Path().empty());
+        savedBase = GetBaseDirectory();
+        SetBaseDirectoryForTesting(scratch.Path());
+    }
+    void TearDown() override { SetBaseDirectoryForTesting(savedBase); }
+    std::string Native(const std::string& relative) {
+        std::string path = relative;
+        for (char& c : path) {
+            if (c == '|') c = kPathSeparator;
+        }
+        return scratch.At(path);
+    }
+    ScratchFolder scratch;
+    std::string savedBase;
+};
+
+TEST_F(PathLookupTest, PathExists) {
+    ASSERT_TRUE(WriteWholeFile(scratch.At("file.txt"), "x"));
+    ASSERT_TRUE(MakeFolder(scratch.At("folder")));
+    EXPECT_TRUE(PathExists(scratch.At("file.txt")));
+    EXPECT_TRUE(PathExists(scratch.At("folder")));
+    EXPECT_TRUE(PathExists("file.txt"));  // relative: below the base directory
+    EXPECT_FALSE(PathExists(scratch.At("missing")));
+    EXPECT_FALSE(PathExists("missing"));
+    EXPECT_TRUE(PathExists(scratch.At("*.txt")));
+    EXPECT_TRUE(PathExists(scratch.At("fil?.txt")));
+    EXPECT_FALSE(PathExists(scratch.At("*.none")));
+#ifdef _WIN32
+    EXPECT_FALSE(PathExists(scratch.At("folder") + "\\"));
+#else
+    ASSERT_EQ(symlink("/nonexistent", scratch.At("dangling").c_str()), 0);
+    EXPECT_TRUE(PathExists(scratch.At("dangling")));
+#endif
+}
+
+TEST_F(PathLookupTest, CreateDirectoryChainCreatesMissingParents) {
+    ASSERT_TRUE(MakeFolder(Native("t")));
+    EXPECT_EQ(CreateDirectoryChain(Native("t|u|v")), 1);
+    EXPECT_TRUE(IsFolderOnDisk(Native("t|u")));
+    EXPECT_TRUE(IsFolderOnDisk(Native("t|u|v")));
+    EXPECT_EQ(CreateDirectoryChain(Native("t|u|v")), 1);  // already there
+    EXPECT_EQ(CreateDirectoryChain(Native("t")), 1);
+}
+
+TEST_F(PathLookupTest, CreateDirectoryChainFailsOverAFile) {
+    ASSERT_TRUE(MakeFolder(Native("t")));
+    ASSERT_TRUE(WriteWholeFile(Native("t|u"), "file"));
+    EXPECT_EQ(CreateDirectoryChain(Native("t|u|v")), 0);
+    EXPECT_EQ(CreateDirectoryChain(Native("t|u")), 0);
+    EXPECT_TRUE(IsFileOnDisk(Native("t|u")));
+    EXPECT_EQ(CreateDirectoryChain(""), 0);
+}
+
+TEST_F(PathLookupTest, CreateDirectoryChainResolvesRelativePaths) {
+    std::string relative = std::string("r") + kPathSeparator + "s";
+    EXPECT_EQ(CreateDirectoryChain(relative), 1);
+    EXPECT_TRUE(IsFolderOnDisk(Native("r|s")));
+}
+
+TEST_F(PathLookupTest, ResolveLongPathKeepsMissingPathsAndResolvesExistingOnes) {
+    ASSERT_TRUE(MakeFolder(Native("LongFolderName")));
+    ASSERT_TRUE(WriteWholeFile(Native("LongFolderName|Inner File.txt"), "x"));
+    EXPECT_EQ(ResolveLongPath(Native("LongFolderName|Inner File.txt")), Native("LongFolderName|Inner File.txt"));
+    EXPECT_EQ(ResolveLongPath(Native("LongFolderName|missing")), Native("LongFolderName|missing"));
+    EXPECT_EQ(ResolveLongPath("no-separator"), "no-separator");
+#ifdef _WIN32
+    // Stored letter case and long names come back.
+    EXPECT_EQ(ResolveLongPath(Native("LONGFOLDERNAME|inner file.TXT")), Native("LongFolderName|Inner File.txt"));
+    char shortPath[MAX_PATH] = {};
+    DWORD length = GetShortPathNameA(Native("LongFolderName|Inner File.txt").c_str(), shortPath, sizeof(shortPath));
+    if (length > 0 && length < sizeof(shortPath) && Native("LongFolderName|Inner File.txt") != shortPath) {
+        std::string resolved = ResolveLongPath(shortPath);
+        EXPECT_EQ(resolved.substr(resolved.size() - 29), "LongFolderName\\Inner File.txt") << shortPath;
+    }
+#endif
+}

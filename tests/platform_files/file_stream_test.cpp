@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/file_stream.h"
+#include "platform/paths.h"
+#include "scratch_folder.h"
+
+// Every test works in its own folder, which is also the base directory that
+// relative names are resolved against.
+class FileStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(scratch.Path().empty());
+        savedBase = GetBaseDirectory();
+        SetBaseDirectoryForTesting(scratch.Path());
+    }
+    void TearDown() override { SetBaseDirectoryForTesting(savedBase); }
+
+    ScratchFolder scratch;
+    std::string savedBase;
+};
+
+TEST_F(FileStreamTest, ModeAboveFourFailsButKeepsTheName) {
+    ASSERT_TRUE(WriteWholeFile(scratch.At("x.bin"), "abc"));
+    FileStream stream;
+    EXPECT_EQ(stream.Open(scratch.At("x.bin"), 5), 0);
+    EXPECT_EQ(stream.GetName(), scratch.At("x.bin"));
+    EXPECT_EQ(stream.GetHandle(), FileStream::InvalidHandle());
+    EXPECT_EQ(stream.Tell(), -1);
+    EXPECT_EQ(stream.Open(scratch.At("x.bin"), -1), 0);
+    EXPECT_EQ(stream.GetHandle(), FileStream::InvalidHandle());
+}
+
+TEST_F(FileStreamTest, EmptyFileOpensAtItsEnd) {
+    ASSERT_TRUE(WriteWholeFile(scratch.At("empty"), ""));
+    FileStream stream;
+    ASSERT_EQ(stream.OpenRead(scratch.At("empty")), 1);
+    EXPECT_EQ(stream.GetSize(), 0u);
+    EXPECT_EQ(stream.IsEof(), 1);
+}
+
+TEST_F(FileStreamTest, EofOnlyAfterAReadReturnsNothing) {
+    ASSERT_TRUE(WriteWholeFile(scratch.At("four"), "1234"));
+    FileStream stream;
+    ASSERT_EQ(stream.OpenRead(scratch.At("four")), 1);
+    EXPECT_EQ(stream.IsEof(), 0);
+    EXPECT_EQ(stream.GetSize(), 4u);
+    char buffer[8] = {};
+    EXPECT_EQ(stream.Read(buffer, 4), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "1234");
+    EXPECT_EQ(stream.IsEof(), 0);  // exactly at the end is not yet the end
+    EXPECT_EQ(stream.Read(buffer, 8), 0u);
+    EXPECT_EQ(stream.IsEof(), 1);
+}
+
+TEST_F(FileStreamTest, CreateTruncatesAnExistingFile) {
+    ASSERT_TRUE(WriteWholeFile(scratch.At("old"), "old content"));
+    {
+        FileStream stream;
+        ASSERT_EQ(stream.Open(scratch.At("old"), ModeCreate), 1);
+        EXPECT_EQ(stream.GetSize(), 0u);
+        EXPECT_EQ(stream.Write("new", 3), 3u);
+    }
+    std::string content;
+    ASSERT_TRUE(ReadWholeFile(scratch.At("old"), &content));
+    EXPECT_EQ(content, "new");
+}
+
+// Modes that open an existing file fail on a missing one and create nothing.
+TEST_F(FileStreamTest, OpenExistingModesFailOnAMissingFile) {
+    const int kModes[] = {ModeRead, ModeWrite, ModeReadWrite};
+    for (int mode : kModes) {
+        FileStream stream;
+        EXPECT_EQ(stream.Open(scratch.At("missing"), mode), 0) << mode;
+        EXPECT_EQ(stream.GetName(), scratch.At("missing"));
+        EXPECT_EQ(stream.GetHandle(), FileStream::InvalidHandle());
+        EXPECT_FALSE(IsFileOnDisk(scratch.At("missing"))) << mode;
+    }
+}
+
+TEST_F(FileStreamTest, AFolderDoesNotOpenAsAFile) {
+    ASSERT_TRUE(MakeFolder(scratch.At("folder")));
+    FileStream stream;
+    EXPECT_EQ(stream.OpenRead(scratch.At("folder")), 0);
+    EXPECT_EQ(stream.GetHandle(), FileStream::InvalidHandle());
+}
+
+TEST_F(FileStreamTest, ClosedStreamTellsMinusOneAndClosesAgain) {
+    FileStream stream;
+    EXPECT_EQ(stream.Tell(), -1);
+    EXPECT_EQ(stream.Close(), 1);
+    ASSERT_TRUE(WriteWholeFile(scratch.At("f"), "xy"));
+    ASSERT_EQ(stream.OpenRead(scratch.At("f")), 1);
+    EXPECT_EQ(stream.Close(), 1);
+    EXPECT_EQ(stream.Close(), 1);
+    EXPECT_EQ(stream.Tell(), -1);
+    EXPECT_EQ(stream.GetSize(), 2u);  // Close keeps the cached size...
+    stream.Release();
+    EXPECT_EQ(stream.GetSize(), 0u);  // ...Release drops it
+}
+
+TEST_F(FileStreamTest, SizeFollowsWritesUnlessOpenedForReading) {
+    FileStream writer;
+    ASSERT_EQ(writer.Open(scratch.At("grow"), ModeCreate), 1);
+    EXPECT_EQ(writer.GetSize(), 0u);
+    writer.Write("12345", 5);
+    EXPECT_EQ(writer.GetSize(), 5u);
+    writer.Write("678", 3);
+    EXPECT_EQ(writer.GetSize(), 8u);
+    writer.Close();
+
+    FileStream reader;
+    ASSERT_EQ(reader.OpenRead(scratch.At("grow")), 1);
+    EXPECT_EQ(reader.GetSize(), 8u);
+#ifndef _WIN32
+    // Only POSIX lets another writer in while the reader is open.
+    ASSERT_TRUE(WriteWholeFile(scratch.At("grow"), "a longer content"));
+    EXPECT_EQ(reader.GetSize(), 8u);  // the size seen at open time
+#endif
+}
+
+#ifdef _WIN32
+// While a stream has a file open, others may read it but not write it.
+TEST_F(FileStreamTest, OthersMayOnlyReadAnOpenFile) {
+    ASSERT_TRUE(WriteWholeFile(scratch.At("shared"), "abc"));
+    FileStream first;
+    ASSERT_EQ(first.OpenRead(scratch.At("shared")), 1);
+    FileStream secondReader;
+    EXPECT_EQ(secondReader.OpenRead(scratch.At("shared")), 1);
+    FileStream writer;
+    EXPECT_EQ(writer.Open(scratch.At("shared"), ModeWrite), 0);
+}
+#endif
+
+TEST_F(FileStreamTest, ReadOnAWriteOnlyStreamFailsWithoutEof) {
+    ASSERT_TRUE(WriteWholeFile(scratch.At("w"), "data"));
+    FileStream stream;
+    ASSERT_EQ(stream.Open(scratch.At("w"), ModeWrite), 1);
+    EXPECT_EQ(stream.IsEof(), 0);
+    char buffer[4];
+    EXPECT_EQ(stream.Read(buffer, 4), 0u);
+    EXPECT_EQ(stream.IsEof(), 0);  // a failed read is not the end of the data
+}
+
+TEST_F(FileStreamTest, ReadWriteModesReadBackWhatWasWritten) {
+    const int kModes[] = {ModeReadWrite, ModeCreateReadWrite};
+    for (int mode : kModes) {
+        ASSERT_TRUE(WriteWholeFile(scratch.At("rw"), "0123456789"));
+        FileStream stream;
+        ASSERT_EQ(stream.Open(scratch.At("rw"), mode), 1) << mode;
+        EXPECT_EQ(stream.Write("abc", 3), 3u);
+        EXPECT_EQ(stream.Seek(1), 1);
+        char buffer[16] = {};
+        uint32_t got = stream.Read(buffer, sizeof(buffer));
+        std::string expected = mode == ModeReadWrite ? "bc3456789" : "bc";
+        EXPECT_EQ(std::string(buffer, got), expected) << mode;
+    }
+}
+
+// Positions above 4 GiB go through the high words of the system calls.
+TEST_F(FileStreamTest, PositionsAndSizesBeyond32Bits) {
+    const uint64_t kFar = 0x100000000ull + 10;
+    FileStream stream;
+    ASSERT_EQ(stream.Open(scratch.At("sparse"), ModeCreateReadWrite), 1);
+    ASSERT_EQ(stream.Seek(kFar), 1);
+    EXPECT_EQ(stream.Tell(), static_cast<int64_t>(kFar));
+    ASSERT_EQ(stream.Write("z", 1), 1u);
+    EXPECT_EQ(stream.GetSize(), kFar + 1);
+    ASSERT_EQ(stream.Seek(kFar), 1);
+    char byte = 0;
+    EXPECT_EQ(stream.Read(&byte, 1), 1u);
+    EXPECT_EQ(byte, 'z');
+    stream.Close();
+    FileStream reader;
+    ASSERT_EQ(reader.OpenRead(scratch.At("sparse")), 1);
+    EXPECT_EQ(reader.GetSize(), kFar + 1);
+}
+
+TEST_F(FileStreamTest, SeekBeyondTheEndIsAllowedAndKeepsEof) {
+    ASSERT_TRUE(WriteWholeFile(scratch.At("short"), "ab"));
+    FileStream stream;
+    ASSERT_EQ(stream.OpenRead(scratch.At("short")), 1);
+    char buffer[4];
+    stream.Read(buffer, 4);
+    stream.Read(buffer, 4);
+    ASSERT_EQ(stream.IsEof(), 1);
+    EXPECT_EQ(stream.Seek(100), 1);
+    EXPECT_EQ(stream.Tell(), 100);
+    EXPECT_EQ(stream.IsEof(), 1);  // Seek leaves the flag alone
+    EXPECT_EQ(stream.Seek(0), 1);
+    EXPECT_EQ(stream.IsEof(), 1);
+}
+
+TEST_F(FileStreamTest, ReopenUsesTheStoredName) {
+    FileStream stream;
+    EXPECT_EQ(stream.Reopen(ModeRead), 0);  // no name yet
+    ASSERT_EQ(stream.Open(scratch.At("again"), ModeCreate), 1);
+    stream.Write("hello", 5);
+    stream.Close();
+    ASSERT_EQ(stream.Reopen(ModeRead), 1);
+    EXPECT_EQ(stream.GetName(), scratch.At("again"));
+    char buffer[8];
+    EXPECT_EQ(stream.Read(buffer, 8), 5u);
+    EXPECT_EQ(std::string(buffer, 5), "hello");
+}
+
+// A relative name lands below the base directory whatever the current
+// folder is, and the stream keeps the name as given.
+TEST_F(FileStreamTest, RelativeNamesResolveAgainstTheBaseDirectory) {
+    ASSERT_TRUE(MakeFolder(scratch.At("base")));
+    ASSERT_TRUE(MakeFolder(scratch.At("base") + kPathSeparator + "data"));
+    ASSERT_TRUE(MakeFolder(scratch.At("elsewhere")));
+    ASSERT_TRUE(MakeFolder(scratch.At("elsewhere") + kPathSeparator + "data"));
+    SetBaseDirectoryForTesting(scratch.At("base"));
+    std::string savedCurrent = CurrentFolder();
+    ASSERT_TRUE(ChangeCurrentFolder(scratch.At("elsewhere")));
+
+    std::string relative = std::string("data") + kPathSeparator + "x.bin";
+    FileStream stream;
+    int opened = stream.Open(relative, ModeCreate);
+    if (opened) stream.Write("rel", 3);
+    stream.Release();
+    ChangeCurrentFolder(savedCurrent);
+
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(stream.GetName(), relative);
+    std::string content;
+    EXPECT_TRUE(ReadWholeFile(scratch.At("base") + kPathSeparator + relative, &content));
+    EXPECT_EQ(content, "rel");
+    EXPECT_FALSE(IsFileOnDisk(scratch.At("elsewhere") + kPathSeparator + relative));
+}
+
+TEST_F(FileStreamTest, DeletingThroughTheBaseClassClosesTheFile) {
+    Stream* stream = new FileStream;
+    ASSERT_EQ(static_cast<FileStream*>(stream)->Open(scratch.At("owned"), ModeCreate), 1);
+    stream->Write("x", 1);
+    delete stream;
+    // Closed: the file can now be opened for writing again (Windows shares
+    // an open file for reading only).
+    FileStream again;
+    EXPECT_EQ(again.Open(scratch.At("owned"), ModeWrite), 1);
+}

@@ -1,0 +1,34 @@
+// A fresh folder for one test, removed with everything in it afterwards, and
+// helpers that make files and folders with the system's own calls (so that a
+// test does not depend on the code it checks to build its ground truth).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // Absolute native path of the folder (no trailing separator).
+    const std::string& Path() const { return path_; }
+    // Path() + native separator + relative (relative uses native separators).
+    std::string At(const std::string& relative) const;
+
+private:
+    std::string path_;
+};
+
+bool MakeFolder(const std::string& path);
+bool WriteWholeFile(const std::string& path, const std::string& content);
+// The whole content, or false when the file cannot be read.
+bool ReadWholeFile(const std::string& path, std::string* content);
+bool IsFolderOnDisk(const std::string& path);
+bool IsFileOnDisk(const std::string& path);
+void RemoveTree(const std::string& path);
+// The process's current folder, and changing it.
+std::string CurrentFolder();
+bool ChangeCurrentFolder(const std::string& path);
