@@ -99,6 +99,7 @@ else()
       BUILD_COMMAND ${CMAKE_COMMAND} --build "${cross_dir}" --target zrk_stub
       INSTALL_COMMAND ""
       BUILD_ALWAYS ON
+      EXCLUDE_FROM_ALL ON
       BUILD_BYPRODUCTS "${zrk_stub_image}"
       USES_TERMINAL_BUILD ON)
     add_custom_target(zrk_stub_image_file)
@@ -125,5 +126,6 @@ add_custom_command(
   DEPENDS ${zrk_stub_image_deps} "${CMAKE_CURRENT_LIST_FILE}"
   COMMENT "Embedding the self-extractor stub"
   VERBATIM)
-add_library(zrk_stub_image STATIC "${zrk_stub_image_cpp}")
+# Built only for the programs that link it.
+add_library(zrk_stub_image STATIC EXCLUDE_FROM_ALL "${zrk_stub_image_cpp}")
 target_link_libraries(zrk_stub_image PUBLIC zrk_options)

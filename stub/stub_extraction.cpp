@@ -6,18 +6,12 @@
 #include "crypto/key_file.h"
 #include "platform/vml_exception.h"
 
-static const uint32_t kEventEncryptedNoKey = 0x04240400;
-static const uint32_t kEventHeaderCrc = 0x0C200400;
-static const uint32_t kEventFileCrc = 0x0C200800;
-static const uint32_t kEventWrongKey = 0x0C240400;
-static const uint32_t kEventOutputWriteFailed = 0x0C1C0800;
-
 int StubEventAnswer(uint32_t eventCode, bool* hasMessage, StubMessage* message) {
     *hasMessage = true;
     switch (eventCode) {
-    case kEventEncryptedNoKey: *message = kStubMessageEncrypted; return 1;
-    case kEventHeaderCrc:
-    case kEventFileCrc: *message = kStubMessageCrcError; return 1;
+    case kEventKeyMissing: *message = kStubMessageEncrypted; return 1;
+    case kEventHeaderCrcMismatch:
+    case kEventFileCrcMismatch: *message = kStubMessageCrcError; return 1;
     case kEventWrongKey: *message = kStubMessageWrongKey; return 1;
     case kEventOutputWriteFailed: *message = kStubMessageWriteFailed; return 1;
     default: *hasMessage = false; return 0;
