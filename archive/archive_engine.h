@@ -125,6 +125,10 @@ public:
     uint32_t solidReadPos = 0;
     uint32_t solidFill = 0;
 
+    // ExtractAll decodes every entry and checks its CRC but writes nothing
+    // (no folders, no files, no question about existing files).
+    bool verifyOnly = false;
+
     // Test hook: every stream the engine writes (the archive, extracted files)
     // takes at most this many bytes in all, as a full disk would.
     uint64_t writeLimitForTesting = UINT64_MAX;
@@ -179,6 +183,8 @@ private:
     // Extractor.
     bool ExtractEntry(size_t index, uint64_t* runningOffset);
     void SkipEntryData(size_t index);
+    void DecodeEntryData(size_t index, uint64_t offset, Stream* output);
+    bool VerifyEntry(size_t index, uint64_t offset, const std::string& outputPath);
     bool RefuseEntry(size_t index);
 
     std::unique_ptr<uint8_t[]> workBuffer1_;

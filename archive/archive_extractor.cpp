@@ -56,6 +56,38 @@ bool ArchiveEngine::RefuseEntry(size_t index) {
     return true;
 }
 
+void ArchiveEngine::DecodeEntryData(size_t index, uint64_t offset, Stream* output) {
+    const EntryRecord& record = entries[index];
+    cipherActive = encryptFiles != 0;
+    if (solid) {
+        // The one keystream of the data area runs on.
+        DecodeSolid(*archiveStream, output, record.unpackedSize);
+        return;
+    }
+    if (!archiveStream->Seek(static_cast<uint64_t>(archiveStart) + dataStart + offset)) {
+        throw VmlException(kVmlReadFailure);
+    }
+    if (cipherActive) cipher.SetKey(BaseKey() + entryNames[index]);
+    if (compressFiles) {
+        DecodeBlocks(*archiveStream, output, record.unpackedSize);
+    } else {
+        CopyRaw(*archiveStream, output, record.unpackedSize);
+    }
+}
+
+bool ArchiveEngine::VerifyEntry(size_t index, uint64_t offset, const std::string& outputPath) {
+    RaiseEvent(kEventExtractingEntry, outputPath);
+    if (!IsFolderEntry(entries[index].attributes)) {
+        runningCrc = 0;
+        DecodeEntryData(index, offset, nullptr);
+        if (checkFileCrc && runningCrc != entries[index].crc) {
+            RaiseEvent(kEventFileCrcMismatch, outputPath);
+        }
+    }
+    RaiseEvent(kEventEntryExtracted, outputPath);
+    return true;
+}
+
 bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
     const EntryRecord& record = entries[index];
     const std::string& stored = entryNames[index];
@@ -72,6 +104,7 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
         return RefuseEntry(index);
     }
     const std::string outputPath = JoinPath(outputFolder, native);
+    if (verifyOnly) return VerifyEntry(index, offset, outputPath);
     const int separator = FindLastChar(outputPath, kPathSeparator);
     if (separator > 0) {
         const std::string parent = outputPath.substr(0, static_cast<size_t>(separator));
@@ -104,21 +137,7 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
     }
     FileStream output;
     if (!output.Open(outputPath, ModeCreate)) throw VmlException(kVmlWriteFailure);
-    if (solid) {
-        cipherActive = encryptFiles != 0;
-        DecodeSolid(*archiveStream, &output, record.unpackedSize);
-    } else {
-        if (!archiveStream->Seek(static_cast<uint64_t>(archiveStart) + dataStart + offset)) {
-            throw VmlException(kVmlReadFailure);
-        }
-        cipherActive = encryptFiles != 0;
-        if (cipherActive) cipher.SetKey(BaseKey() + stored);
-        if (compressFiles) {
-            DecodeBlocks(*archiveStream, &output, record.unpackedSize);
-        } else {
-            CopyRaw(*archiveStream, &output, record.unpackedSize);
-        }
-    }
+    DecodeEntryData(index, offset, &output);
     if (checkFileCrc && runningCrc != record.crc) RaiseEvent(kEventFileCrcMismatch, outputPath);
     SetFileLastWriteTime(output, record.lastWriteTime);
     output.Close();

@@ -1,0 +1,150 @@
+#include "cli/command_line.h"
+
+#include <cstdlib>
+
+static bool ParseNumber(const std::string& text, long low, long high, long* value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    long parsed = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || parsed < low || parsed > high) return false;
+    *value = parsed;
+    return true;
+}
+
+// Options that take the next argument as their value.
+static bool TakeValue(const std::vector<std::string>& args, size_t* i, const std::string& name,
+                      std::string* value, std::string* error) {
+    if (*i + 1 >= args.size()) {
+        *error = "option " + name + " needs a value";
+        return false;
+    }
+    *value = args[++*i];
+    return true;
+}
+
+static bool ParseOption(const std::vector<std::string>& args, size_t* i, CliOptions* o,
+                        std::string* error) {
+    const std::string& arg = args[*i];
+    std::string value;
+    long number = 0;
+    if (arg == "-h" || arg == "--help") {
+        o->help = true;
+    } else if (arg == "-0" || arg == "-1" || arg == "-2") {
+        o->level = arg[1] - '0';
+    } else if (arg == "-p") {
+        o->passwordGiven = true;
+        o->promptPassword = true;
+    } else if (arg.compare(0, 2, "-p") == 0) {
+        o->passwordGiven = true;
+        o->promptPassword = false;
+        o->password = arg.substr(2);
+    } else if (arg.compare(0, 11, "--password=") == 0) {
+        o->passwordGiven = true;
+        o->promptPassword = false;
+        o->password = arg.substr(11);
+    } else if (arg == "-k" || arg == "--keyfile") {
+        if (!TakeValue(args, i, arg, &o->keyFile, error)) return false;
+    } else if (arg == "-o") {
+        if (!TakeValue(args, i, arg, &o->outputFolder, error)) return false;
+        if (o->outputFolder.empty()) {
+            *error = "option -o needs a folder";
+            return false;
+        }
+    } else if (arg == "-y") {
+        o->existing = kExistingOverwriteAll;
+    } else if (arg == "-n") {
+        o->existing = kExistingSkipAll;
+    } else if (arg == "--sfx") {
+        o->selfExtract = true;
+    } else if (arg == "--codepage") {
+        if (!TakeValue(args, i, arg, &value, error)) return false;
+        if (!ParseNumber(value, 1, 65535, &number)) {
+            *error = "--codepage needs a code page number, such as 932";
+            return false;
+        }
+        o->codePage = static_cast<unsigned>(number);
+    } else if (arg == "-j") {
+        if (!TakeValue(args, i, arg, &value, error)) return false;
+        if (!ParseNumber(value, 1, 1024, &number)) {
+            *error = "-j needs a number of threads from 1 to 1024";
+            return false;
+        }
+        o->jobs = static_cast<int>(number);
+    } else {
+        *error = "unknown option " + arg + " (zrk -h lists the options)";
+        return false;
+    }
+    return true;
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, CliOptions* o, std::string* error) {
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            if (!ParseOption(args, &i, o, error)) return false;
+        } else {
+            operands.push_back(arg);
+        }
+    }
+    if (o->help) return true;
+    if (operands.empty()) {
+        *error = "no command given (zrk -h shows how to use zrk)";
+        return false;
+    }
+    const std::string& command = operands[0];
+    if (command != "a" && command != "x" && command != "l" && command != "t") {
+        *error = "unknown command '" + command + "': use a, x, l or t";
+        return false;
+    }
+    o->command = static_cast<CliCommand>(command[0]);
+    if (operands.size() < 2) {
+        *error = "no archive named";
+        return false;
+    }
+    o->archive = operands[1];
+    o->paths.assign(operands.begin() + 2, operands.end());
+    if (o->command == kCommandAdd && o->paths.empty()) {
+        *error = "nothing to pack: name the files or folders after the archive";
+        return false;
+    }
+    if (o->command != kCommandAdd && !o->paths.empty()) {
+        *error = "unexpected argument '" + o->paths[0] + "'";
+        return false;
+    }
+    if (o->passwordGiven && !o->keyFile.empty()) {
+        *error = "give either a password (-p) or a key file (-k), not both";
+        return false;
+    }
+    if (o->selfExtract && o->command != kCommandAdd) {
+        *error = "--sfx is an option of the command a";
+        return false;
+    }
+    return true;
+}
+
+const char* UsageText() {
+    return "Usage:\n"
+           "  zrk a [options] ARCHIVE PATH...  pack files and folders into ARCHIVE\n"
+           "  zrk x [options] ARCHIVE          unpack ARCHIVE (also a self-extracting .exe)\n"
+           "  zrk l [options] ARCHIVE          list the contents of ARCHIVE\n"
+           "  zrk t [options] ARCHIVE          check every file of ARCHIVE, writing nothing\n"
+           "\n"
+           "Options:\n"
+           "  -0, -1, -2       no compression, per-file compression (default), solid\n"
+           "  -p               ask for a password (typed without echo)\n"
+           "  -pSECRET         use the password SECRET (--password=SECRET also works)\n"
+           "  -k KEYFILE       use the contents of KEYFILE as the key\n"
+           "  -o DIR           unpack into DIR (default: the current folder)\n"
+           "  -y               overwrite existing files without asking\n"
+           "  -n               never overwrite existing files (skip them)\n"
+           "  --sfx            a: write a self-extracting executable\n"
+           "  --codepage N     code page of the names in the archive (default 932)\n"
+           "  -j N             threads to use (accepted; this version uses one)\n"
+           "  -h, --help       show this text\n"
+           "\n"
+           "Exit status: 0 success, 1 finished with warnings, 2 failed.\n";
+}

@@ -1,0 +1,17 @@
+// What zrk needs from the terminal it runs in.
+#pragma once
+
+#include <string>
+
+// True when standard error (progress bar) or standard input (questions)
+// is a terminal.
+bool StandardErrorIsTerminal();
+bool StandardInputIsTerminal();
+// Prints `prompt` on standard error and reads one line from the terminal
+// without echoing it. False when nothing can be read.
+bool ReadSecretLine(const std::string& prompt, std::string* line);
+// Reads one line from standard input (echoed). False at its end.
+bool ReadAnswerLine(std::string* line);
+// The process's current folder, for turning the user's relative paths into
+// absolute ones; empty when it cannot be found.
+std::string CurrentFolder();

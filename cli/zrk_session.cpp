@@ -1,0 +1,137 @@
+#include "cli/zrk_session.h"
+
+#include <cstdio>
+
+#include "cli/console.h"
+#include "cli/listing.h"
+#include "platform/stored_names.h"
+
+static ZrkSession& SessionOf(ArchiveEngine* engine) {
+    return *static_cast<ZrkSession*>(engine->context);
+}
+
+void ReportError(ZrkSession& session, const std::string& message) {
+    session.progress.Clear();
+    std::fprintf(stderr, "zrk: error: %s\n", message.c_str());
+    ++session.errors;
+    session.errorReported = true;
+}
+
+void ReportWarning(ZrkSession& session, const std::string& message) {
+    session.progress.Clear();
+    std::fprintf(stderr, "zrk: warning: %s\n", message.c_str());
+    ++session.warnings;
+}
+
+static std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The answer to "the output file already exists".
+static int AskAboutExisting(ZrkSession& session, const std::string& path) {
+    if (session.existing == kExistingOverwriteAll) return kAnswerOverwrite;
+    if (session.existing == kExistingSkipAll) return kAnswerSkip;
+    if (!StandardInputIsTerminal()) {
+        ReportError(session, Quoted(path) + " already exists; give -y to overwrite or -n to skip existing files");
+        return kAnswerStop;
+    }
+    for (;;) {
+        session.progress.Clear();
+        std::fprintf(stderr, "%s already exists. Overwrite? [y]es, [n]o, [A]ll, [N]one, [q]uit: ",
+                     Quoted(path).c_str());
+        std::fflush(stderr);
+        std::string line;
+        if (!ReadAnswerLine(&line) || line == "q") return kAnswerStop;
+        if (line == "y") return kAnswerOverwrite;
+        if (line == "n") return kAnswerSkip;
+        if (line == "A") {
+            session.existing = kExistingOverwriteAll;
+            return kAnswerOverwrite;
+        }
+        if (line == "N") {
+            session.existing = kExistingSkipAll;
+            return kAnswerSkip;
+        }
+    }
+}
+
+// The directory is encrypted and no key was given: ask for the password
+// when someone is there to type it.
+static int AskForMissingKey(ZrkSession& session, ArchiveEngine* engine) {
+    std::string password;
+    if (!StandardInputIsTerminal() ||
+        !ReadSecretLine(Quoted(session.archivePath) + " is protected. Password: ", &password)) {
+        ReportError(session, Quoted(session.archivePath) +
+                                 " is protected: give its password (-p) or key file (-k)");
+        return 1;
+    }
+    engine->key = password;
+    engine->encryptHeader = 1;
+    return 0;
+}
+
+int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
+    ZrkSession& session = SessionOf(engine);
+    const std::string archive = Quoted(session.archivePath);
+    switch (code) {
+    case kEventCompressingFile:
+    case kEventExtractingEntry:
+        session.currentPath = text;
+        return 0;
+    case kEventEntryExtracted:
+        return 0;
+    case kEventKeyMissing:
+        return AskForMissingKey(session, engine);
+    case kEventSourceOpenFailed:
+        ReportError(session, "cannot open " + Quoted(text) + " for reading");
+        return 1;
+    case kEventArchiveReadFailed:
+        ReportError(session, archive + " is damaged or cut short (reading failed while unpacking " +
+                                 Quoted(session.currentPath) + ")");
+        return 1;
+    case kEventSourceReadFailed:
+        ReportError(session, "reading " + Quoted(session.currentPath) +
+                                 " failed (the file changed or shrank while it was packed)");
+        return 1;
+    case kEventArchiveWriteFailed:
+        ReportError(session, "writing " + archive + " failed (is the disk full?); nothing was changed");
+        return 1;
+    case kEventOutputWriteFailed:
+        ReportError(session, "writing " + Quoted(session.currentPath) +
+                                 " failed (is the disk full, or can the file not be created?)");
+        return 1;
+    case kEventHeaderCrcMismatch:
+        ReportError(session, "the directory of " + archive + " is damaged (its checksum does not match)");
+        return 1;
+    case kEventFileCrcMismatch:
+        ReportWarning(session, Quoted(text) + " is damaged: its checksum does not match");
+        return 0;
+    case kEventWrongKey:
+        ReportError(session, "wrong password or key file for " + archive);
+        return 1;
+    case kEventFolderCreateFailed:
+        ReportError(session, "cannot create the folder " + Quoted(text));
+        return 1;
+    case kEventUnsafeEntryName:
+        ReportWarning(session, "refused the entry " + Quoted(DisplayName(text)) +
+                                   ": its name would place it outside the output folder");
+        return 0;
+    case kEventSourceNameNotStorable:
+        ReportError(session, "the name of " + Quoted(text) + " cannot be stored in the archive's code page " +
+                                 std::to_string(GetArchiveCodePage()) + " (try --codepage)");
+        return 1;
+    case kEventUnknownFormat:
+        ReportError(session, archive + " is not an archive this version of zrk can read (unknown format)");
+        return 1;
+    case kEventOutputExists:
+        return AskAboutExisting(session, text);
+    default:
+        return -1;
+    }
+}
+
+int ZrkProgressCallback(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow, uint32_t totalHigh,
+                        ArchiveEngine* engine) {
+    ZrkSession& session = SessionOf(engine);
+    session.progress.Update((static_cast<uint64_t>(doneHigh) << 32) | doneLow,
+                            (static_cast<uint64_t>(totalHigh) << 32) | totalLow);
+    return 0;
+}

@@ -1,0 +1,31 @@
+// One run of zrk: the options, what the engine reported, and the answers to
+// its events and questions in plain words.
+#pragma once
+
+#include <string>
+
+#include "archive/archive_engine.h"
+#include "cli/command_line.h"
+#include "cli/progress_bar.h"
+
+struct ZrkSession {
+    explicit ZrkSession(const CliOptions& o) : options(o), progress(false) {}
+
+    CliOptions options;
+    std::string archivePath;      // absolute
+    ExistingFilePolicy existing = kExistingAsk;
+    ProgressBar progress;
+    std::string currentPath;      // the file being packed or unpacked
+    int warnings = 0;
+    int errors = 0;
+    bool errorReported = false;   // an event already told the user why it failed
+};
+
+// Both callbacks find the session through the engine's context.
+int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine);
+int ZrkProgressCallback(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow, uint32_t totalHigh,
+                        ArchiveEngine* engine);
+
+// Prints "zrk: <message>" on standard error (clearing the progress bar).
+void ReportError(ZrkSession& session, const std::string& message);
+void ReportWarning(ZrkSession& session, const std::string& message);
