@@ -1,0 +1,108 @@
+#include "platform/browse_dialogs.h"
+
+#include <commdlg.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+// Wide text in the ANSI code page, for the ANSI dialog interfaces that every
+// Windows version has.
+static std::string ToAnsi(const std::wstring& text) {
+    if (text.empty()) return std::string();
+    int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                     nullptr, nullptr);
+    if (length <= 0) return std::string();
+    std::string ansi(static_cast<size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &ansi[0], length, nullptr,
+                        nullptr);
+    return ansi;
+}
+
+// Windows 95 to Me accept only ANSI window texts: fall back to the code page.
+static void SetWindowCaption(HWND window, const std::wstring& caption) {
+    if (!SetWindowTextW(window, caption.c_str())) SetWindowTextA(window, ToAnsi(caption).c_str());
+}
+
+struct FolderPickerStart {
+    const std::wstring* caption;
+    const std::string* initialFolder;
+};
+
+static int CALLBACK OnFolderPickerEvent(HWND picker, UINT event, LPARAM, LPARAM data) {
+    if (event != BFFM_INITIALIZED) return 0;
+    const FolderPickerStart* start = reinterpret_cast<const FolderPickerStart*>(data);
+    if (!start->caption->empty()) SetWindowCaption(picker, *start->caption);
+    if (!start->initialFolder->empty()) {
+        SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(start->initialFolder->c_str()));
+    }
+    return 0;
+}
+
+// Frees an item identifier the shell handed out, with the shell's allocator.
+static void FreeShellItem(LPITEMIDLIST item) {
+    IMalloc* allocator = nullptr;
+    if (SUCCEEDED(SHGetMalloc(&allocator)) && allocator != nullptr) {
+        allocator->Free(item);
+        allocator->Release();
+    }
+}
+
+std::string BrowseForFolder(HWND owner, const std::wstring& caption, const std::wstring& prompt,
+                            const std::string& initialFolder) {
+    // The picker uses COM; the thread may already have it (then this only
+    // counts up and down again).
+    HRESULT com = CoInitialize(nullptr);
+    std::string ansiPrompt = ToAnsi(prompt);
+    char displayName[MAX_PATH] = {};
+    FolderPickerStart start = {&caption, &initialFolder};
+    BROWSEINFOA browse = {};
+    browse.hwndOwner = owner;
+    browse.pidlRoot = nullptr;
+    browse.pszDisplayName = displayName;
+    browse.lpszTitle = prompt.empty() ? nullptr : ansiPrompt.c_str();
+    browse.ulFlags = BIF_RETURNONLYFSDIRS;
+    browse.lpfn = OnFolderPickerEvent;
+    browse.lParam = reinterpret_cast<LPARAM>(&start);
+    std::string chosen;
+    LPITEMIDLIST item = SHBrowseForFolderA(&browse);
+    if (item != nullptr) {
+        char path[MAX_PATH] = {};
+        if (SHGetPathFromIDListA(item, path)) chosen = path;
+        FreeShellItem(item);
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return chosen;
+}
+
+// Description and pattern pairs, each ended by a zero byte, and one more zero
+// byte after the last pair.
+static std::string FilterText(const std::vector<FileFilter>& filters) {
+    std::string text;
+    for (const FileFilter& filter : filters) {
+        text += ToAnsi(filter.description);
+        text += '\0';
+        text += filter.pattern;
+        text += '\0';
+    }
+    text += '\0';
+    return text;
+}
+
+std::string ChooseFile(HWND owner, const std::vector<FileFilter>& filters, const std::string& initialFolder) {
+    std::string filter = FilterText(filters);
+    char file[261] = {};
+    OPENFILENAMEA dialog = {};
+#ifdef OPENFILENAME_SIZE_VERSION_400A
+    dialog.lStructSize = OPENFILENAME_SIZE_VERSION_400A;  // the size Windows 95 and NT 4 know
+#else
+    dialog.lStructSize = sizeof(dialog);
+#endif
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = sizeof(file);
+    dialog.lpstrInitialDir = initialFolder.empty() ? nullptr : initialFolder.c_str();
+    dialog.Flags = OFN_HIDEREADONLY | OFN_NONETWORKBUTTON | OFN_FILEMUSTEXIST;
+    if (!GetOpenFileNameA(&dialog)) return std::string();
+    return file;
+}
