@@ -89,8 +89,8 @@ void KeystreamCipher::Reset() {
 }
 
 uint32_t KeystreamCipher::NextWord() {
-    uint32_t g[8];
-    for (int i = 0; i < 8; ++i) g[i] = generator_.Next();
+    uint32_t spare[8];
+    const uint32_t* g = generator_.NextEight(spare);
     uint32_t word = RotateLeft(g[0] ^ g[2], RotationFrom(g[1], g[3]));
     return word ^ RotateLeft(g[4] ^ g[6], RotationFrom(g[5], g[7]));
 }

@@ -23,6 +23,17 @@ public:
         if (index_ >= 624) Refill();
         return outputs_[index_++];
     }
+    // The next eight outputs, the same as eight calls of Next: a pointer into
+    // the outputs when they hold eight more, otherwise filled into spare.
+    const uint32_t* NextEight(uint32_t* spare8) {
+        if (index_ <= 624 - 8) {
+            const uint32_t* run = outputs_ + index_;
+            index_ += 8;
+            return run;
+        }
+        for (int i = 0; i < 8; ++i) spare8[i] = Next();
+        return spare8;
+    }
     // The words Seed(seed) writes into the state before its refill.
     static void SeedWords(uint32_t seed, uint32_t* words624);
 
@@ -35,8 +46,8 @@ private:
     void RefillPlain();
     void RefillVector();
 
-    uint32_t state_[624];
-    uint32_t outputs_[624];
+    alignas(16) uint32_t state_[624];
+    alignas(16) uint32_t outputs_[624];
     uint32_t index_ = 624;
     bool vectorRefill_ = false;
 };

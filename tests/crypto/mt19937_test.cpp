@@ -59,6 +59,21 @@ TEST_P(Mt19937RefillTest, SeedArrayWithoutWordsGivesTheZeroState) {
     for (int i = 0; i < 700; ++i) ASSERT_EQ(0u, generator.Next());
 }
 
+// Eight at a time, also when the eight straddle a refill (an offset that
+// is not a multiple of eight).
+TEST_P(Mt19937RefillTest, NextEightEqualsEightCallsOfNext) {
+    for (int offset : {0, 3, 7}) {
+        generator.Seed(77u);
+        ReferenceMt reference(77u);
+        for (int i = 0; i < offset; ++i) ASSERT_EQ(reference.Next(), generator.Next());
+        uint32_t spare[8];
+        for (int group = 0; group < 3 * 78; ++group) {
+            const uint32_t* eight = generator.NextEight(spare);
+            for (int i = 0; i < 8; ++i) ASSERT_EQ(reference.Next(), eight[i]) << "offset " << offset << " group " << group;
+        }
+    }
+}
+
 TEST(Mt19937Test, SeedWordsAreTheLinearCongruentialFill) {
     uint32_t words[624];
     Mt19937::SeedWords(4357u, words);
