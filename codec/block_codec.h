@@ -53,6 +53,10 @@ public:
     uint32_t DecodeBlock(uint8_t* output, const uint8_t* container, uint32_t available);
 
     uint64_t BlockProgress() const;
+    // Length the coded form had in the last CompressBlock, also when the
+    // block was stored instead because it did not shrink (0 when no coded
+    // form was made, as for blocks of up to 8 bytes).
+    uint32_t LastCodedLength() const;
 
 private:
     struct State;

@@ -1,0 +1,248 @@
+#include "codec/block_sort.h"
+
+#include <cstring>
+#include <utility>
+
+#include "platform/vml_exception.h"
+
+namespace {
+
+// Rotations shorter than this are merge-sorted whole, without radix passes.
+const uint32_t kRadixMinimumLength = 64;
+// Tied groups up to this size are merge-sorted; larger ones are refined.
+const uint32_t kMergeSortGroupLimit = 256;
+
+uint64_t LoadEightBytes(const uint8_t* p) {
+    uint64_t value;
+    std::memcpy(&value, p, 8);
+    return value;
+}
+
+uint32_t PairAt(const uint8_t* p) { return (uint32_t(p[0]) << 8) | p[1]; }
+
+}  // namespace
+
+uint32_t BlockSorter::ForwardTransform(uint8_t* block, uint32_t length, uint8_t* output,
+                                       bool limitWork, BlockStatistics* statistics) {
+    std::memcpy(block + length, block, length);
+    block_ = block;
+    length_ = length;
+    workCounter_ = 0;
+    workMask_ = limitWork ? 0xFFFFFFFFu : 0u;
+    rotations_ = arrays_.rotations;
+    scratch_ = arrays_.scratch;
+    if (length < kRadixMinimumLength) {
+        for (uint32_t i = 0; i < length; ++i) rotations_[i] = i;
+        MergeSortRange(0, length - 1, 0, length);
+    } else {
+        SortByFirstEightBytes();
+        SortTiedGroups();
+    }
+    return WriteOutput(output, statistics);
+}
+
+// Least significant pair first, each pass stable; one set of pair counts
+// serves all four passes because every offset of a cyclic block holds the
+// same multiset of pairs, and each pass leaves the counter of bucket x at
+// the end of bucket x - 1.
+void BlockSorter::SortByFirstEightBytes() {
+    const uint8_t* b = block_;
+    const uint32_t n = length_;
+    uint32_t* counts = arrays_.pairCounts;
+    std::memset(counts, 0, kPairCountEntries * sizeof(uint32_t));
+    for (uint32_t i = 0; i < n; ++i) ++counts[PairAt(b + i)];
+    for (uint32_t x = 1; x < kPairCountEntries; ++x) counts[x] += counts[x - 1];
+
+    uint32_t* target = rotations_;
+    uint32_t* source = scratch_;
+    for (uint32_t i = n; i-- > 0;) target[--counts[PairAt(b + i + 6)]] = i;
+    for (uint32_t pass = 1; pass <= 3; ++pass) {
+        std::swap(target, source);
+        const uint32_t offset = 6 - 2 * pass;
+        uint32_t* shifted = counts + pass;
+        for (uint32_t k = n; k-- > 0;) {
+            uint32_t j = source[k];
+            target[--shifted[PairAt(b + j + offset)]] = j;
+        }
+    }
+    rotations_ = target;
+    scratch_ = source;
+}
+
+void BlockSorter::SortTiedGroups() {
+    const uint32_t n = length_;
+    uint32_t k = 0;
+    while (k < n) {
+        const uint64_t key = LoadEightBytes(block_ + rotations_[k]);
+        uint32_t j = k + 1;
+        while (j < n && LoadEightBytes(block_ + rotations_[j]) == key) ++j;
+        const uint32_t size = j - k;
+        if (size > kMergeSortGroupLimit) {
+            RefineGroup(k, j - 1);
+        } else if (size >= 2) {
+            MergeSortRange(k, j - 1, 8, n - 8);
+        }
+        k = j;
+    }
+}
+
+uint32_t BlockSorter::WriteOutput(uint8_t* output, BlockStatistics* statistics) {
+    const uint8_t* last = block_ + length_ - 1;  // byte before rotation s is last[s]
+    uint32_t* histogram = statistics->histogram;
+    std::memset(histogram, 0, sizeof(statistics->histogram));
+    uint32_t repeats = 0;
+    uint32_t previous = 0;
+    uint32_t primaryIndex = 0;
+    for (uint32_t i = 0; i < length_; ++i) {
+        const uint32_t s = rotations_[i];
+        if (s == 0) primaryIndex = i;
+        const uint32_t t = last[s];
+        output[i] = static_cast<uint8_t>(t);
+        ++histogram[t];
+        repeats += (t == previous);
+        previous = t;
+    }
+    statistics->repeatCount = repeats;
+    statistics->length = length_;
+    return primaryIndex;
+}
+
+// Compares rotations a and b over count bytes from offset. Each step over an
+// equal byte is one unit of work, except the step that ends the length.
+bool BlockSorter::Greater(uint32_t a, uint32_t b, uint32_t offset, uint32_t count) {
+    if (count == 0) return false;
+    const uint8_t* x = block_ + a + offset;
+    const uint8_t* y = block_ + b + offset;
+    uint32_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    while (count - i >= 8) {
+        const uint64_t difference = LoadEightBytes(x + i) ^ LoadEightBytes(y + i);
+        if (difference != 0) {
+            i += static_cast<uint32_t>(__builtin_ctzll(difference)) >> 3;
+            workCounter_ += i;
+            return x[i] > y[i];
+        }
+        i += 8;
+    }
+#endif
+    for (; i < count; ++i) {
+        if (x[i] != y[i]) {
+            workCounter_ += i;
+            return x[i] > y[i];
+        }
+    }
+    workCounter_ += count - 1;
+    return false;
+}
+
+void BlockSorter::CheckWorkLimit() {
+    workCounter_ &= workMask_;
+    if (workCounter_ >= kSortWorkLimit) throw VmlZRKAddNoise();
+}
+
+// Top-down and stable: on a tie the left-hand rotation goes first. The work
+// limit is checked after every merge (not after a single compare).
+void BlockSorter::MergeSortRange(uint32_t lo, uint32_t hi, uint32_t offset, uint32_t count) {
+    if (hi <= lo) return;
+    uint32_t* r = rotations_;
+    if (hi - lo == 1) {
+        if (Greater(r[lo], r[hi], offset, count)) std::swap(r[lo], r[hi]);
+        return;
+    }
+    const uint32_t mid = (lo + hi) / 2;
+    MergeSortRange(lo, mid, offset, count);
+    MergeSortRange(mid + 1, hi, offset, count);
+    uint32_t* left = scratch_;
+    std::memcpy(left + lo, r + lo, (mid - lo + 1) * sizeof(uint32_t));
+    uint32_t i = lo;
+    uint32_t j = mid + 1;
+    uint32_t k = lo;
+    while (i <= mid && j <= hi) {
+        if (Greater(left[i], r[j], offset, count)) {
+            r[k++] = r[j++];
+        } else {
+            r[k++] = left[i++];
+        }
+    }
+    while (i <= mid) r[k++] = left[i++];
+    CheckWorkLimit();
+}
+
+// Splits start..end stably into buckets by the byte at offset 8 + depth and
+// records each bucket's size and depth at its first position.
+void BlockSorter::BucketByByte(uint32_t start, uint32_t end, uint32_t depth) {
+    uint32_t* r = rotations_;
+    const uint8_t* column = block_ + 8 + depth;
+    uint32_t counts[256] = {};
+    for (uint32_t i = start; i <= end; ++i) ++counts[column[r[i]]];
+    uint32_t bucketEnd[256];
+    uint32_t position = start;
+    for (uint32_t c = 0; c < 256; ++c) {
+        if (counts[c] != 0) {
+            arrays_.groupSize[position] = counts[c];
+            arrays_.groupDepth[position] = depth;
+        }
+        position += counts[c];
+        bucketEnd[c] = position;
+    }
+    for (uint32_t i = end + 1; i-- > start;) {
+        const uint32_t rotation = r[i];
+        scratch_[--bucketEnd[column[rotation]]] = rotation;
+    }
+    std::memcpy(r + start, scratch_ + start, (end - start + 1) * sizeof(uint32_t));
+}
+
+// Refines a large group tied on its first 8 bytes one byte per level. The
+// scan sweeps the group once from left to right: small subgroups are
+// merge-sorted where it meets them, a large one becomes the next level.
+void BlockSorter::RefineGroup(uint32_t lo, uint32_t hi) {
+    const uint32_t tail = length_ - 8;  // bytes behind the radix-sorted eight
+    const uint32_t groupEnd = hi;
+    uint32_t start = lo;
+    uint32_t end = hi;
+    uint32_t depth = 0;
+    for (;;) {
+        BucketByByte(start, end, depth);
+        const uint32_t n = end - start + 1;
+        workCounter_ += 16 * n;
+        if (depth + 1 == tail) start += n;  // the rotations' last byte: all sorted
+        uint32_t size = 0;
+        while (start < groupEnd) {
+            size = arrays_.groupSize[start];
+            if (size > kMergeSortGroupLimit) break;
+            if (size >= 2) {
+                const uint32_t sorted = arrays_.groupDepth[start] + 1;
+                MergeSortRange(start, start + size - 1, 8 + sorted, tail - sorted);
+            }
+            start += size;
+        }
+        if (start >= groupEnd) return;
+        end = start + size - 1;
+        depth = arrays_.groupDepth[start] + 1;
+        CheckWorkLimit();
+    }
+}
+
+void InverseTransform(const uint8_t* lastColumn, uint32_t length, uint32_t primaryIndex,
+                      uint32_t* links, uint8_t* output) {
+    uint32_t next[256] = {};
+    for (uint32_t i = 0; i < length; ++i) ++next[lastColumn[i]];
+    uint32_t sum = 0;
+    for (uint32_t c = 0; c < 256; ++c) {
+        const uint32_t count = next[c];
+        next[c] = sum;
+        sum += count;
+    }
+    // Each link carries the position it points to and the byte found there,
+    // so the walk touches one entry per output byte.
+    for (uint32_t i = 0; i < length; ++i) {
+        const uint32_t c = lastColumn[i];
+        links[next[c]++] = (i << 8) | c;
+    }
+    uint32_t position = primaryIndex;
+    for (uint32_t i = 0; i < length; ++i) {
+        const uint32_t link = links[position];
+        position = link >> 8;
+        output[i] = static_cast<uint8_t>(link);
+    }
+}

@@ -1,0 +1,60 @@
+// Block-sorting transform over the cyclic rotations of a literal stream.
+//
+// The forward transform orders all N rotations (ties between identical
+// rotations keep ascending start positions, so the order is unique) and
+// outputs the last byte of each in sorted order plus the primary index, the
+// rank of the unrotated block. Four 16-bit radix passes order the rotations
+// by their first 8 bytes; tied groups of up to 256 are merge-sorted, larger
+// ones refined byte by byte. A work counter stops a sort that grows too slow
+// with VmlZRKAddNoise unless the limit is switched off.
+#pragma once
+
+#include <cstdint>
+
+#include "codec/block_statistics.h"
+
+const uint32_t kSortWorkLimit = 0x10000000u;
+const uint32_t kPairCountEntries = 65544;
+
+// The arrays the sort works in, each owned by the codec.
+struct BlockSortArrays {
+    uint32_t* rotations;   // N entries
+    uint32_t* scratch;     // N entries
+    uint32_t* groupSize;   // N entries
+    uint32_t* groupDepth;  // N entries
+    uint32_t* pairCounts;  // kPairCountEntries entries
+};
+
+class BlockSorter {
+public:
+    explicit BlockSorter(const BlockSortArrays& arrays) : arrays_(arrays) {}
+
+    // block holds the N literal bytes in room for 2N (the copy behind them is
+    // written here); output receives T. Returns the primary index. With
+    // limitWork the sort raises VmlZRKAddNoise at the work limit.
+    uint32_t ForwardTransform(uint8_t* block, uint32_t length, uint8_t* output, bool limitWork,
+                              BlockStatistics* statistics);
+
+private:
+    void SortByFirstEightBytes();
+    void SortTiedGroups();
+    uint32_t WriteOutput(uint8_t* output, BlockStatistics* statistics);
+    void MergeSortRange(uint32_t lo, uint32_t hi, uint32_t offset, uint32_t count);
+    void RefineGroup(uint32_t lo, uint32_t hi);
+    void BucketByByte(uint32_t start, uint32_t end, uint32_t depth);
+    bool Greater(uint32_t a, uint32_t b, uint32_t offset, uint32_t count);
+    void CheckWorkLimit();
+
+    BlockSortArrays arrays_;
+    uint32_t* rotations_ = nullptr;
+    uint32_t* scratch_ = nullptr;
+    const uint8_t* block_ = nullptr;
+    uint32_t length_ = 0;
+    uint32_t workCounter_ = 0;
+    uint32_t workMask_ = 0;
+};
+
+// Restores the N literal bytes from T and the primary index (below N).
+// links holds N entries.
+void InverseTransform(const uint8_t* lastColumn, uint32_t length, uint32_t primaryIndex,
+                      uint32_t* links, uint8_t* output);

@@ -1,0 +1,114 @@
+#include "codec/long_match.h"
+
+#include <cstring>
+
+#include "codec/range_coder.h"
+#include "platform/vml_exception.h"
+
+namespace {
+
+const unsigned kCountShift = 6;
+
+struct SideModels {
+    BitModel literalCounts[32];
+    BitModel matchLengths[32];
+
+    SideModels() {
+        ResetBitModels(literalCounts, 32);
+        ResetBitModels(matchLengths, 32);
+    }
+};
+
+inline uint32_t NextContext(uint32_t context, uint32_t byte) { return ((context << 8) | byte) & 0xFFFFu; }
+
+// Length of the run where a and b agree, at most limit bytes.
+uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
+    uint32_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    while (limit - i >= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return i + (static_cast<uint32_t>(__builtin_ctzll(x ^ y)) >> 3);
+        i += 8;
+    }
+#endif
+    while (i < limit && a[i] == b[i]) ++i;
+    return i;
+}
+
+[[noreturn]] void Corrupt() { throw VmlException(kVmlReadFailure); }
+
+}  // namespace
+
+uint32_t LongMatchPrepass::Encode(const uint8_t* block, uint32_t length, uint8_t* literals,
+                                  MemoryStream* side, bool* sideComplete) {
+    std::memset(positions_, 0xFF, kPositionTableEntries * sizeof(int32_t));
+    SideModels models;
+    RangeCoder coder;
+    coder.StartEncoding(side);
+    uint32_t context = 0;
+    uint32_t literalRun = 0;
+    uint32_t literalCount = 0;
+    uint32_t k = 0;
+    while (k < length) {
+        const int32_t predicted = positions_[context];
+        uint32_t match = 0;
+        if (predicted >= 0 && block[predicted] == block[k]) {
+            match = MatchLength(block + predicted, block + k, length - k);
+        }
+        if (match >= kMinimumLongMatch) {
+            coder.EncodeCount(models.literalCounts, literalRun, kCountShift);
+            coder.EncodeCount(models.matchLengths, match - kMinimumLongMatch, kCountShift);
+            literalRun = 0;
+            for (const uint32_t end = k + match; k < end; ++k) {
+                positions_[context] = static_cast<int32_t>(k);
+                context = NextContext(context, block[k]);
+            }
+        } else {
+            literals[literalCount++] = block[k];
+            positions_[context] = static_cast<int32_t>(k);
+            context = NextContext(context, block[k]);
+            ++k;
+            ++literalRun;
+        }
+    }
+    coder.EncodeCount(models.literalCounts, literalRun, kCountShift);
+    coder.FinishEncoding();
+    *sideComplete = !coder.Failed();
+    return literalCount;
+}
+
+void LongMatchPrepass::Decode(const uint8_t* literals, uint32_t literalCount, MemoryStream* side,
+                              uint8_t* output, uint32_t length) {
+    std::memset(positions_, 0xFF, kPositionTableEntries * sizeof(int32_t));
+    SideModels models;
+    RangeDecoder decoder;
+    decoder.StartDecoding(side);
+    uint32_t context = 0;
+    uint32_t k = 0;
+    uint32_t read = 0;
+    while (k < length) {
+        const uint32_t run = decoder.DecodeCount(models.literalCounts, kCountShift);
+        if (run > length - k || run > literalCount - read) Corrupt();
+        for (const uint32_t end = k + run; k < end; ++k) {
+            const uint8_t byte = literals[read++];
+            output[k] = byte;
+            positions_[context] = static_cast<int32_t>(k);
+            context = NextContext(context, byte);
+        }
+        if (k >= length) break;
+        const uint32_t extra = decoder.DecodeCount(models.matchLengths, kCountShift);
+        if (extra > length - k || extra + kMinimumLongMatch > length - k) Corrupt();
+        const uint32_t match = extra + kMinimumLongMatch;
+        const int32_t predicted = positions_[context];
+        if (predicted < 0 || static_cast<uint32_t>(predicted) >= k) Corrupt();
+        uint32_t from = static_cast<uint32_t>(predicted);
+        for (const uint32_t end = k + match; k < end; ++k) {
+            const uint8_t byte = output[from++];
+            output[k] = byte;
+            positions_[context] = static_cast<int32_t>(k);
+            context = NextContext(context, byte);
+        }
+    }
+}

@@ -1,0 +1,39 @@
+#include "codec_fixture.h"
+
+#include "platform/vml_exception.h"
+
+void MemoryBlockSource::ReadExact(void* buffer, uint32_t count) {
+    if (size_ - position_ < count) throw VmlException(kVmlReadFailure);
+    std::memcpy(buffer, data_ + position_, count);
+    position_ += count;
+}
+
+Bytes CodecTest::Compress(const Bytes& data) {
+    Bytes container(data.size() + 8);
+    const uint32_t n = codec_->CompressBlock(container.data(), data.data(), uint32_t(data.size()));
+    EXPECT_LE(n, container.size());
+    container.resize(n);
+    return container;
+}
+
+Bytes CodecTest::Decode(const Bytes& container) {
+    const uint32_t n = codec_->DecodeBlock(output_.data(), container.data(), uint32_t(container.size()));
+    return Bytes(output_.begin(), output_.begin() + n);
+}
+
+Bytes CodecTest::Read(const Bytes& container) {
+    MemoryBlockSource source(container.data(), container.size());
+    const uint32_t n = codec_->ReadBlock(output_.data(), source);
+    EXPECT_EQ(source.Consumed(), container.size());
+    return Bytes(output_.begin(), output_.begin() + n);
+}
+
+std::string TagOf(const Bytes& container) {
+    return container.size() < 4 ? std::string() : std::string(container.begin(), container.begin() + 4);
+}
+
+uint32_t FieldOf(const Bytes& container, size_t offset) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | container.at(offset + i);
+    return v;
+}

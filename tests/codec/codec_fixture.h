@@ -1,0 +1,46 @@
+// A codec with its buffers and the helpers the codec tests share.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "codec/block_codec.h"
+#include "test_data.h"
+
+// Feeds a container to ReadBlock from memory; a short read raises code 5 as
+// the engine's reader does.
+class MemoryBlockSource : public BlockSource {
+public:
+    MemoryBlockSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    void ReadExact(void* buffer, uint32_t count) override;
+    size_t Consumed() const { return position_; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t position_ = 0;
+};
+
+class CodecTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        codec_.reset(new BlockCodec);
+        ASSERT_TRUE(codec_->Allocate());
+        output_.assign(kMaxBlockLength, 0);
+    }
+
+    // The container of data (output buffer sized L + 8 exactly).
+    Bytes Compress(const Bytes& data);
+    // DecodeBlock of a container into output_; returns the bytes written.
+    Bytes Decode(const Bytes& container);
+    // ReadBlock from a memory source.
+    Bytes Read(const Bytes& container);
+
+    std::unique_ptr<BlockCodec> codec_;
+    Bytes output_;
+};
+
+std::string TagOf(const Bytes& container);
+uint32_t FieldOf(const Bytes& container, size_t offset);
