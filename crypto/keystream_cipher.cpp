@@ -88,7 +88,7 @@ void KeystreamCipher::Reset() {
     generator_.Seed(kCipherSeed);
 }
 
-uint32_t KeystreamCipher::NextWord() {
+inline uint32_t KeystreamCipher::NextWord() {
     uint32_t spare[8];
     const uint32_t* g = generator_.NextEight(spare);
     uint32_t word = RotateLeft(g[0] ^ g[2], RotationFrom(g[1], g[3]));
@@ -103,27 +103,27 @@ void KeystreamCipher::Encrypt(void* buffer, size_t length) {
         ++count_;
         --length;
     }
-    // Whole words, two at a time where possible. count_ only matters modulo
-    // four here, and wrapping at 2^32 keeps that.
+    // Whole words, two at a time where possible. The count only matters
+    // modulo four from here on, and wrapping at 2^32 keeps that.
+    count_ += static_cast<uint32_t>(length);
+    uint32_t word = word_;
     while (length >= 8) {
         uint32_t first = NextWord();
-        word_ = NextWord();
-        XorTwoWords(p, first, word_);
+        word = NextWord();
+        XorTwoWords(p, first, word);
         p += 8;
         length -= 8;
-        count_ += 8;
     }
     if (length >= 4) {
-        word_ = NextWord();
-        XorWord(p, word_);
+        word = NextWord();
+        XorWord(p, word);
         p += 4;
         length -= 4;
-        count_ += 4;
     }
     // The start of a new word for the last one to three bytes.
     if (length > 0) {
-        word_ = NextWord();
-        for (size_t i = 0; i < length; ++i) p[i] ^= static_cast<uint8_t>(word_ >> (8 * i));
-        count_ += static_cast<uint32_t>(length);
+        word = NextWord();
+        for (size_t i = 0; i < length; ++i) p[i] ^= static_cast<uint8_t>(word >> (8 * i));
     }
+    word_ = word;
 }
