@@ -15,10 +15,13 @@ need_root() {
     fi
 }
 
-# Native tool chain and libraries, the cross compiler, Wine's 32-bit part,
+# Native tool chain and libraries, the cross compilers (posix thread model
+# for the tests, win32 thread model for the executables that must run on
+# Windows 95), Wine's 32-bit part,
 # the display server for window tests, the Japanese locale, test peers.
 NATIVE="cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest libbenchmark-dev locales \
-g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev \
+g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 \
+binutils-mingw-w64-i686 mingw-w64-i686-dev \
 xvfb x11-utils imagemagick fonts-noto-cjk xdotool \
 bzip2 lbzip2 xz-utils zstd 7zip python3"
 WINE32="wine wine32:i386 wine64"
@@ -57,3 +60,15 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf8$'; then
         exit 1
     fi
 fi
+
+# Installing the win32-model compilers makes them the default behind the
+# unsuffixed i686-w64-mingw32-gcc/g++ names; keep the posix ones there, as
+# before (the build itself always names the variant it wants).
+for tool in gcc g++; do
+    link=/usr/bin/i686-w64-mingw32-$tool
+    want=/usr/bin/i686-w64-mingw32-$tool-posix
+    if [ -x "$want" ] && [ "$(readlink -f "$link" 2>/dev/null)" != "$want" ]; then
+        need_root update-alternatives
+        $SUDO update-alternatives --set "i686-w64-mingw32-$tool" "$want" >/dev/null 2>&1 || true
+    fi
+done
