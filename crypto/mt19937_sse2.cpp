@@ -6,7 +6,15 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
-void MtTwistRunSse2(uint32_t* state, uint32_t* outputs, int from, int to, int farOffset) {
+// 32-bit Windows hands threads a stack aligned to four bytes only; vector
+// values the compiler keeps on the stack need sixteen, so realign on entry.
+#if defined(__i386__)
+#define ZRK_REALIGN_STACK __attribute__((force_align_arg_pointer))
+#else
+#define ZRK_REALIGN_STACK
+#endif
+
+ZRK_REALIGN_STACK void MtTwistRunSse2(uint32_t* state, uint32_t* outputs, int from, int to, int farOffset) {
     const __m128i upperMask = _mm_set1_epi32(static_cast<int>(kMtUpperMask));
     const __m128i lowerMask = _mm_set1_epi32(static_cast<int>(kMtLowerMask));
     const __m128i matrix = _mm_set1_epi32(static_cast<int>(kMtMatrix));
