@@ -12,12 +12,15 @@ const int kStubBarHeight = 32;
 inline int StubProgressWidth(uint64_t done, uint64_t total) {
     if (total == 0) return 0;
     if (done >= total) return kStubBarWidth;
-    // done < total, so done * width cannot overflow unless total is huge;
-    // divide first in that case.
-    uint64_t width = done <= UINT64_MAX / kStubBarWidth
-                         ? done * kStubBarWidth / total
-                         : done / (total / kStubBarWidth);
+    // Counts too large to multiply lose their lowest bits together; the bar
+    // is a few hundred columns wide, so nothing visible changes.
+    while (total > UINT64_MAX / kStubBarWidth) {
+        total >>= 1;
+        done >>= 1;
+    }
+    uint64_t width = done * kStubBarWidth / total;
+    // Not done yet: never the full bar, never an empty one.
     if (width < 1) width = 1;
-    if (width > static_cast<uint64_t>(kStubBarWidth)) width = kStubBarWidth;
+    if (width > static_cast<uint64_t>(kStubBarWidth - 1)) width = kStubBarWidth - 1;
     return static_cast<int>(width);
 }

@@ -1,6 +1,7 @@
 #include "stub/win32/password_dialog.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/browse_dialogs.h"
 #include "platform/paths.h"
@@ -88,11 +89,8 @@ static bool Accept(HWND dialog, StubKeyChoice* choice) {
 }
 
 static void BrowseKeyFile(HWND dialog) {
-    std::string filter = WideToAnsi(L"すべてのファイル(*.*)");
-    filter.append(1, '\0');
-    filter.append("*.*");
-    filter.append(1, '\0');
-    const std::string path = ChooseFile(dialog, filter, GetBaseDirectory());
+    const std::vector<FileFilter> filters = {{L"すべてのファイル(*.*)", "*.*"}};
+    const std::string path = ChooseFile(dialog, filters, GetBaseDirectory());
     SetDlgItemTextA(dialog, IDC_STUB_KEY_FILE_EDIT, path.c_str());
 }
 

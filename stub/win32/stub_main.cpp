@@ -22,9 +22,9 @@ static std::string OwnPath() {
 }
 
 static std::string AskDestination(const StubWindow& window, const StubOptions& options) {
-    const std::string caption =
-        options.pickerCaption.empty() ? WideToAnsi(L"展開先フォルダの選択") : options.pickerCaption;
-    return BrowseForFolder(window.Handle(), caption, options.pickerPrompt, GetBaseDirectory());
+    const std::wstring caption =
+        options.pickerCaption.empty() ? std::wstring(L"展開先フォルダの選択") : AnsiToWide(options.pickerCaption);
+    return BrowseForFolder(window.Handle(), caption, AnsiToWide(options.pickerPrompt), GetBaseDirectory());
 }
 
 // The actions after the extraction, also after a failed or declined one.

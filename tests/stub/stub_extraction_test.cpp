@@ -334,6 +334,8 @@ TEST(StubEvents, AnswersAndMessagesFollowTheEventTable) {
         StubMessage message = kStubMessageEncrypted;
         EXPECT_EQ(StubEventAnswer(c.code, &hasMessage, &message), c.answer) << std::hex << c.code;
         EXPECT_EQ(hasMessage, c.hasMessage) << std::hex << c.code;
-        if (c.hasMessage) EXPECT_EQ(message, c.message) << std::hex << c.code;
+        if (c.hasMessage) {
+            EXPECT_EQ(message, c.message) << std::hex << c.code;
+        }
     }
 }

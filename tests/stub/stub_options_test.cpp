@@ -133,7 +133,8 @@ TEST(StubProgress, WidthIsDoneOverTotalCutAndClamped) {
         {50, 100, 160},     {999, 1000, 319},     // cut towards zero
         {100, 100, 320},    {250, 100, 320},      // done past total (end of a build)
         {1ull << 40, 1ull << 41, 160},
-        {UINT64_MAX / 2, UINT64_MAX, 159},        // no overflow on huge counts
+        {1ull << 62, 1ull << 63, 160},            // no overflow on huge counts
+        {UINT64_MAX - 1, UINT64_MAX, 319},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StubProgressWidth(c.done, c.total), c.width) << c.done << " of " << c.total;
