@@ -16,6 +16,12 @@ public:
     // Mixes the key's bytes (sign-extended) into the words Seed(kCipherSeed)
     // writes and seeds the generator with the result. The empty key gives
     // the keystream of Reset.
+    // Known property of the format: the generator is linear and each
+    // keystream word folds outputs two places apart, so two keys whose mixed
+    // words differ by a pattern repeating every second word give the same
+    // keystream. That makes every one-byte key equal to the empty key, and
+    // keys of odd length equal when the same change is XORed into all their
+    // even-numbered bytes ("abc" and "cba").
     virtual void SetKey(const std::string& key);
     virtual void SeedArray(const uint32_t* words, uint32_t count);
     virtual void Seed(uint32_t seed);
