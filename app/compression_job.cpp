@@ -1,0 +1,73 @@
+#include <memory>
+#include <vector>
+
+#include "app/engine_callbacks.h"
+#include "app/engine_setup.h"
+#include "app/jobs.h"
+#include "app/progress_model.h"
+#include "app/request_naming.h"
+#include "app/user_messages.h"
+#include "archive/archive_engine.h"
+#include "archive/self_extract_format.h"
+#include "platform/millisecond_clock.h"
+#include "platform/paths.h"
+
+void PrepareCompression(JobHost& host, int setupArc, JobRequest& request) {
+    request.sourceName = request.paths.empty() ? std::string() : FileNameOf(request.paths[0]);
+    request.outputName = ArchiveBaseNameFor(request.sourceName, request.keepExtension != 0);
+    bool showDialog = setupArc != 0;
+    for (;;) {
+        if (showDialog) host.ShowOptionsDialog(kActionCompress, request);
+        showDialog = true;  // every later pass lets the user change the name or cancel
+        if (request.action != kActionCompress) return;
+        std::string outputPath = CompressionOutputPath(request);
+        if (!PathExists(outputPath)) return;
+        if (host.ShowMessage(ArchiveExistsQuestion(host.TextOfPath(outputPath)), kCaptionNotice,
+                             kButtonsYesNo)) {
+            return;
+        }
+    }
+}
+
+// The stub followed by the marker block, for a self-extracting archive.
+static bool BuildPrefixFor(JobHost& host, const JobRequest& job, std::vector<uint8_t>* prefix) {
+    const uint8_t* stub = nullptr;
+    uint32_t stubSize = 0;
+    if (!host.GetStubImage(&stub, &stubSize)) return false;
+    return BuildSelfExtractPrefix(stub, stubSize, job.selfExtractOptionsOn, job.selfExtractFlags,
+                                  job.selfExtractData, prefix);
+}
+
+bool RunCompressionJob(JobHost& host, const JobRequest& job) {
+    uint32_t startTime = MillisecondClock();
+    std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
+    if (!engine->AllocateBuffers()) return false;
+    engine->context = &host;
+    engine->progressCallback = OnEngineProgress;
+    engine->eventCallback = OnEngineEvent;
+    SetEngineLevel(*engine, job.level);
+    engine->SetArchivePath(CompressionOutputPath(job));
+    if (!SetEngineKey(*engine, job)) return false;
+    engine->sources = job.paths;
+
+    std::vector<uint8_t> prefix;
+    if (job.selfExtract) {
+        if (!BuildPrefixFor(host, job, &prefix)) return false;
+        engine->hasPrefix = true;
+        engine->prefix = prefix.data();
+        engine->prefixLength = static_cast<uint32_t>(prefix.size());
+    }
+    if (!engine->Build()) return false;
+    engine->hasPrefix = false;
+    engine->prefix = nullptr;
+    std::vector<uint8_t>().swap(prefix);
+    engine->ReleaseBuffers();
+
+    if (host.CompletionMessageOn(kActionCompress)) {
+        uint32_t elapsed = MillisecondClock() - startTime;
+        host.BringMainWindowToFront();
+        host.ShowMessage(CompressionFinishedText(elapsed), kCaptionNotice, kButtonsOk);
+    }
+    TheProgressCounters().Clear();
+    return true;
+}

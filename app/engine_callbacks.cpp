@@ -1,0 +1,22 @@
+#include "app/engine_callbacks.h"
+
+#include "app/job_host.h"
+#include "app/progress_model.h"
+#include "app/user_messages.h"
+#include "archive/archive_engine.h"
+
+int OnEngineProgress(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow, uint32_t totalHigh,
+                     ArchiveEngine*) {
+    TheProgressCounters().Store(doneLow, doneHigh, totalLow, totalHigh);
+    return 1;
+}
+
+int OnEngineEvent(uint32_t code, std::string text, ArchiveEngine* engine) {
+    EngineEventReaction reaction = ReactionToEngineEvent(code);
+    JobHost* host = engine != nullptr ? static_cast<JobHost*>(engine->context) : nullptr;
+    if (reaction.text != nullptr && host != nullptr) {
+        std::wstring message = EngineEventMessage(code, host->TextOfPath(text));
+        host->ShowMessage(message, reaction.caption, kButtonsOk);
+    }
+    return reaction.answer;
+}

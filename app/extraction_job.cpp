@@ -1,0 +1,100 @@
+#include <memory>
+#include <new>
+
+#include "app/engine_callbacks.h"
+#include "app/engine_setup.h"
+#include "app/jobs.h"
+#include "app/progress_model.h"
+#include "app/request_naming.h"
+#include "app/user_messages.h"
+#include "archive/archive_engine.h"
+#include "platform/millisecond_clock.h"
+#include "platform/paths.h"
+#include "platform/vml_exception.h"
+
+namespace {
+
+enum PreCheckResult {
+    kPreCheckGo,         // the archive opens; the job may run
+    kPreCheckAskAgain,   // show the options dialog again
+    kPreCheckDropped,    // the request ends (the user has been told why)
+};
+
+// Opens the archive with the request's key, the way the job will, and asks
+// before files in the output folder are overwritten.
+PreCheckResult PreCheckExtraction(JobHost& host, const JobRequest& request) {
+    std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
+    engine->context = &host;
+    engine->SetArchivePath(request.outputName);
+    engine->eventCallback = OnEngineEvent;
+    if (!SetEngineKey(*engine, request)) {
+        host.ShowMessage(kTextKeyFileOpenFailed, kCaptionNotice, kButtonsOk);
+        return kPreCheckDropped;
+    }
+    engine->archiveStart = request.archiveOffset;
+    bool opened = false;
+    try {
+        opened = engine->Open();
+    } catch (const VmlException&) {
+        // A damaged directory that fails while it is decoded: the archive
+        // cannot be opened, whatever the key.
+        host.ShowMessage(kTextArchiveOpenFailed, kCaptionNotice, kButtonsOk);
+        return kPreCheckDropped;
+    } catch (const std::bad_alloc&) {
+        host.ShowMessage(kTextArchiveOpenFailed, kCaptionNotice, kButtonsOk);
+        return kPreCheckDropped;
+    }
+    if (!opened) {
+        if (engine->keyError) return kPreCheckAskAgain;
+        // A directory CRC mismatch has been reported by the event callback.
+        if (!engine->headerCrcError) host.ShowMessage(kTextArchiveOpenFailed, kCaptionNotice, kButtonsOk);
+        return kPreCheckDropped;
+    }
+    engine->outputFolder = ExtractionOutputFolder(request);
+    if (!engine->AnyEntryExists()) return kPreCheckGo;
+    if (host.ShowMessage(kTextOutputFilesExist, kCaptionNotice, kButtonsYesNo)) return kPreCheckGo;
+    return kPreCheckAskAgain;
+}
+
+}  // namespace
+
+void PrepareExtraction(JobHost& host, int setupExt, JobRequest& request) {
+    bool showDialog = setupExt != 0;
+    for (;;) {
+        if (showDialog) host.ShowOptionsDialog(kActionExtract, request);
+        showDialog = true;
+        if (request.action != kActionExtract) return;
+        PreCheckResult result = PreCheckExtraction(host, request);
+        if (result == kPreCheckGo) return;
+        if (result == kPreCheckDropped) {
+            request.action = kActionNone;
+            return;
+        }
+    }
+}
+
+bool RunExtractionJob(JobHost& host, const JobRequest& job) {
+    uint32_t startTime = MillisecondClock();
+    std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
+    if (!engine->AllocateBuffers()) return false;
+    engine->context = &host;
+    engine->progressCallback = OnEngineProgress;
+    engine->eventCallback = OnEngineEvent;
+    engine->SetArchivePath(job.outputName);
+    if (!SetEngineKey(*engine, job)) return false;
+    std::string outputFolder = ExtractionOutputFolder(job);
+    // The engine reports a folder it cannot create; this result adds nothing.
+    if (job.makeFolder) CreateDirectoryChain(outputFolder);
+    engine->outputFolder = outputFolder;
+    engine->archiveStart = job.archiveOffset;
+    if (!engine->ExtractAll()) return false;
+    engine->ReleaseBuffers();
+
+    if (host.CompletionMessageOn(kActionExtract)) {
+        uint32_t elapsed = MillisecondClock() - startTime;
+        host.BringMainWindowToFront();
+        host.ShowMessage(ExtractionFinishedText(elapsed), kCaptionNotice, kButtonsOk);
+    }
+    TheProgressCounters().Clear();
+    return true;
+}

@@ -1,0 +1,80 @@
+#include "app/user_messages.h"
+
+#include <cstdio>
+
+#include "archive/archive_engine.h"
+
+const wchar_t kCaptionNotice[] = L"おしらせ";
+const wchar_t kCaptionError[] = L"エラー";
+const wchar_t kCaptionVersion[] = L"ZRKのバージョン情報";
+
+const wchar_t kTextCompressionFailed[] = L"圧縮処理に失敗しました。";
+const wchar_t kTextExtractionFailed[] = L"展開処理に失敗しました。";
+const wchar_t kTextOutputFilesExist[] = L"出力先にファイルが、既に存在します。\n上書きしますか？";
+const wchar_t kTextKeyFileOpenFailed[] = L"キーファイルのオープンに失敗しました。";
+const wchar_t kTextArchiveOpenFailed[] = L"ファイルのオープンに失敗しました。";
+const wchar_t kTextNotSelfExtracting[] = L"指定されたファイルはZRKの自己展開形式ではありません。";
+const wchar_t kTextForceQuit[] = L"強制終了しますか？";
+const wchar_t kTextVersion[] =
+    L"Zirkonpack Version 1.0.0  (Windows 95/98/Me/NT 4.0/2000/XP)\n"
+    L"Copyright (C) Quorim. All rights reserved.";
+
+static const wchar_t kFolderPrefix[] = L"フォルダ(";
+static const wchar_t kFolderSuffix[] = L")の作成に失敗しました";
+
+struct EventRow {
+    uint32_t code;
+    EngineEventReaction reaction;
+};
+
+static const EventRow kEventTable[] = {
+    {kEventKeyMissing, {L"このアーカイブは暗号化されています", kCaptionNotice, false, 1}},
+    {kEventSourceOpenFailed, {L"ファイルをオープンできませんでした。", kCaptionError, false, 1}},
+    {kEventArchiveReadFailed, {L"アーカイブの読み込みエラー", kCaptionNotice, false, 1}},
+    {kEventSourceReadFailed, {L"ファイルの読み込みエラー", kCaptionNotice, false, 1}},
+    {kEventArchiveWriteFailed, {L"アーカイブへの書き込みエラー", kCaptionNotice, false, 1}},
+    {kEventOutputWriteFailed, {L"ファイルの書き込みエラー", kCaptionNotice, false, 1}},
+    {kEventHeaderCrcMismatch, {L"ヘッダのCRCエラー", kCaptionNotice, false, 1}},
+    {kEventFileCrcMismatch, {L"ファイルのCRCエラー", kCaptionNotice, false, 0}},
+    {kEventWrongKey, {L"暗号が違うか、暗号解除に失敗しました", kCaptionNotice, false, 1}},
+    {kEventFolderCreateFailed, {kFolderPrefix, kCaptionNotice, true, 1}},
+    {kEventUnknownFormat, {L"未知の形式のアーカイブです", kCaptionNotice, false, 1}},
+};
+
+EngineEventReaction ReactionToEngineEvent(uint32_t code) {
+    for (const EventRow& row : kEventTable) {
+        if (row.code == code) return row.reaction;
+    }
+    // Notices and the existing-file question: nothing shown, answer 0
+    // (an existing output file is overwritten after its attributes are reset).
+    return EngineEventReaction{nullptr, nullptr, false, 0};
+}
+
+std::wstring EngineEventMessage(uint32_t code, const std::wstring& eventText) {
+    EngineEventReaction reaction = ReactionToEngineEvent(code);
+    if (reaction.text == nullptr) return std::wstring();
+    if (reaction.textIsFolderPattern) return std::wstring(kFolderPrefix) + eventText + kFolderSuffix;
+    return reaction.text;
+}
+
+std::wstring ArchiveExistsQuestion(const std::wstring& path) {
+    return L"出力ファイル(" + path + L")が、既に存在します。\n上書きしますか？";
+}
+
+std::string FormatSeconds(uint32_t elapsedMilliseconds) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), "%.3f", elapsedMilliseconds * 0.001);
+    return buffer;
+}
+
+static std::wstring WidenAscii(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+std::wstring CompressionFinishedText(uint32_t elapsedMilliseconds) {
+    return L"圧縮処理が終了しました。(処理時間 " + WidenAscii(FormatSeconds(elapsedMilliseconds)) + L"秒)\n";
+}
+
+std::wstring ExtractionFinishedText(uint32_t elapsedMilliseconds) {
+    return L"展開処理が終了しました。(処理時間 " + WidenAscii(FormatSeconds(elapsedMilliseconds)) + L"秒)\n";
+}

@@ -1,0 +1,109 @@
+#include "app/work_cycles.h"
+
+#include <new>
+
+#include "app/command_line.h"
+#include "app/jobs.h"
+#include "app/progress_model.h"
+#include "app/request_naming.h"
+#include "app/user_messages.h"
+#include "platform/paths.h"
+#include "platform/system_thread.h"
+#include "platform/vml_exception.h"
+
+const uint32_t kCycleSleepMilliseconds = 10;
+
+void SubmitPaths(ApplicationCore& application, int action, const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    JobRequest request;
+    request.action = action;
+    request.paths = paths;
+    request.pathCount = static_cast<int>(paths.size());
+    application.requests.Submit(request);
+}
+
+void ParseCommandLine(ApplicationCore& application, const std::string& text) {
+    std::vector<std::string> paths = SplitCommandLine(text);
+    for (std::string& path : paths) path = ResolveLongPath(path);
+    SubmitPaths(application, kActionNone, paths);
+}
+
+bool ApplicationIsBusy(ApplicationCore& application) {
+    if (application.jobs.IsBusy()) return true;
+    return application.requests.IsBusy();
+}
+
+void RunRequestCycleOnce(ApplicationCore& application) {
+    JobRequest request;
+    if (application.requests.TakeFront(&request)) {
+        if (PrepareRequest(*application.host, request)) application.jobs.Append(request);
+    } else {
+        bool idle = !application.jobs.IsBusy();
+        if (idle && application.startedWithCommandLine.load() == 1 && application.host->AutoCloseOn()) {
+            application.host->PostCloseToMainWindow();
+        }
+    }
+    // Requests that arrived while this one was being prepared are dropped.
+    application.requests.DiscardWaitingAndIdle();
+}
+
+void RequestCycle(void* argument) {
+    RunRequestCycleOnce(*static_cast<ApplicationCore*>(argument));
+    SleepMilliseconds(kCycleSleepMilliseconds);
+}
+
+// Runs one job; false when it failed. Anything thrown out of the engine
+// counts as a failure of the job, not of the thread.
+static bool RunJob(JobHost& host, const JobRequest& job) {
+    try {
+        return job.action == kActionCompress ? RunCompressionJob(host, job) : RunExtractionJob(host, job);
+    } catch (const VmlException&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void RunJobCycleOnce(ApplicationCore& application, WorkerThread* jobThread) {
+    JobRequest job;
+    if (application.jobs.TakeLast(&job)) {
+        if (jobThread != nullptr) jobThread->SetPriority(ThreadPriorityForJob(job.priority));
+        JobHost& host = *application.host;
+        if (job.action == kActionCompress && !RunJob(host, job)) {
+            host.ShowMessage(kTextCompressionFailed, kCaptionNotice, kButtonsOk);
+        } else if (job.action == kActionExtract && !RunJob(host, job)) {
+            host.ShowMessage(kTextExtractionFailed, kCaptionNotice, kButtonsOk);
+        }
+        // Any other action is a cancelled request: dropped without a word.
+    }
+    TheProgressCounters().Clear();
+}
+
+void JobCycle(void* argument) {
+    JobWorkerThread* thread = static_cast<JobWorkerThread*>(argument);
+    RunJobCycleOnce(*thread->application, thread);
+    SleepMilliseconds(kCycleSleepMilliseconds);
+}
+
+bool StartWorkerThreads(ApplicationCore& application, WorkerThread::Callback progressFrame,
+                        void* frameArgument) {
+    application.animationThread.SetCallbackArgument(frameArgument);
+    if (!application.animationThread.Start(progressFrame)) return false;
+    application.animationThread.Resume();
+
+    application.jobThread.application = &application;
+    if (!application.jobThread.Start(JobCycle)) return false;
+    application.jobThread.SetCallbackArgument(&application.jobThread);
+    application.jobThread.Resume();
+
+    application.requestThread.SetCallbackArgument(&application);
+    if (!application.requestThread.Start(RequestCycle)) return false;
+    application.requestThread.Resume();
+    return true;
+}
+
+void PauseWorkerThreads(ApplicationCore& application) {
+    application.requestThread.Pause();
+    application.jobThread.Pause();
+    application.animationThread.Pause();
+}

@@ -1,0 +1,335 @@
+// Compression and extraction requests from submission to finished job, with
+// a scripted user and the real engine; every archive written is unpacked
+// again and compared with its sources.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/jobs.h"
+#include "app/user_messages.h"
+#include "app/work_cycles.h"
+#include "archive/archive_engine.h"
+#include "archive/self_extract_format.h"
+#include "platform/paths.h"
+#include "tests/app/scripted_host.h"
+
+class JobsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = MakeTemporaryFolder();
+        ASSERT_FALSE(root.empty());
+        input = JoinPath(root, "in");
+        CreateDirectoryChain(input);
+        WriteFile(JoinPath(input, "a.txt"), std::string(5000, 'a') + "tail of a");
+        CreateDirectoryChain(JoinPath(input, "folder"));
+        CreateDirectoryChain(JoinPath(JoinPath(input, "folder"), "sub"));
+        WriteFile(JoinPath(JoinPath(input, "folder"), "one.txt"), "first file");
+        WriteFile(JoinPath(JoinPath(JoinPath(input, "folder"), "sub"), "two.bin"), std::string("\0\1\2\3", 4));
+        application.host = &host;
+    }
+    void TearDown() override { RemoveTree(root); }
+
+    // One request through the request cycle and the job cycle.
+    void Run(int action, std::vector<std::string> paths) {
+        SubmitPaths(application, action, paths);
+        RunRequestCycleOnce(application);
+        RunJobCycleOnce(application, nullptr);
+    }
+
+    // Unpacks an archive with a fresh engine (no callbacks) into a folder.
+    bool Unpack(const std::string& archive, const std::string& folder, const std::string& key = "",
+                int crypto = 0, uint32_t start = 0) {
+        std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
+        if (!engine->AllocateBuffers()) return false;
+        engine->SetArchivePath(archive);
+        engine->encryptFiles = crypto;
+        engine->encryptHeader = crypto;
+        engine->key = key;
+        engine->archiveStart = start;
+        CreateDirectoryChain(folder);
+        engine->outputFolder = folder;
+        return engine->ExtractAll();
+    }
+
+    // Writes an archive of the input folder's "folder" with the engine.
+    std::string MakeArchive(const std::string& name, const std::string& password = "", int level = 1) {
+        JobRequest job;
+        job.action = kActionCompress;
+        job.level = level;
+        job.paths = {JoinPath(input, "folder")};
+        job.pathCount = 1;
+        job.sourceFolder = input;
+        job.outputName = name;
+        job.cryptoType = password.empty() ? kCryptoNone : kCryptoPassword;
+        job.password = password;
+        EXPECT_TRUE(RunCompressionJob(host, job));
+        return JoinPath(input, name + ".ZRK");
+    }
+
+    std::vector<std::wstring> Texts() const {
+        std::vector<std::wstring> texts;
+        for (const ShownMessage& m : host.messages) texts.push_back(m.text);
+        return texts;
+    }
+
+    std::string root, input;
+    ScriptedHost host;
+    ApplicationCore application;
+};
+
+TEST_F(JobsTest, CompressesAFileNextToItWithTheDefaults) {
+    Run(kActionNone, {JoinPath(input, "a.txt")});
+    std::string archive = JoinPath(input, "a.ZRK");
+    ASSERT_TRUE(PathExists(archive));
+    EXPECT_TRUE(host.messages.empty());  // EndArcMB off: silent
+    std::string out = JoinPath(root, "check");
+    ASSERT_TRUE(Unpack(archive, out));
+    EXPECT_EQ(ReadFile(JoinPath(out, "a.txt")), ReadFile(JoinPath(input, "a.txt")));
+}
+
+TEST_F(JobsTest, KeepExtensionAndLevelsReachTheArchive) {
+    for (int level = 0; level <= 2; ++level) {
+        host.compressDefaults.keepExtension = 1;
+        host.compressDefaults.level = level;
+        Run(kActionCompress, {JoinPath(input, "folder")});
+        std::string archive = JoinPath(input, "folder.ZRK");
+        ASSERT_TRUE(PathExists(archive)) << level;
+        std::string out = JoinPath(root, "check" + std::to_string(level));
+        ASSERT_TRUE(Unpack(archive, out)) << level;
+        EXPECT_EQ(ReadTree(JoinPath(out, "folder")), ReadTree(JoinPath(input, "folder"))) << level;
+        std::remove(archive.c_str());
+    }
+    host.compressDefaults.level = 1;
+    Run(kActionNone, {JoinPath(input, "a.txt")});
+    EXPECT_TRUE(PathExists(JoinPath(input, "a.txt.ZRK")));
+}
+
+TEST_F(JobsTest, SeveralPathsAreNamedAfterTheFirst) {
+    Run(kActionNone, {JoinPath(input, "a.txt"), JoinPath(input, "folder")});
+    std::string archive = JoinPath(input, "a.ZRK");
+    ASSERT_TRUE(PathExists(archive));
+    std::string out = JoinPath(root, "check");
+    ASSERT_TRUE(Unpack(archive, out));
+    EXPECT_EQ(ReadFile(JoinPath(out, "a.txt")), ReadFile(JoinPath(input, "a.txt")));
+    EXPECT_EQ(ReadFile(JoinPath(JoinPath(out, "folder"), "one.txt")), "first file");
+}
+
+TEST_F(JobsTest, CompletionMessageShowsTheTimeWithThreeDecimals) {
+    host.endArcMB = 1;
+    Run(kActionNone, {JoinPath(input, "a.txt")});
+    ASSERT_EQ(host.messages.size(), 1u);
+    const std::wstring& text = host.messages[0].text;
+    const std::wstring head = L"圧縮処理が終了しました。(処理時間 ";
+    ASSERT_EQ(text.compare(0, head.size(), head), 0);
+    size_t dot = text.find(L'.', head.size());
+    ASSERT_NE(dot, std::wstring::npos);
+    EXPECT_EQ(text.substr(dot + 4), L"秒)\n");
+    EXPECT_EQ(host.messages[0].caption, L"おしらせ");
+    EXPECT_EQ(host.frontCount, 1);
+}
+
+TEST_F(JobsTest, OverwriteQuestionNoShowsTheDialogAgainYesReplaces) {
+    WriteFile(JoinPath(input, "a.ZRK"), "old");
+    host.answers = {false, true};  // No, then Yes
+    Run(kActionNone, {JoinPath(input, "a.txt")});
+    // SetupArc is off: the dialog appears only after the No.
+    EXPECT_EQ(host.dialogsShown, (std::vector<int>{kActionCompress}));
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].text, ArchiveExistsQuestion(host.TextOfPath(JoinPath(input, "a.ZRK"))));
+    EXPECT_EQ(host.messages[0].buttons, kButtonsYesNo);
+    std::string out = JoinPath(root, "check");
+    ASSERT_TRUE(Unpack(JoinPath(input, "a.ZRK"), out));
+    EXPECT_EQ(ReadFile(JoinPath(out, "a.txt")), ReadFile(JoinPath(input, "a.txt")));
+}
+
+TEST_F(JobsTest, CancellingTheDialogDropsTheRequestSilently) {
+    WriteFile(JoinPath(input, "a.ZRK"), "old");
+    host.answers = {false};
+    host.dialog = [](int, JobRequest& request, int) { request.action = kActionNone; };
+    Run(kActionNone, {JoinPath(input, "a.txt")});
+    EXPECT_EQ(ReadFile(JoinPath(input, "a.ZRK")), "old");
+    EXPECT_EQ(host.messages.size(), 1u);  // only the question
+}
+
+TEST_F(JobsTest, MissingKeyFileFailsWithTheGenericMessageOnly) {
+    host.compressDefaults.cryptoType = kCryptoKeyFile;
+    host.compressDefaults.keyFilePath = JoinPath(root, "no-such-key");
+    Run(kActionNone, {JoinPath(input, "a.txt")});
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{kTextCompressionFailed}));
+}
+
+// A source that vanished between preparation and job: whatever the engine
+// says about it comes first, the job's failure message last.
+TEST_F(JobsTest, VanishedSourceEndsWithTheFailureMessage) {
+    std::string doomed = JoinPath(input, "gone.txt");
+    WriteFile(doomed, "soon gone");
+    SubmitPaths(application, kActionNone, {doomed});
+    RunRequestCycleOnce(application);
+    std::remove(doomed.c_str());
+    RunJobCycleOnce(application, nullptr);
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back().text, kTextCompressionFailed);
+    for (size_t i = 0; i + 1 < host.messages.size(); ++i) {
+        EXPECT_EQ(host.messages[i].text, L"ファイルをオープンできませんでした。");
+        EXPECT_EQ(host.messages[i].caption, L"エラー");
+    }
+    EXPECT_FALSE(PathExists(JoinPath(input, "gone.ZRK")));
+}
+
+TEST_F(JobsTest, KeyFileProtectsTheArchive) {
+    std::string keyFile = JoinPath(root, "key.bin");
+    WriteFile(keyFile, "secret key file contents");
+    host.compressDefaults.cryptoType = kCryptoKeyFile;
+    host.compressDefaults.keyFilePath = keyFile;
+    host.extractDefaults.cryptoType = kCryptoKeyFile;
+    host.extractDefaults.keyFilePath = keyFile;
+    host.extractDefaults.outputPathFlag = 1;
+    host.extractDefaults.outputPath = JoinPath(root, "out");
+    Run(kActionNone, {JoinPath(input, "a.txt")});
+    Run(kActionNone, {JoinPath(input, "a.ZRK")});
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ReadFile(JoinPath(JoinPath(root, "out"), "a.txt")), ReadFile(JoinPath(input, "a.txt")));
+    EXPECT_FALSE(Unpack(JoinPath(input, "a.ZRK"), JoinPath(root, "nokey")));
+}
+
+TEST_F(JobsTest, ExtractsNextToTheArchiveOrIntoItsOwnFolder) {
+    std::string archive = MakeArchive("pack");
+    std::string moved = JoinPath(root, "pack.zrk");
+    ASSERT_EQ(std::rename(archive.c_str(), moved.c_str()), 0);
+    host.endExtMB = 1;
+    Run(kActionNone, {moved});
+    EXPECT_EQ(ReadTree(JoinPath(root, "folder")), ReadTree(JoinPath(input, "folder")));
+    ASSERT_EQ(host.messages.size(), 1u);
+    const std::wstring head = L"展開処理が終了しました。(処理時間 ";
+    EXPECT_EQ(host.messages[0].text.compare(0, head.size(), head), 0);
+    EXPECT_EQ(host.messages[0].text.substr(host.messages[0].text.size() - 3), L"秒)\n");
+
+    host.messages.clear();
+    host.endExtMB = 0;
+    host.extractDefaults.makeFolder = 1;
+    Run(kActionNone, {moved});
+    EXPECT_EQ(ReadTree(JoinPath(JoinPath(root, "pack"), "folder")), ReadTree(JoinPath(input, "folder")));
+    EXPECT_TRUE(host.messages.empty());  // EndExtMB off: silent
+}
+
+TEST_F(JobsTest, ExistingFilesNoAsksAgainYesOverwrites) {
+    std::string archive = MakeArchive("pack");
+    std::string target = JoinPath(JoinPath(input, "folder"), "one.txt");
+    WriteFile(target, "changed");
+    host.answers = {false, true};
+    Run(kActionNone, {archive});
+    EXPECT_EQ(host.dialogsShown, (std::vector<int>{kActionExtract}));
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{kTextOutputFilesExist, kTextOutputFilesExist}));
+    EXPECT_EQ(ReadFile(target), "first file");
+}
+
+TEST_F(JobsTest, WrongPasswordThenTheRightOne) {
+    std::string archive = MakeArchive("locked", "right");
+    host.extractDefaults.cryptoType = kCryptoPassword;
+    host.extractDefaults.password = "wrong";
+    host.extractDefaults.outputPathFlag = 1;
+    host.extractDefaults.outputPath = JoinPath(root, "out");
+    host.dialog = [](int, JobRequest& request, int) { request.password = "right"; };
+    Run(kActionNone, {archive});
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"暗号が違うか、暗号解除に失敗しました"}));
+    EXPECT_EQ(host.dialogsShown.size(), 1u);
+    EXPECT_EQ(ReadTree(JoinPath(JoinPath(root, "out"), "folder")), ReadTree(JoinPath(input, "folder")));
+}
+
+TEST_F(JobsTest, EncryptedArchiveWithoutKeyShowsTheNoticeThenTheDialog) {
+    std::string archive = MakeArchive("locked", "pw");
+    host.dialog = [](int, JobRequest& request, int) { request.action = kActionNone; };  // Cancel
+    Run(kActionNone, {archive});
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"このアーカイブは暗号化されています"}));
+    EXPECT_EQ(host.dialogsShown.size(), 1u);
+}
+
+TEST_F(JobsTest, UnknownFileIsNotOpened) {
+    std::string fake = JoinPath(root, "fake.zrk");
+    WriteFile(fake, std::string(4000, 'x'));
+    Run(kActionNone, {fake});
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back().text, kTextArchiveOpenFailed);
+    EXPECT_EQ(host.dialogsShown.size(), 0u);
+}
+
+TEST_F(JobsTest, MissingKeyFileInThePreCheckDropsTheRequest) {
+    std::string archive = MakeArchive("pack");
+    host.extractDefaults.cryptoType = kCryptoKeyFile;
+    host.extractDefaults.keyFilePath = JoinPath(root, "missing.key");
+    Run(kActionNone, {archive});
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{kTextKeyFileOpenFailed}));
+}
+
+// Damages every byte of the archive's tail (its directory) in turn and
+// checks that the request ends with a message instead of a crash, whether
+// the damage shows as a CRC error, a read failure or an unknown format.
+TEST_F(JobsTest, DamagedArchiveEndsTheRequestWithAMessage) {
+    std::string archive = MakeArchive("pack");
+    std::string original = ReadFile(archive);
+    size_t tail = std::min<size_t>(original.size(), 96);
+    for (size_t back = 1; back <= tail; back += 7) {
+        std::string damaged = original;
+        damaged[damaged.size() - back] = static_cast<char>(damaged[damaged.size() - back] ^ 0x5A);
+        std::string path = JoinPath(root, "damaged.zrk");
+        WriteFile(path, damaged);
+        host.messages.clear();
+        host.dialog = [](int, JobRequest& request, int) { request.action = kActionNone; };
+        host.extractDefaults.outputPathFlag = 1;
+        host.extractDefaults.outputPath = JoinPath(root, "damaged-out");
+        Run(kActionNone, {path});
+        EXPECT_TRUE(application.jobs.Count() == 0);
+        // Either it still opened (the byte did not matter) or the user was told.
+        if (!host.messages.empty()) {
+            std::wstring last = host.messages.back().text;
+            EXPECT_TRUE(last == kTextArchiveOpenFailed || last == L"ヘッダのCRCエラー" ||
+                        last == kTextExtractionFailed || last == L"ファイルのCRCエラー" ||
+                        last == L"暗号が違うか、暗号解除に失敗しました")
+                << back;
+        }
+    }
+}
+
+TEST_F(JobsTest, SelfExtractingArchiveStartsWithTheStubAndExtractsAgain) {
+    host.stub.assign(3000, 0x4D);
+    host.stub[0] = 'M';
+    host.stub[1] = 'Z';
+    host.compressDefaults.selfExtract = 1;
+    host.compressDefaults.selfExtractOptionsOn = 1;
+    host.compressDefaults.selfExtractFlags[1] = 1;
+    host.compressDefaults.selfExtractData[1] = "Title";
+    Run(kActionCompress, {JoinPath(input, "folder")});
+    std::string exe = JoinPath(input, "folder.exe");
+    ASSERT_TRUE(PathExists(exe));
+    std::string bytes = ReadFile(exe);
+    EXPECT_EQ(bytes.substr(0, 3000), std::string(host.stub.begin(), host.stub.end()));
+    EXPECT_EQ(bytes.substr(3000, 4), "ZRKS");
+    uint32_t start = FindSelfExtractArchive(exe);
+    EXPECT_EQ(start, 3000u + 16u + 4u + 5u);
+
+    host.extractDefaults.outputPathFlag = 1;
+    host.extractDefaults.outputPath = JoinPath(root, "sfx-out");
+    host.extractDefaults.makeFolder = 1;
+    Run(kActionExtractSelf, {exe});
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ReadTree(JoinPath(JoinPath(JoinPath(root, "sfx-out"), "folder"), "folder")),
+              ReadTree(JoinPath(input, "folder")));
+}
+
+TEST_F(JobsTest, SelfExtractWithoutStubFails) {
+    host.compressDefaults.selfExtract = 1;
+    Run(kActionNone, {JoinPath(input, "a.txt")});
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{kTextCompressionFailed}));
+}
+
+TEST_F(JobsTest, ExecutableWithoutArchiveIsRefused) {
+    std::string exe = JoinPath(root, "plain.exe");
+    WriteFile(exe, "MZ not a self-extracting file ZRKS....");
+    Run(kActionExtractSelf, {exe});
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{kTextNotSelfExtracting}));
+    EXPECT_EQ(application.jobs.Count(), 0u);
+    // The same executable dropped on the window is compressed.
+    host.messages.clear();
+    Run(kActionNone, {exe});
+    EXPECT_TRUE(PathExists(JoinPath(root, "plain.ZRK")));
+}

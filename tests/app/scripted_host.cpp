@@ -1,0 +1,92 @@
+#include "tests/app/scripted_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/paths.h"
+
+PreparationSettings ScriptedHost::CopyPreparationSettings() {
+    PreparationSettings settings;
+    settings.setupArc = setupArc;
+    settings.setupExt = setupExt;
+    settings.compressDefaults = compressDefaults;
+    settings.extractDefaults = extractDefaults;
+    settings.compressDefaults.priority = priority;
+    settings.extractDefaults.priority = priority;
+    return settings;
+}
+
+bool ScriptedHost::CompletionMessageOn(int action) {
+    return action == kActionCompress ? endArcMB != 0 : endExtMB != 0;
+}
+
+bool ScriptedHost::ShowMessage(const std::wstring& text, const std::wstring& caption, MessageButtons buttons) {
+    messages.push_back(ShownMessage{text, caption, buttons});
+    if (buttons != kButtonsYesNo) return false;
+    if (answers.empty()) return false;
+    bool yes = answers.front();
+    answers.pop_front();
+    return yes;
+}
+
+void ScriptedHost::ShowOptionsDialog(int kind, JobRequest& request) {
+    dialogsShown.push_back(kind);
+    JobRequest working = request;  // the dialog's working copy
+    working.action = kind;
+    if (dialog) dialog(kind, working, static_cast<int>(dialogsShown.size()));
+    request = working;
+}
+
+std::wstring ScriptedHost::TextOfPath(const std::string& path) {
+    return std::wstring(path.begin(), path.end());
+}
+
+bool ScriptedHost::GetStubImage(const uint8_t** bytes, uint32_t* size) {
+    if (stub.empty()) return false;
+    *bytes = stub.data();
+    *size = static_cast<uint32_t>(stub.size());
+    return true;
+}
+
+std::string MakeTemporaryFolder() {
+    static int serial = 0;
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (;;) {
+        std::filesystem::path candidate =
+            base / ("zrkapp_" + std::to_string(std::rand()) + "_" + std::to_string(++serial));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) return candidate.string();
+    }
+}
+
+void RemoveTree(const std::string& path) {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::vector<std::pair<std::string, std::string>> ReadTree(const std::string& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!item.is_regular_file()) continue;
+        std::string relative = std::filesystem::relative(item.path(), folder).generic_string();
+        files.push_back(std::make_pair(relative, ReadFile(item.path().string())));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}

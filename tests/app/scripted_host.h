@@ -1,0 +1,59 @@
+// A JobHost that plays the user from a script: it records every message and
+// dialog, answers Yes/No questions from a queue and edits the dialog's
+// working copy through a callback. Files live in a temporary folder.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/job_host.h"
+
+struct ShownMessage {
+    std::wstring text;
+    std::wstring caption;
+    MessageButtons buttons;
+};
+
+class ScriptedHost : public JobHost {
+public:
+    PreparationSettings CopyPreparationSettings() override;
+    bool CompletionMessageOn(int action) override;
+    bool AutoCloseOn() override { return autoClose; }
+    bool ShowMessage(const std::wstring& text, const std::wstring& caption, MessageButtons buttons) override;
+    void ShowOptionsDialog(int kind, JobRequest& request) override;
+    void BringMainWindowToFront() override { ++frontCount; }
+    void PostCloseToMainWindow() override { ++closeRequests; }
+    std::wstring TextOfPath(const std::string& path) override;
+    bool GetStubImage(const uint8_t** bytes, uint32_t* size) override;
+
+    // Settings.
+    int setupArc = 0;
+    int setupExt = 0;
+    int endArcMB = 0;
+    int endExtMB = 0;
+    int autoClose = 0;
+    int priority = 0;
+    JobRequest compressDefaults;
+    JobRequest extractDefaults;
+    std::vector<uint8_t> stub;
+
+    // Answers to the Yes/No questions in order; No when the queue is empty.
+    std::deque<bool> answers;
+    // Edits the dialog's working copy; the default presses OK.
+    std::function<void(int kind, JobRequest& request, int pass)> dialog;
+
+    std::vector<ShownMessage> messages;
+    std::vector<int> dialogsShown;
+    int frontCount = 0;
+    int closeRequests = 0;
+};
+
+// A fresh folder under the system's temporary folder, removed by the owner.
+std::string MakeTemporaryFolder();
+void RemoveTree(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);
+// Every file below a folder, relative name -> content.
+std::vector<std::pair<std::string, std::string>> ReadTree(const std::string& folder);

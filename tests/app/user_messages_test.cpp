@@ -1,0 +1,63 @@
+#include "app/user_messages.h"
+
+#include <gtest/gtest.h>
+
+#include "archive/archive_engine.h"
+
+struct ReactionCase {
+    uint32_t code;
+    const wchar_t* text;
+    const wchar_t* caption;
+    int answer;
+};
+
+TEST(EngineEventReaction, MessagesCaptionsAndAnswers) {
+    const ReactionCase cases[] = {
+        {0x04240400, L"このアーカイブは暗号化されています", L"おしらせ", 1},
+        {0x0C100800, L"ファイルをオープンできませんでした。", L"エラー", 1},
+        {0x0C180400, L"アーカイブの読み込みエラー", L"おしらせ", 1},
+        {0x0C180800, L"ファイルの読み込みエラー", L"おしらせ", 1},
+        {0x0C1C0400, L"アーカイブへの書き込みエラー", L"おしらせ", 1},
+        {0x0C1C0800, L"ファイルの書き込みエラー", L"おしらせ", 1},
+        {0x0C200400, L"ヘッダのCRCエラー", L"おしらせ", 1},
+        {0x0C200800, L"ファイルのCRCエラー", L"おしらせ", 0},
+        {0x0C240400, L"暗号が違うか、暗号解除に失敗しました", L"おしらせ", 1},
+        {0x0C800400, L"未知の形式のアーカイブです", L"おしらせ", 1},
+        {0x04060800, nullptr, nullptr, 0},
+        {0x040A0800, nullptr, nullptr, 0},
+        {0x040B0800, nullptr, nullptr, 0},
+        {0x100C0800, nullptr, nullptr, 0},  // existing output: reset attributes, overwrite
+        {0x12345678, nullptr, nullptr, 0},
+    };
+    for (const ReactionCase& c : cases) {
+        EngineEventReaction reaction = ReactionToEngineEvent(c.code);
+        std::wstring shown = EngineEventMessage(c.code, L"ignored");
+        EXPECT_EQ(reaction.answer, c.answer) << std::hex << c.code;
+        if (c.text == nullptr) {
+            EXPECT_EQ(reaction.text, nullptr) << std::hex << c.code;
+            EXPECT_TRUE(shown.empty());
+        } else {
+            EXPECT_EQ(shown, std::wstring(c.text)) << std::hex << c.code;
+            EXPECT_EQ(std::wstring(reaction.caption), std::wstring(c.caption)) << std::hex << c.code;
+        }
+    }
+}
+
+TEST(EngineEventReaction, FolderMessageCarriesThePath) {
+    EXPECT_EQ(EngineEventMessage(0x0C280C00, L"C:\\out\\sub"), L"フォルダ(C:\\out\\sub)の作成に失敗しました");
+    EXPECT_EQ(ReactionToEngineEvent(0x0C280C00).answer, 1);
+}
+
+TEST(CompletionText, ElapsedSecondsWithThreeDecimals) {
+    EXPECT_EQ(FormatSeconds(1250), "1.250");
+    EXPECT_EQ(FormatSeconds(0), "0.000");
+    EXPECT_EQ(FormatSeconds(7), "0.007");
+    EXPECT_EQ(FormatSeconds(4294967295u), "4294967.295");
+    EXPECT_EQ(CompressionFinishedText(1250), L"圧縮処理が終了しました。(処理時間 1.250秒)\n");
+    EXPECT_EQ(ExtractionFinishedText(61001), L"展開処理が終了しました。(処理時間 61.001秒)\n");
+}
+
+TEST(Questions, ArchiveExistsNamesThePath) {
+    EXPECT_EQ(ArchiveExistsQuestion(L"C:\\a.ZRK"), L"出力ファイル(C:\\a.ZRK)が、既に存在します。\n上書きしますか？");
+    EXPECT_EQ(std::wstring(kTextOutputFilesExist), L"出力先にファイルが、既に存在します。\n上書きしますか？");
+}
