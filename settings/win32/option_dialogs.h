@@ -1,0 +1,25 @@
+// The option dialogs. Each run works on its own copy of the record it is
+// given, so a per-job dialog on the request thread and a defaults dialog on
+// the window thread never overwrite each other's data; the caller's record
+// receives the result when the dialog ends. Message boxes and pickers are
+// owned by mainWindow (null for none).
+#pragma once
+
+#include <windows.h>
+
+#include "app/job_request.h"
+
+// Templates 117 (before a job: with name field and priority slider) and
+// 120 (the defaults). OK copies the edited record back with action 1;
+// Cancel only sets action 0. Returns the resulting action.
+int RunCompressOptionsDialog(HWND mainWindow, int templateId, JobRequest& record);
+// Templates 119 (before a job: with priority slider) and 121 (the
+// defaults). OK copies back with action 2; Cancel only sets action 0.
+int RunExtractOptionsDialog(HWND mainWindow, int templateId, JobRequest& record);
+// Template 130: the self-extract flags and texts of record; OK copies them
+// back, Cancel leaves record alone. Returns 1 after OK.
+int RunSelfExtractDetailsDialog(HWND owner, JobRequest& record);
+// Template 118: edits the process-wide environment settings; OK stores them
+// under the settings lock and saves them (SaveEnvironmentSettings). Returns
+// 1 after OK.
+int RunEnvironmentDialog(HWND mainWindow);

@@ -1,0 +1,139 @@
+#include "settings/win32/option_sections.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/browse_dialogs.h"
+#include "platform/file_info.h"
+#include "platform/paths.h"
+#include "resources/dialog_ids.h"
+#include "settings/win32/dialog_support.h"
+
+namespace {
+
+const size_t kPathFieldLength = 260;
+const size_t kPasswordFieldLength = 4095;
+
+void CheckOutputChoice(HWND dialog, int outputPathFlag) {
+    SetItemChecked(dialog, IDC_OUTPUT_SOURCE_FOLDER, outputPathFlag == 0);
+    SetItemChecked(dialog, IDC_OUTPUT_CHOSEN_FOLDER, outputPathFlag == 1);
+}
+
+void CheckProtectionChoice(HWND dialog, int cryptoType) {
+    SetItemChecked(dialog, IDC_CRYPTO_NONE, cryptoType == kCryptoNone);
+    SetItemChecked(dialog, IDC_CRYPTO_PASSWORD, cryptoType == kCryptoPassword);
+    SetItemChecked(dialog, IDC_CRYPTO_KEY_FILE, cryptoType == kCryptoKeyFile);
+}
+
+bool IsFolder(const std::string& path) {
+    uint32_t attributes = 0;
+    return GetPathAttributes(path, &attributes) && (attributes & kAttributeDirectory) != 0;
+}
+
+bool IsAcceptableKeyFile(const std::string& path) {
+    uint32_t attributes = 0;
+    if (!PathExists(path) || !GetPathAttributes(path, &attributes)) return false;
+    return (attributes & (kAttributeDirectory | kAttributeTemporary)) == 0;
+}
+
+}  // namespace
+
+void InitProtectionSection(HWND dialog, const JobRequest& record) {
+    CheckProtectionChoice(dialog, record.cryptoType);
+    SetItemText(dialog, IDC_PASSWORD, record.password);
+    SetItemText(dialog, IDC_KEY_FILE, record.keyFilePath);
+    ApplyProtectionEnabling(dialog);
+}
+
+void InitOutputSection(HWND dialog, const JobRequest& record) {
+    CheckOutputChoice(dialog, record.outputPathFlag);
+    SetItemText(dialog, IDC_OUTPUT_PATH, record.outputPath);
+    ApplyOutputEnabling(dialog);
+}
+
+void ApplyProtectionEnabling(HWND dialog) {
+    EnableItem(dialog, IDC_PASSWORD, IsItemChecked(dialog, IDC_CRYPTO_PASSWORD));
+    bool keyFile = IsItemChecked(dialog, IDC_CRYPTO_KEY_FILE);
+    EnableItem(dialog, IDC_KEY_FILE, keyFile);
+    EnableItem(dialog, IDC_KEY_FILE_BROWSE, keyFile);
+}
+
+void ApplyOutputEnabling(HWND dialog) {
+    bool chosen = !IsItemChecked(dialog, IDC_OUTPUT_SOURCE_FOLDER);
+    EnableItem(dialog, IDC_OUTPUT_PATH, chosen);
+    EnableItem(dialog, IDC_OUTPUT_BROWSE, chosen);
+}
+
+bool AcceptOutputFolder(HWND dialog, HWND mainWindow, JobRequest& record) {
+    if (!IsItemChecked(dialog, IDC_OUTPUT_CHOSEN_FOLDER)) return true;
+    std::string folder = GetItemText(dialog, IDC_OUTPUT_PATH, kPathFieldLength);
+    if (!folder.empty() && IsFolder(folder)) {
+        record.outputPath = folder;
+        return true;
+    }
+    if (folder.empty()) {
+        ShowNotice(mainWindow, L"出力先が入力されていません。");
+    } else {
+        ShowNotice(mainWindow, L"指定された出力先(" + WideFromAnsi(folder) + L")は存在しません。");
+    }
+    CheckOutputChoice(dialog, 0);
+    ApplyOutputEnabling(dialog);
+    return false;
+}
+
+bool AcceptKeyFile(HWND dialog, HWND mainWindow, JobRequest& record) {
+    if (!IsItemChecked(dialog, IDC_CRYPTO_KEY_FILE)) return true;
+    std::string path = GetItemText(dialog, IDC_KEY_FILE, kPathFieldLength);
+    if (!path.empty() && IsAcceptableKeyFile(path)) {
+        record.keyFilePath = path;
+        return true;
+    }
+    if (path.empty()) {
+        ShowNotice(mainWindow, L"キーファイルが入力されていません。");
+    } else {
+        ShowNotice(mainWindow,
+                   L"指定されたキーファイルは(" + WideFromAnsi(path) + L")は存在しません。");
+    }
+    CheckProtectionChoice(dialog, kCryptoNone);
+    ApplyProtectionEnabling(dialog);
+    return false;
+}
+
+void StoreProtectionChoice(HWND dialog, JobRequest& record) {
+    if (IsItemChecked(dialog, IDC_CRYPTO_NONE)) record.cryptoType = kCryptoNone;
+    if (IsItemChecked(dialog, IDC_CRYPTO_PASSWORD)) record.cryptoType = kCryptoPassword;
+    if (IsItemChecked(dialog, IDC_CRYPTO_KEY_FILE)) record.cryptoType = kCryptoKeyFile;
+    // A password kept from before stays when another choice is made.
+    if (IsItemChecked(dialog, IDC_CRYPTO_PASSWORD)) {
+        record.password = GetItemText(dialog, IDC_PASSWORD, kPasswordFieldLength);
+    }
+}
+
+int SelectedOutputFlag(HWND dialog) {
+    return IsItemChecked(dialog, IDC_OUTPUT_CHOSEN_FOLDER) ? 1 : 0;
+}
+
+bool HandleSectionCommand(HWND dialog, HWND mainWindow, int id) {
+    switch (id) {
+        case IDC_OUTPUT_SOURCE_FOLDER:
+        case IDC_OUTPUT_CHOSEN_FOLDER:
+            ApplyOutputEnabling(dialog);
+            return true;
+        case IDC_CRYPTO_NONE:
+        case IDC_CRYPTO_PASSWORD:
+        case IDC_CRYPTO_KEY_FILE:
+            ApplyProtectionEnabling(dialog);
+            return true;
+        case IDC_OUTPUT_BROWSE:
+            SetItemText(dialog, IDC_OUTPUT_PATH,
+                        BrowseForFolder(mainWindow, L"出力先の選択", L"", GetBaseDirectory()));
+            return true;
+        case IDC_KEY_FILE_BROWSE: {
+            std::vector<FileFilter> filters = {{L"すべてのファイル(*.*)", "*.*"}};
+            SetItemText(dialog, IDC_KEY_FILE, ChooseFile(mainWindow, filters, GetBaseDirectory()));
+            return true;
+        }
+        default:
+            return false;
+    }
+}

@@ -1,0 +1,133 @@
+#include "settings/win32/settings_registry.h"
+
+#include <vector>
+
+#include "settings/settings_state.h"
+#include "settings/win32/password_protection.h"
+#include "settings/win32/registry_key.h"
+#include "settings/win32/shell_integration.h"
+
+const char kProductName[] = "Zirkonpack";
+const char kSettingsSubKey[] = "Software\\Quorim\\Zirkonpack\\CurrentSettings";
+
+namespace {
+
+// A sealed password of the longest accepted text stays well below this.
+const size_t kSealedPasswordLimit = 16384;
+
+}  // namespace
+
+uint32_t RegistrySettingsStore::QueryDword(const char* name, uint32_t defaultValue) {
+    return key_.QueryDword(name, defaultValue);
+}
+
+std::string RegistrySettingsStore::QueryString(const char* name, size_t maxLength) {
+    return key_.QueryString(name, maxLength);
+}
+
+std::string RegistrySettingsStore::QueryPassword(const char* name) {
+    DWORD type = key_.QueryType(name);
+    if (type == REG_SZ) {
+        // Written by hand or by an older version: taken as the text itself.
+        return key_.QueryString(name, kPasswordLimit);
+    }
+    if (type != REG_BINARY) return std::string();
+    std::vector<uint8_t> sealed(kSealedPasswordLimit);
+    size_t size = key_.QueryBinary(name, sealed.data(), sealed.size());
+    sealed.resize(size);
+    std::string text;
+    if (!UnprotectPassword(sealed, text)) return std::string();
+    size_t zero = text.find('\0');
+    if (zero != std::string::npos) text.resize(zero);
+    if (text.size() + 1 > kPasswordLimit) return std::string();
+    return text;
+}
+
+void RegistrySettingsStore::SetDword(const char* name, uint32_t value) {
+    key_.SetDword(name, value);
+}
+
+void RegistrySettingsStore::SetString(const char* name, const std::string& text) {
+    key_.SetString(name, text);
+}
+
+void RegistrySettingsStore::SetPassword(const char* name, const std::string& text) {
+    std::vector<uint8_t> sealed;
+    if (ProtectPassword(text, sealed)) {
+        key_.SetBinary(name, sealed.data(), sealed.size());
+    } else {
+        // Without the protection service nothing is kept, not even an older
+        // value, so a stale password never comes back.
+        key_.DeleteValue(name);
+    }
+}
+
+void LoadSettings() {
+    int associate = RegisterArchiveType();
+    EnvironmentSettings environment;
+    JobRequest compress;
+    JobRequest extract;
+    {
+        LockGuard guard(SettingsLock());
+        environment = TheEnvironmentSettings();
+        compress = TheCompressSettings();
+        extract = TheExtractSettings();
+    }
+    environment.Associate = associate;
+    ResetSettingsRecords(compress, extract);
+
+    RegistryKey key;
+    if (key.Create(HKEY_CURRENT_USER, kSettingsSubKey)) {
+        RegistrySettingsStore store(key);
+        ReadStoredSettings(store, environment, compress, extract);
+        key.Close();
+    }
+
+    LockGuard guard(SettingsLock());
+    TheEnvironmentSettings() = environment;
+    TheCompressSettings() = compress;
+    TheExtractSettings() = extract;
+}
+
+void SaveEnvironmentSettings() {
+    EnvironmentSettings environment;
+    {
+        LockGuard guard(SettingsLock());
+        environment = TheEnvironmentSettings();
+    }
+    UpdateArchiveAssociation(environment.Associate != 0);
+    RegistryKey key;
+    if (key.Create(HKEY_CURRENT_USER, kSettingsSubKey)) {
+        RegistrySettingsStore store(key);
+        WriteEnvironmentValues(store, environment);
+        key.Close();
+    }
+    NotifyAssociationChanged();
+    UpdateSendToShortcut(environment.SendTo != 0);
+}
+
+void SaveCompressSettings() {
+    JobRequest compress;
+    {
+        LockGuard guard(SettingsLock());
+        compress = TheCompressSettings();
+    }
+    RegistryKey key;
+    if (!key.Create(HKEY_CURRENT_USER, kSettingsSubKey)) return;
+    RegistrySettingsStore store(key);
+    WriteCompressValues(store, compress);
+    key.Close();
+}
+
+void SaveExtractSettings() {
+    JobRequest extract;
+    {
+        LockGuard guard(SettingsLock());
+        extract = TheExtractSettings();
+    }
+    RegistryKey key;
+    if (!key.Create(HKEY_CURRENT_USER, kSettingsSubKey)) return;
+    RegistrySettingsStore store(key);
+    WriteExtractValues(store, extract);
+    key.Close();
+}

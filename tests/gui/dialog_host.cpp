@@ -1,0 +1,170 @@
+// Opens one option dialog the way the main program does and prints the
+// record or settings afterwards, one "name=value" line each, for the window
+// tests. Usage:
+//   dialog_host TEMPLATE [field=value ...]
+// 117, 119, 130: the per-job dialogs on a record built from the fields.
+// 120, 121: the defaults dialogs: settings loaded from the registry, the
+//           record copied in, and after OK copied back and saved.
+// 118: the environment dialog on the loaded settings (it saves on OK).
+// Field names are those of JobRequest; flag0..flag6 and data1..data5 are the
+// self-extract options.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/job_request.h"
+#include "resources/dialog_ids.h"
+#include "settings/settings_state.h"
+#include "settings/win32/option_dialogs.h"
+#include "settings/win32/settings_registry.h"
+
+namespace {
+
+struct IntField {
+    const char* name;
+    int JobRequest::*field;
+};
+
+struct TextField {
+    const char* name;
+    std::string JobRequest::*field;
+};
+
+const IntField kIntFields[] = {
+    {"action", &JobRequest::action},
+    {"level", &JobRequest::level},
+    {"selfExtract", &JobRequest::selfExtract},
+    {"selfExtractOptionsOn", &JobRequest::selfExtractOptionsOn},
+    {"cryptoType", &JobRequest::cryptoType},
+    {"outputPathFlag", &JobRequest::outputPathFlag},
+    {"keepExtension", &JobRequest::keepExtension},
+    {"makeFolder", &JobRequest::makeFolder},
+    {"priority", &JobRequest::priority},
+};
+
+const TextField kTextFields[] = {
+    {"password", &JobRequest::password},
+    {"keyFilePath", &JobRequest::keyFilePath},
+    {"outputPath", &JobRequest::outputPath},
+    {"sourceFolder", &JobRequest::sourceFolder},
+    {"sourceName", &JobRequest::sourceName},
+    {"outputName", &JobRequest::outputName},
+};
+
+bool SetField(JobRequest& record, const std::string& name, const std::string& value) {
+    for (const IntField& field : kIntFields) {
+        if (name == field.name) {
+            record.*field.field = std::atoi(value.c_str());
+            return true;
+        }
+    }
+    for (const TextField& field : kTextFields) {
+        if (name == field.name) {
+            record.*field.field = value;
+            return true;
+        }
+    }
+    if (name.size() == 5 && name.compare(0, 4, "flag") == 0 && name[4] >= '0' && name[4] <= '6') {
+        record.selfExtractFlags[name[4] - '0'] = std::atoi(value.c_str());
+        return true;
+    }
+    if (name.size() == 5 && name.compare(0, 4, "data") == 0 && name[4] >= '1' && name[4] <= '5') {
+        record.selfExtractData[name[4] - '0'] = value;
+        return true;
+    }
+    return false;
+}
+
+void PrintRecord(const JobRequest& record) {
+    for (const IntField& field : kIntFields) std::printf("%s=%d\n", field.name, record.*field.field);
+    for (const TextField& field : kTextFields) {
+        std::printf("%s=%s\n", field.name, (record.*field.field).c_str());
+    }
+    for (int i = 0; i < kSelfExtractOptionCount; ++i) std::printf("flag%d=%d\n", i, record.selfExtractFlags[i]);
+    for (int i = 1; i <= 5; ++i) std::printf("data%d=%s\n", i, record.selfExtractData[i].c_str());
+}
+
+void PrintEnvironment(const EnvironmentSettings& environment) {
+    std::printf("Associate=%d\nSendTo=%d\nSetupArc=%d\nSetupExt=%d\nEndArcMB=%d\nEndExtMB=%d\n",
+                environment.Associate, environment.SendTo, environment.SetupArc, environment.SetupExt,
+                environment.EndArcMB, environment.EndExtMB);
+    std::printf("AutoClose=%d\nTaskTray=%d\nMinimize=%d\nAnimation=%d\nPriority=%d\n", environment.AutoClose,
+                environment.TaskTray, environment.Minimize, environment.Animation, environment.Priority);
+}
+
+// The main window's part around a defaults dialog: copy in under the lock,
+// run, copy back and save after OK.
+void RunDefaultsDialog(int templateId, JobRequest& record) {
+    bool compress = templateId == IDD_DEFAULT_COMPRESS;
+    JobRequest& stored = compress ? TheCompressSettings() : TheExtractSettings();
+    {
+        LockGuard guard(SettingsLock());
+        record = stored;
+    }
+    int action = compress ? RunCompressOptionsDialog(nullptr, templateId, record)
+                          : RunExtractOptionsDialog(nullptr, templateId, record);
+    if (action == kActionNone) return;
+    {
+        LockGuard guard(SettingsLock());
+        stored = record;
+    }
+    if (compress) {
+        SaveCompressSettings();
+    } else {
+        SaveExtractSettings();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: dialog_host TEMPLATE [field=value ...]\n");
+        return 2;
+    }
+    int templateId = std::atoi(argv[1]);
+    JobRequest record;
+    for (int i = 2; i < argc; ++i) {
+        std::string argument = argv[i];
+        size_t equals = argument.find('=');
+        if (equals == std::string::npos || !SetField(record, argument.substr(0, equals), argument.substr(equals + 1))) {
+            std::fprintf(stderr, "dialog_host: unknown field %s\n", argv[i]);
+            return 2;
+        }
+    }
+
+    switch (templateId) {
+        case IDD_COMPRESS_OPTIONS:
+            RunCompressOptionsDialog(nullptr, templateId, record);
+            PrintRecord(record);
+            break;
+        case IDD_EXTRACT_OPTIONS:
+            RunExtractOptionsDialog(nullptr, templateId, record);
+            PrintRecord(record);
+            break;
+        case IDD_SELF_EXTRACT_DETAILS:
+            std::printf("accepted=%d\n", RunSelfExtractDetailsDialog(nullptr, record));
+            PrintRecord(record);
+            break;
+        case IDD_DEFAULT_COMPRESS:
+        case IDD_DEFAULT_EXTRACT:
+            LoadSettings();
+            RunDefaultsDialog(templateId, record);
+            PrintRecord(record);
+            break;
+        case IDD_ENVIRONMENT: {
+            LoadSettings();
+            std::printf("accepted=%d\n", RunEnvironmentDialog(nullptr));
+            LockGuard guard(SettingsLock());
+            PrintEnvironment(TheEnvironmentSettings());
+            break;
+        }
+        default:
+            std::fprintf(stderr, "dialog_host: no dialog %d\n", templateId);
+            return 2;
+    }
+    std::fflush(stdout);
+    return 0;
+}
