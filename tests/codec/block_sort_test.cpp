@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "codec/block_codec.h"
+#include "codec/block_sort.h"
+#include "platform/vml_exception.h"
+#include "test_data.h"
+
+namespace {
+
+struct SortResult {
+    Bytes lastColumn;
+    uint32_t primaryIndex;
+};
+
+// The oracle: all rotations sorted by a plain comparison of N bytes, ties in
+// ascending start order.
+SortResult SortAllRotations(const Bytes& block) {
+    const uint32_t n = uint32_t(block.size());
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint8_t x = block[(a + i) % n], y = block[(b + i) % n];
+            if (x != y) return x < y;
+        }
+        return false;
+    });
+    SortResult result{Bytes(n), 0};
+    for (uint32_t i = 0; i < n; ++i) {
+        result.lastColumn[i] = block[(order[i] + n - 1) % n];
+        if (order[i] == 0) result.primaryIndex = i;
+    }
+    return result;
+}
+
+class BlockSortTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const size_t n = kMaxBlockLength;
+        rotations_.resize(n);
+        scratch_.resize(n);
+        groupSize_.resize(n);
+        groupDepth_.resize(n);
+        pairCounts_.resize(kPairCountEntries);
+        literals_.resize(2 * n);
+    }
+
+    SortResult Sort(const Bytes& block, bool limitWork = true) {
+        BlockSortArrays arrays = {rotations_.data(), scratch_.data(), groupSize_.data(),
+                                  groupDepth_.data(), pairCounts_.data()};
+        BlockSorter sorter(arrays);
+        std::copy(block.begin(), block.end(), literals_.begin());
+        SortResult result{Bytes(block.size()), 0};
+        result.primaryIndex = sorter.ForwardTransform(literals_.data(), uint32_t(block.size()),
+                                                      result.lastColumn.data(), limitWork, &statistics_);
+        return result;
+    }
+
+    Bytes Inverse(const SortResult& sorted) {
+        Bytes out(sorted.lastColumn.size());
+        InverseTransform(sorted.lastColumn.data(), uint32_t(out.size()), sorted.primaryIndex,
+                         rotations_.data(), out.data());
+        return out;
+    }
+
+    void ExpectMatchesOracle(const Bytes& block, const std::string& what) {
+        const SortResult got = Sort(block);
+        const SortResult want = SortAllRotations(block);
+        ASSERT_EQ(got.primaryIndex, want.primaryIndex) << what;
+        ASSERT_EQ(got.lastColumn, want.lastColumn) << what;
+        ASSERT_EQ(Inverse(got), block) << what;
+    }
+
+    std::vector<uint32_t> rotations_, scratch_, groupSize_, groupDepth_, pairCounts_;
+    Bytes literals_;
+    BlockStatistics statistics_;
+};
+
+TEST_F(BlockSortTest, Banana) {
+    const SortResult r = Sort(BytesOf("banana"));
+    EXPECT_EQ(r.lastColumn, BytesOf("nnbaaa"));
+    EXPECT_EQ(r.primaryIndex, 3u);
+    EXPECT_EQ(Inverse(r), BytesOf("banana"));
+}
+
+TEST_F(BlockSortTest, TinyBlocks) {
+    SortResult one = Sort(BytesOf("q"));
+    EXPECT_EQ(one.lastColumn, BytesOf("q"));
+    EXPECT_EQ(one.primaryIndex, 0u);
+    SortResult three = Sort(BytesOf("aaa"));
+    EXPECT_EQ(three.lastColumn, BytesOf("aaa"));
+    EXPECT_EQ(three.primaryIndex, 0u);
+}
+
+// Two alternating bytes x < y: the even starts first, then the odd ones.
+TEST_F(BlockSortTest, TwoBytePeriod) {
+    for (uint32_t n : {64u, 66u, 256u, 514u, 4000u}) {
+        const Bytes block = Repeat(BytesOf("xy"), n);
+        const SortResult r = Sort(block);
+        Bytes expected(n / 2, 'y');
+        expected.insert(expected.end(), n / 2, 'x');
+        EXPECT_EQ(r.lastColumn, expected) << n;
+        EXPECT_EQ(r.primaryIndex, 0u) << n;
+        EXPECT_EQ(Inverse(r), block) << n;
+    }
+}
+
+TEST_F(BlockSortTest, MatchesSortedRotations) {
+    const DataKind kinds[] = {DataKind::kRandom,   DataKind::kText,     DataKind::kBinary,
+                              DataKind::kAllEqual, DataKind::kPeriodic, DataKind::kSmallAlphabet};
+    const uint32_t lengths[] = {1, 2, 3, 7, 8, 9, 16, 62, 63, 64, 65, 100, 255, 256, 257, 258, 1000, 2000};
+    for (DataKind kind : kinds) {
+        for (uint32_t length : lengths) {
+            ExpectMatchesOracle(MakeData(kind, length, length),
+                                std::string(DataKindName(kind)) + " " + std::to_string(length));
+        }
+    }
+}
+
+// Blocks of 63 and 64 bytes go through the merge sort alone and through the
+// radix passes; sharing a long content prefix, both must agree with the
+// oracle.
+TEST_F(BlockSortTest, BothPathsAroundSixtyFour) {
+    Bytes prefix = MakeData(DataKind::kSmallAlphabet, 62, 5);
+    for (uint32_t n : {63u, 64u}) {
+        Bytes block = prefix;
+        block.resize(n, 'a');
+        ExpectMatchesOracle(block, std::to_string(n));
+    }
+}
+
+// count copies of one 8-byte motif in random bytes: the motif's rotations
+// form one group tied on their first 8 bytes (256 is merge-sorted, 257 goes
+// to the byte-wise refinement). Behind the motif the copies share a further
+// run of shared bytes so that the refinement descends several levels and
+// meets large and small subgroups.
+Bytes MotifBlock(uint32_t count, uint32_t shared, uint32_t seed) {
+    TestRandom random(seed);
+    const Bytes motif = BytesOf("MOTIF!#~");
+    Bytes tail(shared);
+    for (auto& b : tail) b = uint8_t('a' + random.Below(26));
+    Bytes block;
+    for (uint32_t i = 0; i < count; ++i) {
+        block.insert(block.end(), motif.begin(), motif.end());
+        block.insert(block.end(), tail.begin(), tail.begin() + random.Below(shared + 1));
+        block.push_back(uint8_t('A' + random.Below(3)));  // few values: subgroups of several sizes
+        for (uint32_t j = random.Below(5); j > 0; --j) block.push_back(uint8_t(random.Next() >> 24));
+    }
+    return block;
+}
+
+TEST_F(BlockSortTest, TiedGroupsAroundTheMergeSortLimit) {
+    for (uint32_t count : {255u, 256u, 257u, 600u, 2000u}) {
+        for (uint32_t shared : {0u, 3u, 40u}) {
+            ExpectMatchesOracle(MotifBlock(count, shared, count + shared),
+                                std::to_string(count) + " copies, " + std::to_string(shared));
+        }
+    }
+}
+
+// Identical rotations in large groups run the refinement down to the last
+// byte.
+TEST_F(BlockSortTest, PeriodicBlocksWithLargeGroups) {
+    ExpectMatchesOracle(Repeat(BytesOf("abcab"), 1500), "period 5");
+    ExpectMatchesOracle(Repeat(BytesOf("zzzzzzzzzy"), 2700), "period 10");
+    Bytes almost = Repeat(BytesOf("ab"), 1200);
+    almost[777] = 'c';
+    ExpectMatchesOracle(almost, "period 2 with one change");
+}
+
+TEST_F(BlockSortTest, StatisticsOfTheOutput) {
+    const SortResult r = Sort(BytesOf("banana"));  // T = nnbaaa
+    EXPECT_EQ(statistics_.length, 6u);
+    EXPECT_EQ(statistics_.repeatCount, 3u);  // n, a, a
+    EXPECT_EQ(statistics_.histogram['a'], 3u);
+    EXPECT_EQ(statistics_.histogram['n'], 2u);
+    Bytes zeros(5, 0);
+    Sort(zeros);
+    EXPECT_EQ(statistics_.repeatCount, 5u);  // the byte before T[0] counts as 0
+    EXPECT_DOUBLE_EQ(statistics_.RunFraction(), 1.0);
+    EXPECT_DOUBLE_EQ(statistics_.HistogramDeviation(), 16.0);
+}
+
+TEST_F(BlockSortTest, InverseOfEveryKind) {
+    const DataKind kinds[] = {DataKind::kRandom, DataKind::kText, DataKind::kBinary};
+    for (DataKind kind : kinds) {
+        const Bytes block = MakeData(kind, 300000, 9);
+        EXPECT_EQ(Inverse(Sort(block)), block) << DataKindName(kind);
+    }
+}
+
+TEST_F(BlockSortTest, RepeatedPatternReachesTheWorkLimit) {
+    Bytes pattern = MakeData(DataKind::kRandom, 100, 3);
+    const Bytes block = Repeat(pattern, kMaxBlockLength);
+    EXPECT_THROW(Sort(block, true), VmlZRKAddNoise);
+}
+
+TEST_F(BlockSortTest, NoLimitWithoutTheMask) {
+    // Slow enough to pass the limit several times over, but small enough
+    // to finish: identical rotations refined down to their last byte.
+    const Bytes block = Repeat(BytesOf("ab"), 8000);
+    EXPECT_THROW(Sort(block, true), VmlZRKAddNoise);
+    const SortResult r = Sort(block, false);
+    Bytes expected(4000, 'b');
+    expected.insert(expected.end(), 4000, 'a');
+    EXPECT_EQ(r.lastColumn, expected);
+    EXPECT_EQ(r.primaryIndex, 0u);
+}
+
+}  // namespace
