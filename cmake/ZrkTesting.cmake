@@ -29,19 +29,25 @@ endif()
 # One GoogleTest executable; each of its cases becomes one CTest test, listed
 # when CTest runs (so cross-built executables are listed under Wine, not at
 # build time). Every test carries the label "native" or "wine" besides the
-# given ones; window tests add the label "gui" and start their own Xvfb.
+# given ones. Window tests add the label "gui": under Wine they then run in a
+# prefix of their own on an Xvfb display that cmake/wine-run.sh starts.
 function(zrk_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${ZRK_GTEST_LIBS} zrk_options)
   set(labels ${T_LABELS})
+  set(properties "")
   if(ZRK_WINDOWS)
     list(APPEND labels wine)
+    if("gui" IN_LIST labels)
+      # Window tests run on an Xvfb display in a prefix of their own.
+      set(properties ENVIRONMENT ZRK_WINE_GUI=1)
+    endif()
   else()
     list(APPEND labels native)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${labels}" TIMEOUT 600)
+    PROPERTIES LABELS "${labels}" TIMEOUT 600 ${properties})
 endfunction()

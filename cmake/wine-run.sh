@@ -5,9 +5,14 @@
 # the nearest folder above PROGRAM that holds CMakeCache.txt (ZRK_WINEPREFIX
 # overrides it). The prefix is booted once under a lock, so tests started in
 # parallel wait for the first one instead of booting their own. One
-# wineserver is kept alive for the whole run (persistent), which saves every
-# test Wine's start-up; `wine-run.sh --stop PROGRAM-or-build-dir` ends it.
+# wineserver is kept alive for the whole run (it stays 300 s after its last
+# program), which saves every test Wine's start-up;
+# `wine-run.sh --stop PROGRAM-or-build-dir` ends it at once.
 # Code page 932 (ja_JP.UTF-8) so that double-byte file names work.
+#
+# With ZRK_WINE_GUI=1 (window tests) the program runs in a second prefix,
+# <build>/wineprefix-gui, on an Xvfb display of its own that the first such
+# test starts and the others of the run share; --stop ends it too.
 set -eu
 
 find_build_dir() {
@@ -46,17 +51,67 @@ export LC_ALL=ja_JP.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 if [ "$stop" = 1 ]; then
-    [ -d "$prefix" ] && wineserver -k >/dev/null 2>&1 || true
+    for p in "$prefix" "$prefix-gui"; do
+        [ -d "$p" ] && WINEPREFIX=$p wineserver -k >/dev/null 2>&1 || true
+        if [ -f "$p.display" ]; then
+            read -r _ xvfb_pid <"$p.display" || true
+            [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+            rm -f "$p.display"
+        fi
+    done
     exit 0
 fi
+
+base_prefix=$prefix
+if [ "${ZRK_WINE_GUI:-0}" = 1 ]; then
+    prefix=$prefix-gui
+    export WINEPREFIX="$prefix"
+fi
+
+# start_display: an Xvfb for this prefix, recorded as "NUMBER PID" in
+# <prefix>.display; reused while that process lives. Called under the lock.
+start_display() {
+    state=$prefix.display
+    if [ -f "$state" ]; then
+        read -r number pid <"$state" || true
+        if [ -n "${pid:-}" ] && kill -0 "$pid" 2>/dev/null; then
+            export DISPLAY=:$number
+            return 0
+        fi
+    fi
+    numfile=$prefix.display-number
+    : >"$numfile"
+    Xvfb -nolisten tcp -screen 0 1024x768x24 -displayfd 7 7>"$numfile" \
+        </dev/null >/dev/null 2>&1 9>&- &
+    pid=$!
+    tries=0
+    while [ ! -s "$numfile" ] && [ $tries -lt 100 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    number=$(tr -dc 0-9 <"$numfile")
+    if [ -z "$number" ]; then
+        kill "$pid" 2>/dev/null || true
+        echo "wine-run.sh: Xvfb did not start" >&2
+        return 1
+    fi
+    echo "$number $pid" >"$state"
+    export DISPLAY=:$number
+}
 
 mkdir -p "$(dirname "$prefix")"
 # Boot the prefix once; the lock file lives beside it.
 (
     flock 9
+    if [ "$prefix" != "$base_prefix" ] && [ ! -f "$prefix/.zrk-booted" ] &&
+        [ -f "$base_prefix/.zrk-booted" ]; then
+        # Copying a booted prefix is much faster than booting another.
+        rm -rf "$prefix"
+        cp -a "$base_prefix" "$prefix" 2>/dev/null || rm -rf "$prefix"
+    fi
     if [ ! -f "$prefix/.zrk-booted" ]; then
         rm -rf "$prefix"
-        log=$(dirname "$prefix")/wineprefix-boot.log
+        log=$prefix-boot.log
         if ! timeout 300 wineboot -i </dev/null >"$log" 2>&1 9>&-; then
             echo "wine-run.sh: wineboot failed, see $log" >&2
             exit 1
@@ -67,11 +122,15 @@ mkdir -p "$(dirname "$prefix")"
         timeout 120 wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
         touch "$prefix/.zrk-booted"
     fi
+    if [ "$prefix" != "$base_prefix" ]; then
+        start_display || exit 1
+        echo "$DISPLAY" >"$prefix.current-display"
+    fi
     # One server for the whole run, detached from the caller's pipes so that
     # CTest does not wait for it, and from the lock (fd 9) so that it does
     # not hold the lock for its whole life. Starting it when one runs is a
     # no-op.
-    if wineserver -p </dev/null >/dev/null 2>&1 9>&-; then
+    if wineserver -p300 </dev/null >/dev/null 2>&1 9>&-; then
         # A new server: bring Wine's own services up now, detached too;
         # otherwise the first test would start them holding its output
         # pipe, and they live as long as the server does.
@@ -79,4 +138,8 @@ mkdir -p "$(dirname "$prefix")"
     fi
 ) 9>"$prefix.lock"
 
+if [ "$prefix" != "$base_prefix" ]; then
+    DISPLAY=$(cat "$prefix.current-display")
+    export DISPLAY
+fi
 exec wine "$@"

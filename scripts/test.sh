@@ -45,7 +45,7 @@ configure_and_build() {
     local args=(--build "$dir" -j "$jobs")
     [ -n "$target" ] && args+=(--target "$target")
     if ! cmake "${args[@]}" -- -k 0 >"$logs/$preset-build.log" 2>&1; then
-        grep -E 'error|FAILED' "$logs/$preset-build.log" | head -40
+        grep -E 'error:|FAILED:' "$logs/$preset-build.log" | head -40
         note_failure "$preset: build"
     fi
     return 0
