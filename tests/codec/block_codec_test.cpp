@@ -49,3 +49,182 @@ std::string RoundTripName(const ::testing::TestParamInfo<RoundTripCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Kinds, RoundTripTest, ::testing::ValuesIn(RoundTripCases()), RoundTripName);
 
 }  // namespace
+
+namespace {
+
+class ContainerTest : public CodecTest {};
+
+TEST_F(ContainerTest, BlocksUpToEightBytesAreStored) {
+    for (uint32_t length = 0; length <= 8; ++length) {
+        const Bytes data(length, 0x61);
+        const Bytes container = Compress(data);
+        ASSERT_EQ(container.size(), 8u + length);
+        EXPECT_EQ(TagOf(container), "ZRB0");
+        EXPECT_EQ(FieldOf(container, 4), length);
+        EXPECT_EQ(Bytes(container.begin() + 8, container.end()), data);
+        EXPECT_EQ(codec_->LastCodedLength(), 0u);
+    }
+    EXPECT_EQ(Compress(Bytes()), (Bytes{'Z', 'R', 'B', '0', 0, 0, 0, 0}));
+}
+
+// Even the most compressible blocks of 9 to 16 bytes end stored: the
+// smallest coded head alone reaches L + 8.
+TEST_F(ContainerTest, BlocksOfNineToSixteenBytesEndStored) {
+    for (uint32_t length = 9; length <= 16; ++length) {
+        const Bytes container = Compress(Bytes(length, 0));
+        EXPECT_EQ(TagOf(container), "ZRB0") << length;
+        EXPECT_EQ(container.size(), length + 8u);
+        EXPECT_GE(codec_->LastCodedLength(), length + 8u);
+    }
+}
+
+TEST_F(ContainerTest, ThousandEqualBytes) {
+    const Bytes data(1000, 0x61);
+    const Bytes container = Compress(data);
+    ASSERT_EQ(TagOf(container), "ZRB1");
+    EXPECT_EQ(FieldOf(container, 4), 1000u);  // L
+    EXPECT_EQ(FieldOf(container, 8), 3u);     // N
+    EXPECT_EQ(FieldOf(container, 12), 0u);    // primary index
+    const uint32_t m = FieldOf(container, 16), s = FieldOf(container, 20);
+    EXPECT_EQ(container.size(), 24u + m + s);
+    EXPECT_EQ(Decode(container), data);
+}
+
+TEST_F(ContainerTest, RandomDataIsStoredAtExactlyLPlusEight) {
+    const Bytes data = MakeData(DataKind::kRandom, 100000, 77);
+    const Bytes container = Compress(data);
+    EXPECT_EQ(TagOf(container), "ZRB0");
+    EXPECT_EQ(container.size(), data.size() + 8);
+    EXPECT_GE(codec_->LastCodedLength(), data.size() + 8);
+    EXPECT_EQ(Read(container), data);
+}
+
+// Looks for small blocks whose coded form is exactly L + 8 bytes (stored)
+// and exactly L + 7 (kept coded).
+TEST_F(ContainerTest, StoredWhenTheCodedFormReachesLPlusEight) {
+    bool foundEqual = false, foundOneLess = false;
+    for (uint32_t seed = 1; seed < 20000 && !(foundEqual && foundOneLess); ++seed) {
+        TestRandom random(seed);
+        const uint32_t length = 17 + random.Below(60);
+        const uint32_t alphabet = 1 + random.Below(6);
+        Bytes data(length);
+        for (auto& b : data) b = uint8_t('a' + random.Below(alphabet));
+        const Bytes container = Compress(data);
+        const uint32_t coded = codec_->LastCodedLength();
+        if (coded == length + 8) {
+            foundEqual = true;
+            EXPECT_EQ(TagOf(container), "ZRB0");
+            EXPECT_EQ(container.size(), length + 8u);
+        } else if (coded == length + 7) {
+            foundOneLess = true;
+            EXPECT_NE(TagOf(container), "ZRB0");
+            EXPECT_EQ(container.size(), length + 7u);
+            EXPECT_EQ(Decode(container), data);
+        }
+    }
+    EXPECT_TRUE(foundEqual);
+    EXPECT_TRUE(foundOneLess);
+}
+
+// A 100-byte pattern of two letters: every two-byte context recurs within
+// the pattern, so the pre-pass's prediction never points one period back
+// and the literal stream stays periodic for the sort.
+Bytes TwoLetterPattern() {
+    TestRandom random(11);
+    Bytes pattern(100);
+    for (auto& b : pattern) b = uint8_t('a' + random.Below(2));
+    return pattern;
+}
+
+TEST_F(ContainerTest, DegenerateSortComesBackWithTheNoiseFlag) {
+    const Bytes data = Repeat(TwoLetterPattern(), kMaxBlockLength);
+    const Bytes container = Compress(data);
+    ASSERT_EQ(TagOf(container), "ZRB2");
+    EXPECT_GT(FieldOf(container, 8), kMaxBlockLength / 2);  // the pre-pass left most of it
+    EXPECT_EQ(FieldOf(container, 24) & kNoiseFlag, kNoiseFlag);
+    EXPECT_EQ(Decode(container), data);
+}
+
+TEST_F(ContainerTest, FixedFormEqualsItsWordUnderTheWordHead) {
+    const Bytes data = MakeData(DataKind::kSmallAlphabet, 5000, 3);
+    Bytes fixed = Compress(Bytes(3000, 7));
+    ASSERT_EQ(TagOf(fixed), "ZRB1");
+    Bytes withWord(fixed.begin(), fixed.begin() + 24);
+    withWord[3] = '2';
+    const uint8_t word[4] = {0x00, 0x56, 0x00, 0x11};
+    withWord.insert(withWord.end(), word, word + 4);
+    withWord.insert(withWord.end(), fixed.begin() + 24, fixed.end());
+    EXPECT_EQ(Decode(withWord), Decode(fixed));
+    EXPECT_EQ(Decode(withWord), Bytes(3000, 7));
+}
+
+TEST_F(ContainerTest, UnknownTagsGiveZero) {
+    Bytes container = Compress(MakeData(DataKind::kText, 3000, 1));
+    container[3] = '3';
+    EXPECT_EQ(codec_->DecodeBlock(output_.data(), container.data(), uint32_t(container.size())), 0u);
+    MemoryBlockSource source(container.data(), container.size());
+    EXPECT_EQ(codec_->ReadBlock(output_.data(), source), 0u);
+    EXPECT_EQ(source.Consumed(), 8u);  // nothing behind the head start is read
+}
+
+TEST_F(ContainerTest, ContainersFollowEachOther) {
+    const Bytes first = Compress(MakeData(DataKind::kText, 70000, 1));
+    const Bytes second = Compress(MakeData(DataKind::kRandom, 500, 2));
+    const Bytes third = Compress(Bytes(5, 1));
+    Bytes sequence = first;
+    sequence.insert(sequence.end(), second.begin(), second.end());
+    sequence.insert(sequence.end(), third.begin(), third.end());
+    MemoryBlockSource source(sequence.data(), sequence.size());
+    EXPECT_EQ(codec_->ReadBlock(output_.data(), source), 70000u);
+    EXPECT_EQ(Bytes(output_.begin(), output_.begin() + 70000), MakeData(DataKind::kText, 70000, 1));
+    EXPECT_EQ(codec_->ReadBlock(output_.data(), source), 500u);
+    EXPECT_EQ(codec_->ReadBlock(output_.data(), source), 5u);
+    EXPECT_EQ(source.Consumed(), sequence.size());
+}
+
+TEST_F(ContainerTest, CodecsWorkSideBySide) {
+    BlockCodec other;
+    ASSERT_TRUE(other.Allocate());
+    const Bytes a = MakeData(DataKind::kText, 100000, 1);
+    const Bytes b = MakeData(DataKind::kBinary, 100000, 2);
+    Bytes ca(a.size() + 8), cb(b.size() + 8);
+    ca.resize(codec_->CompressBlock(ca.data(), a.data(), uint32_t(a.size())));
+    cb.resize(other.CompressBlock(cb.data(), b.data(), uint32_t(b.size())));
+    EXPECT_EQ(Decode(cb), b);
+    Bytes out(kMaxBlockLength);
+    EXPECT_EQ(other.DecodeBlock(out.data(), ca.data(), uint32_t(ca.size())), a.size());
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + a.size()), a);
+}
+
+class RecordingSink : public BlockProgressSink {
+public:
+    void OnBlockProgress(uint64_t blockProgress) override { values.push_back(blockProgress); }
+    std::vector<uint64_t> values;
+};
+
+// Compressing reports L - N, then half the sort, then one step of 32,768
+// for every 65,536 positions the coder passes; decoding reports a step per
+// 65,536 bytes, N / 2 after the symbols and N after the inverse transform.
+TEST_F(ContainerTest, ProgressSteps) {
+    RecordingSink sink;
+    codec_->SetProgressSink(&sink);
+    const Bytes data = MakeData(DataKind::kText, 300000, 8);
+    const Bytes container = Compress(data);
+    ASSERT_EQ(TagOf(container), "ZRB2");
+    const uint64_t l = data.size(), n = FieldOf(container, 8);
+    std::vector<uint64_t> expected = {l - n, (l - n) + n / 2};
+    for (uint64_t p = 65536; p < n; p += 65536) expected.push_back(expected.back() + 32768);
+    EXPECT_EQ(sink.values, expected);
+
+    sink.values.clear();
+    EXPECT_EQ(Decode(container), data);
+    expected.clear();
+    for (uint64_t t = 65536; t < n; t += 65536) expected.push_back(32768 * expected.size() + 32768);
+    expected.push_back(n / 2);
+    expected.push_back(n);
+    EXPECT_EQ(sink.values, expected);
+    EXPECT_EQ(codec_->BlockProgress(), n);
+    codec_->SetProgressSink(nullptr);
+}
+
+}  // namespace
