@@ -27,9 +27,8 @@ public:
     void Close();
 
 private:
-    void* handle_;        // the system's search handle or folder stream
-    std::string folder_;  // POSIX: the folder being read
-    std::string pattern_; // POSIX: the name pattern items must match ("" for all)
+    void* handle_;         // the system's search handle or folder stream
+    std::string pattern_;  // POSIX: the name pattern items must match ("" for all)
 };
 
 // Creates one folder (its parent must exist). True on success.

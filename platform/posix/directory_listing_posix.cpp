@@ -59,7 +59,6 @@ bool DirectoryListing::OpenFolder(const std::string& folder, FileEntry* first) {
         return false;
     }
     handle_ = stream;
-    folder_ = folder;
     pattern_.clear();
     if (Next(first)) return true;
     Close();
@@ -85,7 +84,6 @@ bool DirectoryListing::Next(FileEntry* item) {
 void DirectoryListing::Close() {
     if (handle_ != nullptr) closedir(static_cast<DIR*>(handle_));
     handle_ = nullptr;
-    folder_.clear();
     pattern_.clear();
 }
 
