@@ -2,6 +2,11 @@
 
 #include <string>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 #include "platform/file_stream.h"
 #include "platform/paths.h"
 #include "scratch_folder.h"
@@ -241,3 +246,19 @@ TEST_F(FileStreamTest, DeletingThroughTheBaseClassClosesTheFile) {
     FileStream again;
     EXPECT_EQ(again.Open(scratch.At("owned"), ModeWrite), 1);
 }
+
+#ifndef _WIN32
+// Descriptors stay out of child processes, and new files take 0666 less the
+// umask like any other program's files.
+TEST_F(FileStreamTest, PosixDescriptorIsCloseOnExecAndFilesAreCreated0666) {
+    mode_t previous = umask(022);
+    FileStream stream;
+    int opened = stream.Open(scratch.At("perm"), ModeCreate);
+    umask(previous);
+    ASSERT_EQ(opened, 1);
+    EXPECT_TRUE(fcntl(stream.GetHandle(), F_GETFD) & FD_CLOEXEC);
+    struct stat facts;
+    ASSERT_EQ(stat(scratch.At("perm").c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 0777, 0644u);
+}
+#endif
