@@ -99,7 +99,7 @@ cmake --preset windows-release -B "$winrel" >"$logs/run-windows-release-configur
     cmake --build "$winrel" -j "$jobs" -- -k 0 >"$logs/run-windows-release-build.log" 2>&1 || winrel_ok=0
 mkdir -p "$out/windows"
 find "$winrel" \( -path '*/CMakeFiles' -o -path '*/wineprefix' \) -prune -o \
-    -type f -name '*.exe' -print 2>/dev/null | while read -r exe; do cp "$exe" "$out/windows/"; done
+    -type f -name '*.exe' -print 2>/dev/null | while read -r exe; do cp "$exe" "$out/windows/"; done || true
 if [ "$winrel_ok" = 0 ]; then
     echo "   parts of the Windows build failed (see $logs/run-windows-release-build.log)"
 fi

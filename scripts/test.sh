@@ -34,7 +34,7 @@ note_failure() {  # name
 # as one failed test; the build goes on past errors so that the other
 # targets' tests still run.
 configure_and_build() {
-    local preset=$1 target=${2:-} dir=$build_root/$1
+    local preset=$1 target=${2:-} dir=$build_root/$1 start=$SECONDS
     shift; [ $# -gt 0 ] && shift
     echo "== $preset: configure and build ($dir)"
     if ! cmake --preset "$preset" -B "$dir" "$@" >"$logs/$preset-configure.log" 2>&1; then
@@ -48,6 +48,7 @@ configure_and_build() {
         grep -E 'error:|FAILED:' "$logs/$preset-build.log" | head -40
         note_failure "$preset: build"
     fi
+    echo "   built in $((SECONDS - start)) s"
     return 0
 }
 
@@ -55,7 +56,7 @@ configure_and_build() {
 run_ctest() {
     local name=$1 dir=$2
     shift 2
-    local log=$logs/$name-ctest.log
+    local log=$logs/$name-ctest.log start=$SECONDS
     (cd "$dir" && ctest --output-on-failure --timeout 900 "$@") >"$log" 2>&1
     local summary
     summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)
@@ -65,7 +66,7 @@ run_ctest() {
         total=$(echo "$summary" | sed -E 's/.*out of ([0-9]+).*/\1/')
         passed=$((passed + total - bad))
         failed=$((failed + bad))
-        echo "   $name: $summary"
+        echo "   $name: $summary ($((SECONDS - start)) s)"
         if [ "$bad" -ne 0 ]; then
             sed -n '/The following tests FAILED/,$p' "$log" | head -60
             failures+=("$name: $bad tests (see $log)")
@@ -132,5 +133,6 @@ if [ ${#failures[@]} -ne 0 ]; then
     echo "Failed:"
     printf '    %s\n' "${failures[@]}"
 fi
+echo "Total time: $SECONDS s"
 echo "ZRK_TESTS: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
