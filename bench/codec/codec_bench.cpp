@@ -1,0 +1,168 @@
+// Single-thread throughput of CompressBlock and DecodeBlock over the files
+// of a corpus list (see bench/make_corpus.sh), beside bzip2 -9 and xz -6 on
+// the same bytes.
+//
+//   codec_bench <corpus-list> [repetitions]
+//
+// The files of one kind are joined into one stream; the codec works on it
+// in 1 MiB pieces, the two tools get it as one file. Times are wall-clock
+// seconds, the best of the repetitions for the codec and of one run for
+// the tools (process start included, negligible at these sizes).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "codec/block_codec.h"
+#include "platform/vml_exception.h"
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool ReadFile(const std::string& path, Bytes* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool WriteFile(const std::string& path, const Bytes& data) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    return bool(out);
+}
+
+long long FileSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    return in ? static_cast<long long>(in.tellg()) : -1;
+}
+
+struct Result {
+    double compressSeconds = 0;
+    double decompressSeconds = 0;
+    long long packed = 0;
+};
+
+Result RunCodec(BlockCodec& codec, const Bytes& data, int repetitions) {
+    Result r;
+    r.compressSeconds = r.decompressSeconds = 1e30;
+    std::vector<Bytes> containers;
+    for (size_t at = 0; at < data.size(); at += kMaxBlockLength) {
+        containers.push_back(Bytes(std::min<size_t>(kMaxBlockLength, data.size() - at) + 8));
+    }
+    Bytes restored(kMaxBlockLength);
+    for (int rep = 0; rep < repetitions; ++rep) {
+        long long packed = 0;
+        double start = Now();
+        for (size_t i = 0; i < containers.size(); ++i) {
+            const size_t at = i * kMaxBlockLength;
+            const uint32_t length = uint32_t(std::min<size_t>(kMaxBlockLength, data.size() - at));
+            containers[i].resize(length + 8);
+            containers[i].resize(codec.CompressBlock(containers[i].data(), data.data() + at, length));
+            packed += containers[i].size();
+        }
+        r.compressSeconds = std::min(r.compressSeconds, Now() - start);
+        r.packed = packed;
+        start = Now();
+        size_t at = 0;
+        bool same = true;
+        for (const Bytes& c : containers) {
+            const uint32_t n = codec.DecodeBlock(restored.data(), c.data(), uint32_t(c.size()));
+            same = same && std::equal(restored.begin(), restored.begin() + n, data.begin() + at);
+            at += n;
+        }
+        r.decompressSeconds = std::min(r.decompressSeconds, Now() - start);
+        if (!same || at != data.size()) {
+            std::fprintf(stderr, "round trip failed\n");
+            std::exit(1);
+        }
+    }
+    return r;
+}
+
+Result RunTool(const std::string& compress, const std::string& decompress, const std::string& input,
+               const std::string& packed) {
+    Result r;
+    double start = Now();
+    if (std::system((compress + " < '" + input + "' > '" + packed + "'").c_str()) != 0) return r;
+    r.compressSeconds = Now() - start;
+    r.packed = FileSize(packed);
+    start = Now();
+    if (std::system((decompress + " < '" + packed + "' > /dev/null").c_str()) != 0) return r;
+    r.decompressSeconds = Now() - start;
+    return r;
+}
+
+void Print(const char* name, const Result& r, double megabytes, long long ours) {
+    std::printf("  %-8s pack %7.3f s %7.2f MB/s  unpack %7.3f s %7.2f MB/s  size %10lld",
+                name, r.compressSeconds, megabytes / r.compressSeconds, r.decompressSeconds,
+                megabytes / r.decompressSeconds, r.packed);
+    if (ours > 0 && r.packed > 0) std::printf("  ours/this %.4f", double(ours) / double(r.packed));
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <corpus-list> [repetitions]\n", argv[0]);
+        return 2;
+    }
+    const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    std::ifstream list(argv[1]);
+    std::map<std::string, Bytes> kinds;
+    std::map<std::string, int> fileCounts;
+    std::string line;
+    while (std::getline(list, line)) {
+        std::istringstream fields(line);
+        std::string kind, path;
+        fields >> kind;
+        std::getline(fields >> std::ws, path);
+        Bytes content;
+        if (!ReadFile(path, &content)) continue;
+        kinds[kind].insert(kinds[kind].end(), content.begin(), content.end());
+        ++fileCounts[kind];
+    }
+    BlockCodec codec;
+    if (!codec.Allocate()) return 1;
+    const std::string input = "/tmp/zrk-codec-bench.in", packed = "/tmp/zrk-codec-bench.out";
+    Result totals[3];
+    double totalMegabytes = 0;
+    for (const auto& entry : kinds) {
+        const Bytes& data = entry.second;
+        const double megabytes = double(data.size()) / 1e6;
+        totalMegabytes += megabytes;
+        std::printf("%s: %d files, %zu bytes\n", entry.first.c_str(), fileCounts[entry.first], data.size());
+        const Result ours = RunCodec(codec, data, repetitions);
+        WriteFile(input, data);
+        const Result bzip2 = RunTool("bzip2 -9 -c", "bzip2 -d -c", input, packed);
+        const Result xz = RunTool("xz -6 -T1 -c", "xz -d -T1 -c", input, packed);
+        Print("zrk", ours, megabytes, 0);
+        Print("bzip2-9", bzip2, megabytes, ours.packed);
+        Print("xz-6", xz, megabytes, ours.packed);
+        const Result* all[3] = {&ours, &bzip2, &xz};
+        for (int i = 0; i < 3; ++i) {
+            totals[i].compressSeconds += all[i]->compressSeconds;
+            totals[i].decompressSeconds += all[i]->decompressSeconds;
+            totals[i].packed += all[i]->packed;
+        }
+    }
+    std::printf("all kinds: %.0f bytes\n", totalMegabytes * 1e6);
+    Print("zrk", totals[0], totalMegabytes, 0);
+    Print("bzip2-9", totals[1], totalMegabytes, totals[0].packed);
+    Print("xz-6", totals[2], totalMegabytes, totals[0].packed);
+    std::remove(input.c_str());
+    std::remove(packed.c_str());
+    return 0;
+}
