@@ -31,12 +31,16 @@ API (all window handles are ints, control ids ints, texts str):
         s.post(h, msg, wparam, lparam), s.close_window(h)
         s.children(h)                      # [(id, cls, text)]
         s.message_box(title="おしらせ", timeout=15) -> (hwnd, text)
-        s.screenshot("name")               # PNG in the output folder; path
+        s.screenshot("name", hwnd=None)    # PNG of the screen in the output
+                                           # folder (after hwnd has painted)
+        s.screenshot_window(h, "name")     # PNG of just that window
+        s.settle(h)                        # waits until h has painted
         s.reg_query(key, value)            # (type, data) or None
         s.reg_add(key, value, type, data)
         s.windows_path(unix_path)          # as the program sees it (Z:\\...)
         s.unix_path(windows_path)          # drive C: maps into the prefix
         s.sendto_folder()                  # unix path of the user's SendTo
+        s.scratch                          # unix folder for the test's files
         s.wait_until(predicate, timeout)   # polls until predicate() is true
 
 No window manager runs: windows have no title bar, so titles are read with
@@ -229,6 +233,9 @@ class WineSession:
         self._work = tempfile.mkdtemp(prefix="zrk-gui-%s-" % self.name,
                                       dir=os.path.join(self.build_dir))
         self.prefix = os.path.join(self._work, "prefix")
+        # Files and folders a test makes for the program; removed with the session.
+        self.scratch = os.path.join(self._work, "scratch")
+        os.makedirs(self.scratch)
         _copy_prefix(template, self.prefix)
         self.env = _wine_env(self.prefix, self.display)
         subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL,
@@ -404,8 +411,15 @@ class WineSession:
 
     # Evidence -------------------------------------------------------------
 
-    def screenshot(self, name):
-        """The whole screen as PNG in the output folder; returns its path."""
+    def settle(self, hwnd):
+        """Waits until the window has painted itself and its controls."""
+        self._request(["settle", hwnd])
+
+    def screenshot(self, name, hwnd=None):
+        """The whole screen as PNG in the output folder; returns its path.
+        With hwnd, first waits until that window has painted itself."""
+        if hwnd is not None:
+            self.settle(hwnd)
         path = os.path.join(self.output_dir, name + ".png")
         subprocess.run(["import", "-display", self.display, "-window", "root", path],
                        check=True, timeout=60, stdout=subprocess.DEVNULL,
@@ -414,6 +428,7 @@ class WineSession:
 
     def screenshot_window(self, hwnd, name, margin=0):
         """Only the window's rectangle (ImageMagick crop of the screen)."""
+        self.settle(hwnd)
         left, top, right, bottom = self.rect(hwnd)
         path = os.path.join(self.output_dir, name + ".png")
         geometry = "%dx%d+%d+%d" % (right - left + 2 * margin, bottom - top + 2 * margin,

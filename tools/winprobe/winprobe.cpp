@@ -35,6 +35,8 @@
 //   children HWND                 id, class, text (three fields each)
 //   message HWND                  the text of a message box
 //   rect HWND ID                  left, top, right, bottom on the screen
+//   settle HWND                   waits until the window's thread has drawn
+//                                 everything (before a screenshot)
 //   quit                          ends serve mode
 #include <windows.h>
 #include <commctrl.h>
@@ -246,7 +248,7 @@ const CommandShape kShapes[] = {
     {"find", 4},    {"windows", 1}, {"gone", 3},     {"text", 3},     {"settext", 4},
     {"click", 3},   {"check", 3},   {"setcheck", 4}, {"enabled", 3},  {"exists", 3},
     {"pos", 3},     {"setpos", 4},  {"command", 3},  {"post", 5},     {"close", 2},
-    {"children", 2}, {"message", 2}, {"rect", 3},
+    {"children", 2}, {"message", 2}, {"rect", 3},    {"settle", 2},
 };
 
 Reply Run(const Fields& request) {
@@ -286,6 +288,15 @@ Reply Run(const Fields& request) {
         PostMessageW(ParseWindow(request[1]), static_cast<UINT>(std::strtoul(request[2].c_str(), nullptr, 0)),
                      static_cast<WPARAM>(std::strtoul(request[3].c_str(), nullptr, 0)),
                      static_cast<LPARAM>(std::strtol(request[4].c_str(), nullptr, 0)));
+        return Ok();
+    }
+    if (name == "settle") {
+        HWND window = ParseWindow(request[1]);
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+        Sleep(300);
         return Ok();
     }
     if (name == "command") {
