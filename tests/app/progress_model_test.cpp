@@ -67,3 +67,43 @@ TEST(AnimatedFrame, FilledColumnsInBandColourRestBlack) {
         EXPECT_EQ(row[319], 0u);
     }
 }
+
+#include "app/dib_surface.h"
+
+TEST(DibSurface, HeaderAndBufferOfTheBar) {
+    DibSurface surface;
+    ASSERT_TRUE(surface.Create(320, 32, 32));
+    EXPECT_EQ(surface.stride, 1280);
+    EXPECT_EQ(surface.pixels.size(), 1280u * 32u);
+    ASSERT_EQ(surface.header.size(), 40u + 12u);
+    auto u32 = [&](size_t offset) {
+        return static_cast<uint32_t>(surface.header[offset]) | (surface.header[offset + 1] << 8) |
+               (surface.header[offset + 2] << 16) | (static_cast<uint32_t>(surface.header[offset + 3]) << 24);
+    };
+    EXPECT_EQ(u32(0), 40u);
+    EXPECT_EQ(u32(4), 320u);
+    EXPECT_EQ(static_cast<int32_t>(u32(8)), -32);
+    EXPECT_EQ(surface.header[12], 1);
+    EXPECT_EQ(surface.header[14], 32);
+    EXPECT_EQ(u32(20), 1280u * 32u);
+    EXPECT_EQ(u32(32), 0u);
+}
+
+TEST(DibSurface, DepthsStridesAndRefusals) {
+    struct Case { int width, bits, stride; size_t headerSize; };
+    const Case cases[] = {
+        {320, 1, 40, 40 + 8}, {5, 4, 4, 40 + 64}, {3, 8, 4, 40 + 1024},
+        {3, 16, 8, 40 + 12}, {3, 24, 12, 40}, {1, 32, 4, 40 + 12},
+    };
+    for (const Case& c : cases) {
+        DibSurface surface;
+        ASSERT_TRUE(surface.Create(c.width, 2, c.bits)) << c.bits;
+        EXPECT_EQ(surface.stride, c.stride) << c.bits;
+        EXPECT_EQ(surface.header.size(), c.headerSize) << c.bits;
+    }
+    DibSurface surface;
+    EXPECT_FALSE(surface.Create(0, 32, 32));
+    EXPECT_FALSE(surface.Create(320, 0, 32));
+    EXPECT_FALSE(surface.Create(320, 32, 12));
+    EXPECT_FALSE(surface.IsReady());
+}

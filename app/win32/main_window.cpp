@@ -1,0 +1,235 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include "app/user_messages.h"
+#include "app/command_line.h"
+#include "app/win32/progress_display.h"
+#include "app/win32/zirkonpack_program.h"
+#include "platform/browse_dialogs.h"
+#include "platform/paths.h"
+#include "resources/app_ids.h"
+#include "resources/dialog_ids.h"
+#include "settings/settings_state.h"
+#include "settings/win32/option_dialogs.h"
+#include "settings/win32/registry_key.h"
+#include "settings/win32/settings_registry.h"
+
+const char kMainWindowClass[] = "Zirkonpack";
+
+// Where the "WebPage" command goes: the value "WebPage" of the settings key,
+// or this placeholder.
+static const char kDefaultWebPage[] = "http://www.example.com/zirkonpack/";
+static const char kWebPageValue[] = "WebPage";
+const size_t kWebPageLimit = 1024;
+
+ZirkonpackProgram& TheProgram() {
+    static ZirkonpackProgram program;
+    return program;
+}
+
+// The tray icon record in its first, 88-byte form, which every Windows
+// version takes.
+static NOTIFYICONDATAA TrayIconRecord(HWND window) {
+    NOTIFYICONDATAA record;
+    ZeroMemory(&record, sizeof(record));
+    record.cbSize = 88;
+    record.hWnd = window;
+    record.uID = IDM_TRAY_ICON;
+    record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    record.uCallbackMessage = WM_COMMAND;
+    record.hIcon = TheProgram().mainWindow.GetIcon();
+    lstrcpynA(record.szTip, "ZRK", 64);
+    return record;
+}
+
+static void RestoreFromTray(HWND window) {
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetForegroundWindow(window);
+    NOTIFYICONDATAA record = TrayIconRecord(window);
+    Shell_NotifyIconA(NIM_DELETE, &record);
+    TheProgram().trayIconShown = false;
+}
+
+static std::string WebPageAddress() {
+    RegistryKey key;
+    std::string address = kDefaultWebPage;
+    if (key.Create(HKEY_CURRENT_USER, kSettingsSubKey)) {
+        address = key.QueryString(kWebPageValue, kWebPageLimit, kDefaultWebPage);
+        key.Close();
+    }
+    return address;
+}
+
+// Only web addresses are handed to the shell: the value comes from the
+// registry, and the shell's default action would also start a program.
+static bool IsWebAddress(const std::string& address) {
+    return address.compare(0, 7, "http://") == 0 || address.compare(0, 8, "https://") == 0;
+}
+
+static void OpenWebPage(HWND window) {
+    std::string address = WebPageAddress();
+    if (!IsWebAddress(address)) address = kDefaultWebPage;
+    ShellExecuteA(window, nullptr, address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+static void SubmitPicked(int action, const std::string& path) {
+    if (path.empty()) return;  // the picker was cancelled
+    SubmitPaths(TheProgram().core, action, std::vector<std::string>{path});
+}
+
+static void EditCompressDefaults(HWND window) {
+    JobRequest working;
+    {
+        LockGuard guard(SettingsLock());
+        working = TheCompressSettings();
+    }
+    RunCompressOptionsDialog(window, IDD_DEFAULT_COMPRESS, working);
+    if (working.action == kActionNone) return;
+    {
+        LockGuard guard(SettingsLock());
+        TheCompressSettings() = working;
+    }
+    SaveCompressSettings();
+}
+
+static void EditExtractDefaults(HWND window) {
+    JobRequest working;
+    {
+        LockGuard guard(SettingsLock());
+        working = TheExtractSettings();
+    }
+    RunExtractOptionsDialog(window, IDD_DEFAULT_EXTRACT, working);
+    if (working.action == kActionNone) return;
+    {
+        LockGuard guard(SettingsLock());
+        TheExtractSettings() = working;
+    }
+    SaveExtractSettings();
+}
+
+static void RunMenuCommand(HWND window, int id, LPARAM lParam) {
+    const std::string start = GetBaseDirectory();
+    switch (id) {
+    case IDM_ENVIRONMENT:
+        RunEnvironmentDialog(window);
+        break;
+    case IDM_VERSION:
+        MessageBoxW(window, kTextVersion, kCaptionVersion, MB_OK);
+        break;
+    case IDM_COMPRESS_FOLDER:
+        SubmitPicked(kActionCompress, BrowseForFolder(window, L"フォルダの選択", L"", start));
+        break;
+    case IDM_COMPRESS_FILE:
+        SubmitPicked(kActionCompress, ChooseFile(window, {{L"すべてのファイル(*.*)", "*.*"}}, start));
+        break;
+    case IDM_EXTRACT_ARCHIVE:
+        SubmitPicked(kActionExtract, ChooseFile(window, {{L"ZRKファイル(*.ZRK)", "*.zrk"}}, start));
+        break;
+    case IDM_EXTRACT_SELF:
+        SubmitPicked(kActionExtractSelf, ChooseFile(window, {{L"EXEファイル(*.EXE)", "*.exe"}}, start));
+        break;
+    case IDM_EXIT:
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        break;
+    case IDM_DEFAULT_COMPRESS:
+        EditCompressDefaults(window);
+        break;
+    case IDM_DEFAULT_EXTRACT:
+        EditExtractDefaults(window);
+        break;
+    case IDM_WEB_PAGE:
+        OpenWebPage(window);
+        break;
+    case IDM_TRAY_ICON:
+        if (lParam == WM_LBUTTONUP) RestoreFromTray(window);
+        break;
+    default:
+        break;
+    }
+}
+
+static int OnDestroy(HWND, UINT, WPARAM, LPARAM) {
+    PostQuitMessage(0);
+    return 0;
+}
+
+static int OnClose(HWND window, UINT, WPARAM, LPARAM) {
+    ZirkonpackProgram& program = TheProgram();
+    if (!ApplicationIsBusy(program.core)) return 1;
+    if (MessageBoxW(window, kTextForceQuit, kCaptionNotice, MB_YESNO) != IDYES) return 0;
+    // Work cut off here leaves its partial output files as they are.
+    program.core.requestThread.Terminate();
+    program.core.jobThread.Terminate();
+    return 1;
+}
+
+static int OnCommand(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
+    RunMenuCommand(window, LOWORD(wParam), lParam);
+    return 0;
+}
+
+static int OnDropFiles(HWND window, UINT, WPARAM wParam, LPARAM) {
+    HDROP drop = reinterpret_cast<HDROP>(wParam);
+    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    if (count == 0) {
+        DragFinish(drop);
+        return 0;
+    }
+    SetForegroundWindow(window);
+    std::vector<std::string> paths;
+    for (UINT i = 0; i < count; ++i) {
+        char path[261] = {};
+        DragQueryFileA(drop, i, path, sizeof(path));
+        paths.push_back(path);
+    }
+    DragFinish(drop);
+    SubmitPaths(TheProgram().core, kActionNone, paths);
+    return 0;
+}
+
+static int OnCopyData(HWND, UINT, WPARAM, LPARAM lParam) {
+    const COPYDATASTRUCT* block = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (block == nullptr) return 0;
+    ParseCommandLine(TheProgram().core, TextOfDataBlock(block->lpData, block->cbData));
+    return 0;
+}
+
+static int OnSize(HWND window, UINT, WPARAM wParam, LPARAM) {
+    if (LOWORD(wParam) != SIZE_MINIMIZED) return 0;
+    int toTray;
+    {
+        LockGuard guard(SettingsLock());
+        toTray = TheEnvironmentSettings().TaskTray;
+    }
+    if (!toTray) return 0;
+    ShowWindow(window, SW_HIDE);
+    NOTIFYICONDATAA record = TrayIconRecord(window);
+    if (Shell_NotifyIconA(NIM_ADD, &record)) TheProgram().trayIconShown = true;
+    return 0;
+}
+
+static int OnColourDepthChange(HWND, UINT, WPARAM, LPARAM) {
+    TestColourDepth(TheProgressDisplay());
+    return 0;
+}
+
+HWND CreateMainWindow(ZirkonpackProgram& program, HINSTANCE instance) {
+    AppWindow& window = program.mainWindow;
+    window.title.clear();  // the caption shows the class name
+    window.style = WS_SYSMENU | WS_MINIMIZEBOX;
+    window.background = kBackgroundBlack;
+    HICON large = LoadIconA(instance, MAKEINTRESOURCEA(IDI_ZIRKONPACK));
+    HICON small = LoadIconA(instance, MAKEINTRESOURCEA(IDI_ZIRKONPACK_SMALL));
+    if (large != nullptr) window.SetIcon(large);
+    if (small != nullptr) window.SetSmallIcon(small);
+    window.menu = IDR_MAIN_MENU;
+    window.AddHandler(WM_DESTROY, OnDestroy);
+    window.AddHandler(WM_CLOSE, OnClose);
+    window.AddHandler(WM_COMMAND, OnCommand);
+    window.AddHandler(WM_DROPFILES, OnDropFiles);
+    window.AddHandler(WM_COPYDATA, OnCopyData);
+    window.AddHandler(WM_SIZE, OnSize);
+    window.AddHandler(WM_DISPLAYCHANGE, OnColourDepthChange);
+    window.AddHandler(WM_SYSCOLORCHANGE, OnColourDepthChange);
+    return window.Create(instance, kMainWindowClass, kBarWidth, kBarHeight, SW_HIDE);
+}

@@ -1,0 +1,74 @@
+#include "app/win32/window_job_host.h"
+
+#include "app/win32/win32_text.h"
+#include "resources/app_ids.h"
+#include "resources/dialog_ids.h"
+#include "settings/settings_state.h"
+#include "settings/win32/option_dialogs.h"
+
+PreparationSettings WindowJobHost::CopyPreparationSettings() {
+    PreparationSettings settings;
+    LockGuard guard(SettingsLock());
+    const EnvironmentSettings& environment = TheEnvironmentSettings();
+    settings.setupArc = environment.SetupArc;
+    settings.setupExt = environment.SetupExt;
+    settings.compressDefaults = TheCompressSettings();
+    settings.extractDefaults = TheExtractSettings();
+    settings.compressDefaults.priority = environment.Priority;
+    settings.extractDefaults.priority = environment.Priority;
+    return settings;
+}
+
+bool WindowJobHost::CompletionMessageOn(int action) {
+    LockGuard guard(SettingsLock());
+    const EnvironmentSettings& environment = TheEnvironmentSettings();
+    return (action == kActionCompress ? environment.EndArcMB : environment.EndExtMB) != 0;
+}
+
+bool WindowJobHost::AutoCloseOn() {
+    LockGuard guard(SettingsLock());
+    return TheEnvironmentSettings().AutoClose != 0;
+}
+
+bool WindowJobHost::ShowMessage(const std::wstring& text, const std::wstring& caption,
+                                MessageButtons buttons) {
+    UINT type = buttons == kButtonsYesNo ? MB_YESNO : MB_OK;
+    int answer = MessageBoxW(MainWindow(), text.c_str(), caption.c_str(), type);
+    return buttons == kButtonsYesNo && answer == IDYES;
+}
+
+void WindowJobHost::ShowOptionsDialog(int kind, JobRequest& request) {
+    // Each dialog run edits its own copy, so this per-job dialog and a
+    // defaults dialog on the window thread never share data.
+    if (kind == kActionCompress) {
+        RunCompressOptionsDialog(MainWindow(), IDD_COMPRESS_OPTIONS, request);
+    } else {
+        RunExtractOptionsDialog(MainWindow(), IDD_EXTRACT_OPTIONS, request);
+    }
+}
+
+void WindowJobHost::BringMainWindowToFront() {
+    SetForegroundWindow(MainWindow());
+}
+
+void WindowJobHost::PostCloseToMainWindow() {
+    PostMessageA(MainWindow(), WM_CLOSE, 0, 0);
+}
+
+std::wstring WindowJobHost::TextOfPath(const std::string& path) {
+    return WidenAnsi(path);
+}
+
+bool WindowJobHost::GetStubImage(const uint8_t** bytes, uint32_t* size) {
+    HRSRC resource = FindResourceA(nullptr, MAKEINTRESOURCEA(IDR_STUB_IMAGE), MAKEINTRESOURCEA(10));  // RT_RCDATA
+    if (resource == nullptr) return false;
+    HGLOBAL loaded = LoadResource(nullptr, resource);
+    if (loaded == nullptr) return false;
+    const void* locked = LockResource(loaded);
+    DWORD length = SizeofResource(nullptr, resource);
+    if (locked == nullptr || length == 0) return false;
+    // Module resources stay mapped for the life of the process.
+    *bytes = static_cast<const uint8_t*>(locked);
+    *size = length;
+    return true;
+}

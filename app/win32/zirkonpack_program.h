@@ -1,0 +1,25 @@
+// The one running program: its main window, the background machinery and
+// the host the jobs talk through. Process-wide, because the window's
+// message handlers are plain functions.
+#pragma once
+
+#include <windows.h>
+
+#include "app/win32/window_job_host.h"
+#include "app/work_cycles.h"
+#include "platform/app_window.h"
+
+extern const char kMainWindowClass[];  // also the single-instance mutex's name
+
+struct ZirkonpackProgram {
+    AppWindow mainWindow;
+    WindowJobHost host;
+    ApplicationCore core;
+    bool trayIconShown = false;
+};
+
+ZirkonpackProgram& TheProgram();
+
+// Fills the main window's fields and message map and creates it hidden;
+// null when it cannot be created.
+HWND CreateMainWindow(ZirkonpackProgram& program, HINSTANCE instance);
