@@ -4,20 +4,32 @@
 
 #include <vector>
 
+namespace {
+
+typedef INT_PTR(WINAPI* WideDialogFunction)(HINSTANCE, LPCWSTR, HWND, DLGPROC, LPARAM);
+
+// The wide dialog call keeps the template's Chinese captions whatever the
+// code page; Windows 95 lacks it, so it is looked up at run time.
+WideDialogFunction WideDialogBox() {
+    HMODULE user = GetModuleHandleA("user32.dll");
+    if (user == nullptr) return nullptr;
+    return reinterpret_cast<WideDialogFunction>(
+        reinterpret_cast<void*>(GetProcAddress(user, "DialogBoxParamW")));
+}
+
+}  // namespace
+
 INT_PTR RunModalDialog(int templateId, HWND owner, DLGPROC procedure, void* context) {
     InitCommonControls();
     HINSTANCE instance = GetModuleHandleA(nullptr);
     LPARAM parameter = reinterpret_cast<LPARAM>(context);
-    // The wide call keeps the template's Chinese captions whatever the code
-    // page; systems that only stub it (Windows 95) take the narrow one.
-    SetLastError(0);
-    INT_PTR result = DialogBoxParamW(instance, MAKEINTRESOURCEW(templateId), owner, procedure,
-                                     parameter);
-    if (result == -1 && GetLastError() == ERROR_CALL_NOT_IMPLEMENTED) {
-        result = DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, procedure,
-                                 parameter);
+    WideDialogFunction wide = WideDialogBox();
+    if (wide != nullptr) {
+        SetLastError(0);
+        INT_PTR result = wide(instance, MAKEINTRESOURCEW(templateId), owner, procedure, parameter);
+        if (result != -1 || GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return result;
     }
-    return result;
+    return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, procedure, parameter);
 }
 
 void AttachDialogContext(HWND dialog, LPARAM context) {

@@ -64,16 +64,16 @@ void RegistrySettingsStore::SetPassword(const char* name, const std::string& tex
 
 void LoadSettings() {
     int associate = RegisterArchiveType();
+    // Without a readable key every environment value stays 0.
     EnvironmentSettings environment;
+    environment.Associate = associate;
     JobRequest compress;
     JobRequest extract;
     {
         LockGuard guard(SettingsLock());
-        environment = TheEnvironmentSettings();
         compress = TheCompressSettings();
         extract = TheExtractSettings();
     }
-    environment.Associate = associate;
     ResetSettingsRecords(compress, extract);
 
     RegistryKey key;
