@@ -64,17 +64,17 @@ if has_target "$native" zrk; then
     bytes=$(du -sb "$sample" | cut -f1)
     echo "== packing $files files, $bytes bytes from out/sample"
 
-    timed() {  # label command...
+    timed() {  # label command...: runs the command quietly, prints its time
         local start end
         start=$(date +%s.%N)
-        "${@:2}"
+        "${@:2}" >/dev/null
         end=$(date +%s.%N)
         awk -v l="$1" -v a="$start" -v b="$end" 'BEGIN { printf "   %-28s %.2f s\n", l, b - a }'
     }
-    (cd "$out" && timed "pack (per-file)" "$zrk" a -y sample.zrk sample >/dev/null)
-    (cd "$out" && timed "pack (solid)" "$zrk" a -2 -y sample-solid.zrk sample >/dev/null)
-    (cd "$out" && timed "check" "$zrk" t sample.zrk >/dev/null)
-    (cd "$out" && timed "unpack" "$zrk" x -y -o unpacked sample.zrk >/dev/null)
+    (cd "$out" && timed "pack (per-file)" "$zrk" a -y sample.zrk sample)
+    (cd "$out" && timed "pack (solid)" "$zrk" a -2 -y sample-solid.zrk sample)
+    (cd "$out" && timed "check" "$zrk" t sample.zrk)
+    (cd "$out" && timed "unpack" "$zrk" x -y -o unpacked sample.zrk)
     for archive in sample.zrk sample-solid.zrk; do
         size=$(stat -c %s "$out/$archive")
         awk -v n="$archive" -v s="$size" -v b="$bytes" 'BEGIN { printf "   %s: %d bytes (%.1f%% of the input)\n", n, s, 100 * s / b }'
