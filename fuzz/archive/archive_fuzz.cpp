@@ -1,0 +1,52 @@
+// Arbitrary bytes opened and extracted as an archive into a scratch folder:
+// no crash, no read outside a buffer, nothing written outside the folder.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "archive/archive_engine.h"
+#include "platform/vml_exception.h"
+
+// Every question answered "go on": the deepest way into the archive.
+static int GoOn(uint32_t, std::string, ArchiveEngine*) { return 0; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("zrk-archive-fuzz-" + std::to_string(::getpid()));
+    static ArchiveEngine* engine = nullptr;
+    if (engine == nullptr) {
+        engine = new ArchiveEngine;
+        engine->AllocateBuffers();
+        engine->eventCallback = GoOn;
+        // Hostile sizes must not fill the disk.
+    }
+    std::error_code error;
+    std::filesystem::remove_all(scratch, error);
+    std::filesystem::create_directories(scratch / "out", error);
+    const std::string archive = (scratch / "in.zrk").string();
+    if (FILE* file = std::fopen(archive.c_str(), "wb")) {
+        std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    }
+    engine->writeLimitForTesting = 64u << 20;
+    engine->SetArchivePath(archive);
+    engine->outputFolder = (scratch / "out").string();
+    engine->key = size > 0 && (data[0] & 1) ? "fuzz" : "";
+    engine->encryptHeader = 1;
+    try {
+        if (engine->Open()) engine->ExtractAll();
+    } catch (const VmlException&) {
+        // A damaged compressed directory: Open hands it on.
+    }
+    engine->Close();
+    // Everything written stays below the output folder.
+    for (auto it = std::filesystem::recursive_directory_iterator(scratch, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        const std::string path = it->path().string();
+        if (path != archive && path.compare(0, (scratch / "out").string().size(), (scratch / "out").string()) != 0) {
+            __builtin_trap();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,155 @@
+#include "archive_test_support.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <random>
+
+#include "platform/file_info.h"
+#include "platform/file_stream.h"
+#include "platform/paths.h"
+
+static std::string NewScratchPath() {
+    static std::atomic<unsigned> counter(0);
+    std::random_device random;
+    const std::string base = std::filesystem::temp_directory_path().string();
+    const std::string name = "zrk-archive-test-" + std::to_string(random()) + "-" +
+                             std::to_string(counter++);
+    return JoinPath(base.back() == kPathSeparator ? base.substr(0, base.size() - 1) : base, name);
+}
+
+ScratchFolder::ScratchFolder() : path_(NewScratchPath()) { CreateDirectoryChain(path_); }
+
+ScratchFolder::~ScratchFolder() {
+    // Read-only items (extracted with their attributes) must not block the
+    // clean-up.
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, error);
+    }
+    std::filesystem::remove_all(path_, error);
+}
+
+std::string ScratchFolder::At(const std::string& relative) const {
+    return JoinPath(path_, NativeSeparators(relative));
+}
+
+Bytes MakeContent(size_t size, uint32_t seed) {
+    Bytes bytes(size);
+    std::mt19937 random(seed);
+    static const char* const words[] = {"archive ", "block ", "sorting ", "range ", "coder ",
+                                        "\r\n", "zirkon ", "pack "};
+    size_t i = 0;
+    while (i < size) {
+        const uint32_t choice = random() % 16;
+        if (choice < 9) {
+            const char* w = words[random() % 8];
+            for (; *w && i < size; ++w) bytes[i++] = static_cast<uint8_t>(*w);
+        } else if (choice < 12) {
+            const size_t run = 1 + random() % 40;
+            const uint8_t value = static_cast<uint8_t>(random());
+            for (size_t k = 0; k < run && i < size; ++k) bytes[i++] = value;
+        } else {
+            bytes[i++] = static_cast<uint8_t>(random());
+        }
+    }
+    return bytes;
+}
+
+bool WriteWholeFile(const std::string& path, const Bytes& bytes) {
+    FileStream file;
+    if (!file.Open(path, ModeCreate)) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const uint32_t chunk = static_cast<uint32_t>(std::min<size_t>(bytes.size() - done, 1 << 20));
+        if (file.Write(bytes.data() + done, chunk) != chunk) return false;
+        done += chunk;
+    }
+    file.Close();
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+    return WriteWholeFile(path, Bytes(text.begin(), text.end()));
+}
+
+Bytes ReadWholeFile(const std::string& path) {
+    FileStream file;
+    Bytes bytes;
+    if (!file.OpenRead(path)) return bytes;
+    bytes.resize(static_cast<size_t>(file.GetSize()));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const uint32_t n = file.Read(bytes.data() + done,
+                                     static_cast<uint32_t>(std::min<size_t>(bytes.size() - done, 1 << 20)));
+        if (n == 0) break;
+        done += n;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+void MakeFile(const std::string& path, const Bytes& bytes, uint64_t fileTime) {
+    const int separator = FindLastChar(path, kPathSeparator);
+    if (separator > 0) CreateDirectoryChain(path.substr(0, static_cast<size_t>(separator)));
+    WriteWholeFile(path, bytes);
+    FileStream file;
+    if (file.Open(path, ModeWrite)) {
+        SetFileLastWriteTime(file, fileTime);
+        file.Close();
+    }
+}
+
+std::map<std::string, TreeItem> SnapshotTree(const std::string& folder) {
+    std::vector<FileEntry> list;
+    CollectFiles(folder, std::string(), list);
+    std::map<std::string, TreeItem> tree;
+    for (const FileEntry& entry : list) {
+        TreeItem item;
+        item.folder = (entry.attributes & kAttributeDirectory) != 0;
+        item.attributes = entry.attributes;
+        item.size = entry.size;
+        item.lastWriteTime = item.folder ? 0 : entry.lastWriteTime;
+        tree[entry.name] = item;
+    }
+    return tree;
+}
+
+std::vector<std::string> ListEverything(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        names.push_back(it->path().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool EventLog::Saw(uint32_t code) const { return Count(code) > 0; }
+
+int EventLog::Count(uint32_t code) const {
+    return static_cast<int>(std::count(codes.begin(), codes.end(), code));
+}
+
+static int RecordEvent(uint32_t code, std::string text, ArchiveEngine* engine) {
+    EventLog& log = *static_cast<EventLog*>(engine->context);
+    log.codes.push_back(code);
+    log.texts.push_back(text);
+    auto it = log.answers.find(code);
+    return it == log.answers.end() ? log.fallback : it->second;
+}
+
+void AttachLog(ArchiveEngine& engine, EventLog& log) {
+    engine.context = &log;
+    engine.eventCallback = RecordEvent;
+}
+
+void SetLevel(ArchiveEngine& engine, int level) {
+    engine.compressFiles = level != 0;
+    engine.compressHeader = level != 0;
+    engine.solid = level == 2;
+}

@@ -1,0 +1,146 @@
+#include "fixture_writer.h"
+
+#include <cstring>
+
+#include "codec/block_codec.h"
+#include "crypto/crc32.h"
+#include "crypto/format_constants.h"
+#include "crypto/keystream_cipher.h"
+
+static BlockCodec& SharedCodec() {
+    static BlockCodec codec;
+    if (!codec.IsAllocated()) codec.Allocate();
+    return codec;
+}
+
+Bytes CompressToBlocks(const Bytes& content) {
+    Bytes out;
+    Bytes block(1048576 + 8);
+    for (size_t at = 0; at < content.size(); at += 1048576) {
+        const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(content.size() - at, 1048576));
+        const uint32_t length = SharedCodec().CompressBlock(block.data(), content.data() + at, piece);
+        out.insert(out.end(), block.begin(), block.begin() + length);
+    }
+    return out;
+}
+
+static std::string BaseKey(const FixtureOptions& o) { return o.key.empty() ? kCheckText : o.key; }
+
+static void Encrypt(Bytes& bytes, size_t from, const std::string& key) {
+    KeystreamCipher cipher;
+    cipher.SetKey(key);
+    if (bytes.size() > from) cipher.Encrypt(bytes.data() + from, bytes.size() - from);
+}
+
+// The data area and the records (CRC, sizes) that describe it.
+static Bytes BuildDataArea(const std::vector<FixtureEntry>& entries, const FixtureOptions& o,
+                           std::vector<EntryRecord>* records) {
+    Bytes data;
+    Bytes solidContent;
+    Crc32 crc;
+    records->clear();
+    for (const FixtureEntry& e : entries) {
+        EntryRecord r;
+        r.crc = crc.Compute(e.content.data(), e.content.size());
+        r.attributes = e.attributes;
+        r.lastWriteTime = e.lastWriteTime;
+        r.unpackedSize = e.content.size();
+        if (o.solid) {
+            solidContent.insert(solidContent.end(), e.content.begin(), e.content.end());
+        } else {
+            Bytes stored = o.compressData ? CompressToBlocks(e.content) : e.content;
+            if (o.encrypt) Encrypt(stored, 0, BaseKey(o) + e.name);
+            r.storedSize = stored.size();
+            data.insert(data.end(), stored.begin(), stored.end());
+        }
+        records->push_back(r);
+    }
+    if (o.solid) {
+        data = CompressToBlocks(solidContent);
+        if (o.encrypt) Encrypt(data, 0, BaseKey(o));
+    }
+    return data;
+}
+
+Bytes BuildLegacyArchive(const std::vector<FixtureEntry>& entries, const FixtureOptions& o) {
+    std::vector<EntryRecord> records;
+    const Bytes data = BuildDataArea(entries, o, &records);
+    const uint32_t entryFlags = (o.compressData || o.solid ? kLegacyCompressed : 0) |
+                                (o.crc ? kLegacyCrc : 0) | (o.encrypt ? kLegacyEncrypted : 0);
+    Bytes plain(records.size() * kLegacyRecordSize);
+    for (size_t i = 0; i < records.size(); ++i) {
+        WriteLegacyRecord(records[i], entryFlags, plain.data() + i * kLegacyRecordSize);
+    }
+    for (const FixtureEntry& e : entries) AppendLegacyName(plain, e.name);
+    Bytes body;
+    if (o.compressBody) {
+        body.resize(4);
+        PutU32(body.data(), static_cast<uint32_t>(plain.size()));
+        const Bytes blocks = CompressToBlocks(plain);
+        body.insert(body.end(), blocks.begin(), blocks.end());
+    } else {
+        body = plain;
+    }
+    // Trailer: the check word (encrypted bodies) and the CRC.
+    if (o.encrypt) body.resize(body.size() + 8, 0);
+    else if (o.crc) body.resize(body.size() + 4, 0);
+    Bytes header(kLegacyHeaderFixedSize);
+    std::memcpy(header.data(), o.solid ? "ZRK1" : "ZRK0", 4);
+    PutU32(header.data() + 4, (o.compressBody ? kLegacyCompressed : 0) | (o.crc ? kLegacyCrc : 0) |
+                                  (o.encrypt ? kLegacyEncrypted : 0));
+    PutU32(header.data() + 8, static_cast<uint32_t>(entries.size()));
+    PutU32(header.data() + 12, static_cast<uint32_t>(kLegacyHeaderFixedSize + body.size()));
+    if (o.crc) {
+        Crc32 crc;
+        const uint32_t value = crc.Update(body.data(), body.size() - 4,
+                                          crc.Compute(header.data(), header.size()));
+        PutU32(body.data() + body.size() - 4, value);
+    }
+    if (o.encrypt) Encrypt(body, 0, BaseKey(o) + kHeaderSuffix);
+    header.insert(header.end(), body.begin(), body.end());
+
+    Bytes archive;
+    if (o.afterLead) {
+        archive.resize(kLeadRecordSize);
+        LeadRecord lead;
+        lead.headerOffset = kLeadRecordSize + data.size();
+        WriteLeadRecord(lead, archive.data());
+        archive.insert(archive.end(), data.begin(), data.end());
+        archive.insert(archive.end(), header.begin(), header.end());
+    } else {
+        archive = header;
+        archive.insert(archive.end(), data.begin(), data.end());
+    }
+    return archive;
+}
+
+Bytes BuildCurrentArchive(const std::vector<FixtureEntry>& entries, const FixtureOptions& o,
+                          const std::vector<EntryRecord>* given) {
+    std::vector<EntryRecord> records;
+    const Bytes data = BuildDataArea(entries, o, &records);
+    if (given) records = *given;
+    Bytes body(records.size() * kEntryRecordSize);
+    for (size_t i = 0; i < records.size(); ++i) {
+        WriteEntryRecord(records[i], body.data() + i * kEntryRecordSize);
+    }
+    for (const FixtureEntry& e : entries) AppendStoredName(body, e.name);
+    HeaderBlock header;
+    header.flags = (o.compressData || o.solid ? kHeaderFilesCompressed : 0) |
+                   (o.solid ? kHeaderSolid : 0) |
+                   (o.encrypt ? kHeaderEncrypted | kHeaderFilesEncrypted : 0);
+    header.length = kHeaderFixedSize + body.size();
+    header.entryCount = records.size();
+    Bytes block(kHeaderFixedSize);
+    WriteHeaderFixed(header, block.data());
+    block.insert(block.end(), body.begin(), body.end());
+    PutU32(block.data() + 20, Crc32().Compute(block.data(), block.size()));
+    if (o.encrypt) Encrypt(block, 16, BaseKey(o) + kHeaderSuffix);
+
+    Bytes archive(kLeadRecordSize);
+    LeadRecord lead;
+    lead.headerOffset = kLeadRecordSize + data.size();
+    WriteLeadRecord(lead, archive.data());
+    archive.insert(archive.end(), data.begin(), data.end());
+    archive.insert(archive.end(), block.begin(), block.end());
+    return archive;
+}

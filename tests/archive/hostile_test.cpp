@@ -1,0 +1,284 @@
+// Archives made to hurt: names that climb out of the output folder, links
+// planted inside it, absurd counts, sizes and offsets, truncation anywhere,
+// oversized block heads. A clear error, no crash, nothing outside.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "archive/safe_names.h"
+#include "fixture_writer.h"
+#include "platform/paths.h"
+#include "platform/vml_exception.h"
+#include "crypto/crc32.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+TEST(SafeNames, OnlyCleanRelativePathsPass) {
+    struct Case {
+        std::string name;
+        bool clean;
+    } cases[] = {
+        {"a.txt", true},
+        {"dir\\sub\\a.txt", true},
+        {"\x95\x5C\\x", true},        // a trail byte 0x5C is no separator
+        {"..a\\b..", true},
+        {"", false},
+        {"..", false},
+        {"..\\x", false},
+        {"a\\..\\..\\x", false},
+        {"a\\.\\b", false},
+        {".", false},
+        {"a\\\\b", false},
+        {"a\\", false},
+        {"\\abs", false},
+        {"C:\\x", false},
+        {"C:x", false},
+        {"a:stream", false},
+        {"/etc/passwd", false},
+        {"a/../../x", false},
+        {"a\\...\\b", false},          // Windows reads it as ".."
+        {"a\\.. \\b", false},
+        {std::string("a\0b", 3), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsCleanStoredName(c.name), c.clean) << c.name;
+}
+
+class Hostile : public ::testing::Test {
+protected:
+    // Extracts the archive into scratch/root/out and reports whether that
+    // worked; nothing may appear in scratch/root outside out.
+    bool Extract(const Bytes& archive, bool expectOpen = true) {
+        EXPECT_TRUE(WriteWholeFile(scratch.At("h.zrk"), archive));
+        ArchiveEngine reader;
+        EXPECT_TRUE(reader.AllocateBuffers());
+        AttachLog(reader, log);
+        reader.SetArchivePath(scratch.At("h.zrk"));
+        reader.outputFolder = scratch.At("root\\out");
+        CreateDirectoryChain(reader.outputFolder);
+        bool result = false;
+        try {
+            if (reader.Open() != expectOpen) ADD_FAILURE() << "Open";
+            result = reader.ExtractAll();
+        } catch (const VmlException& e) {
+            // Open hands a damaged compressed directory on as code 5.
+            EXPECT_EQ(e.Code(), static_cast<uint32_t>(kVmlReadFailure));
+        }
+        for (const std::string& item : ListEverything(scratch.At("root"))) {
+            EXPECT_EQ(item.compare(0, reader.outputFolder.size(), reader.outputFolder), 0) << item;
+        }
+        return result;
+    }
+    ScratchFolder scratch;
+    EventLog log;
+};
+
+TEST_F(Hostile, TraversalNamesAreRefusedAndTheRestGoesOn) {
+    const char* bad[] = {"..\\evil.txt", "\\evil.txt", "C:\\evil.txt", "a\\..\\..\\evil.txt",
+                         "/tmp/evil.txt", "a/../../evil.txt", "d:evil.txt", "a\\.\\..\\evil.txt",
+                         "..", ""};
+    for (int solid = 0; solid < 2; ++solid) {
+        for (int compress = 0; compress < 2; ++compress) {
+            if (solid && !compress) continue;
+            std::vector<FixtureEntry> entries;
+            for (const char* name : bad) {
+                FixtureEntry e;
+                e.name = name;
+                e.content = MakeContent(3000, 1);
+                entries.push_back(e);
+            }
+            FixtureEntry good;
+            good.name = "good\\kept.txt";
+            good.content = MakeContent(5000, 2);
+            entries.push_back(good);
+            FixtureOptions o;
+            o.solid = solid != 0;
+            o.compressData = compress != 0;
+            log.Clear();
+            EXPECT_TRUE(Extract(BuildCurrentArchive(entries, o)));
+            EXPECT_EQ(log.Count(kEventUnsafeEntryName), static_cast<int>(sizeof bad / sizeof bad[0]));
+            EXPECT_TRUE(ReadWholeFile(scratch.At("root\\out\\good\\kept.txt")) == good.content)
+                << solid << compress;
+            EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
+        }
+    }
+}
+
+#ifndef _WIN32
+TEST_F(Hostile, LinksInsideTheOutputFolderAreNotFollowed) {
+    CreateDirectoryChain(scratch.At("root\\out"));
+    CreateDirectoryChain(scratch.At("elsewhere"));
+    ASSERT_EQ(symlink(scratch.At("elsewhere").c_str(), scratch.At("root\\out\\link").c_str()), 0);
+    ASSERT_EQ(symlink(scratch.At("elsewhere\\target.txt").c_str(),
+                      scratch.At("root\\out\\file-link.txt").c_str()), 0);
+    std::vector<FixtureEntry> entries(3);
+    entries[0].name = "link\\planted.txt";
+    entries[0].content = MakeContent(100, 1);
+    entries[1].name = "file-link.txt";
+    entries[1].content = MakeContent(100, 2);
+    entries[2].name = "fine.txt";
+    entries[2].content = MakeContent(100, 3);
+    log.fallback = 0;  // even "overwrite" must not write through the link
+    EXPECT_TRUE(Extract(BuildCurrentArchive(entries, FixtureOptions())));
+    EXPECT_EQ(log.Count(kEventUnsafeEntryName), 2);
+    EXPECT_TRUE(ListEverything(scratch.At("elsewhere")).empty());
+    EXPECT_TRUE(ReadWholeFile(scratch.At("root\\out\\fine.txt")) == entries[2].content);
+}
+#endif
+
+TEST_F(Hostile, AbsurdCountsSizesAndOffsets) {
+    std::vector<FixtureEntry> entries(2);
+    entries[0].name = "a.txt";
+    entries[0].content = MakeContent(2000, 1);
+    entries[1].name = "b.txt";
+    entries[1].content = MakeContent(2000, 2);
+    const Bytes good = BuildCurrentArchive(entries, FixtureOptions());
+
+    {   // An entry count far beyond the directory.
+        Bytes bytes = good;
+        const size_t header = static_cast<size_t>(GetU64(bytes.data() + 8));
+        PutU64(bytes.data() + header + 24, 0xFFFFFFFFull);
+        log.fallback = 0;  // go on past the CRC mismatch
+        EXPECT_FALSE(Extract(bytes, false));
+    }
+    {   // A header length beyond the file, and a header offset beyond it.
+        Bytes bytes = good;
+        const size_t header = static_cast<size_t>(GetU64(bytes.data() + 8));
+        PutU64(bytes.data() + header + 8, 1ull << 40);
+        EXPECT_FALSE(Extract(bytes, false));
+        bytes = good;
+        PutU64(bytes.data() + 8, 0xFFFFFFFFFFFFFFF0ull);
+        EXPECT_FALSE(Extract(bytes, false));
+    }
+    struct RecordCase {
+        const char* label;
+        uint64_t unpacked;
+        uint64_t stored;
+        bool compress;
+        bool solid;
+    } cases[] = {
+        {"huge unpacked, blocks", 1ull << 40, 0, true, false},
+        {"huge unpacked, raw", 1ull << 40, 0, false, false},
+        {"huge unpacked, solid", 1ull << 40, 0, true, true},
+        {"stored size past the end", 2000, 1ull << 62, true, false},
+        {"block longer than the entry", 1000, 0, true, false},
+    };
+    for (const RecordCase& c : cases) {
+        FixtureOptions o;
+        o.compressData = c.compress;
+        o.solid = c.solid;
+        std::vector<EntryRecord> records(2);
+        Crc32 crc;
+        for (size_t i = 0; i < 2; ++i) {
+            records[i].crc = crc.Compute(entries[i].content.data(), entries[i].content.size());
+            records[i].unpackedSize = entries[i].content.size();
+        }
+        // The first entry's real data, read with the wrong record.
+        const Bytes probe = BuildCurrentArchive(entries, o);
+        ArchiveEngine sizes;
+        ASSERT_TRUE(WriteWholeFile(scratch.At("probe.zrk"), probe));
+        sizes.SetArchivePath(scratch.At("probe.zrk"));
+        ASSERT_TRUE(sizes.Open());
+        records[0].storedSize = c.stored ? c.stored : sizes.entries[0].storedSize;
+        records[1].storedSize = sizes.entries[1].storedSize;
+        records[0].unpackedSize = c.unpacked;
+        log.Clear();
+        log.fallback = 0;
+        EXPECT_FALSE(Extract(BuildCurrentArchive(entries, o, &records))) << c.label;
+        EXPECT_TRUE(log.Saw(kEventArchiveReadFailed) || c.stored) << c.label;
+    }
+}
+
+TEST_F(Hostile, BlockHeadOverOneMebibyteIsCorrupt) {
+    Bytes data(8 + 1048577, 'x');
+    std::memcpy(data.data(), "ZRB0", 4);
+    PutU32(data.data() + 4, 1048577);
+    std::vector<FixtureEntry> entries(1);
+    entries[0].name = "big.bin";
+    entries[0].content = Bytes(1048577, 'x');
+    std::vector<EntryRecord> records(1);
+    records[0].unpackedSize = 1048577;
+    records[0].storedSize = data.size();
+    FixtureOptions raw;
+    raw.compressData = false;  // lay the crafted block in as raw data ...
+    entries[0].content = data;
+    Bytes archive = BuildCurrentArchive(entries, raw, &records);
+    // ... and declare the data area to be blocks.
+    const size_t header = static_cast<size_t>(GetU64(archive.data() + 8));
+    PutU32(archive.data() + header + 4, kHeaderFilesCompressed);
+    for (bool solid : {false, true}) {
+        if (solid) PutU32(archive.data() + header + 4, kHeaderFilesCompressed | kHeaderSolid);
+        log.Clear();
+        log.fallback = 0;  // past the CRC mismatch that the patch causes
+        EXPECT_FALSE(Extract(archive));
+        EXPECT_TRUE(log.Saw(kEventArchiveReadFailed));
+    }
+}
+
+// Cut short anywhere: per-file, solid, raw, compressed directory, encrypted.
+TEST_F(Hostile, TruncationAnywhere) {
+    std::vector<FixtureEntry> entries(3);
+    entries[0].name = "a.txt";
+    entries[0].content = MakeContent(3000, 1);
+    entries[1].name = "sub\\b.txt";
+    entries[1].content = MakeContent(70000, 2);
+    entries[2].name = "c.txt";
+    entries[2].content = MakeContent(100, 3);
+    std::vector<Bytes> archives;
+    for (int variant = 0; variant < 4; ++variant) {
+        FixtureOptions o;
+        o.solid = variant == 1;
+        o.compressData = variant != 2;
+        o.encrypt = variant == 3;
+        archives.push_back(BuildCurrentArchive(entries, o));
+    }
+    for (size_t v = 0; v < archives.size(); ++v) {
+        const Bytes& full = archives[v];
+        // Every byte near the structure, every 97th inside the data.
+        for (size_t cut = 0; cut < full.size(); cut += (cut < 64 || cut + 300 > full.size()) ? 1 : 97) {
+            Bytes bytes(full.begin(), full.begin() + cut);
+            log.Clear();
+            log.fallback = 0;
+            ArchiveEngine reader;
+            ASSERT_TRUE(WriteWholeFile(scratch.At("t.zrk"), bytes));
+            ASSERT_TRUE(reader.AllocateBuffers());
+            AttachLog(reader, log);
+            reader.SetArchivePath(scratch.At("t.zrk"));
+            reader.encryptHeader = v == 3;
+            reader.outputFolder = scratch.At("root\\out");
+            EXPECT_FALSE(reader.Open()) << v << " at " << cut;
+        }
+    }
+    // A whole directory but a data area cut at each block boundary: the
+    // directory moves to the front of the cut (a legacy archive keeps it
+    // there), so the data really ends early.
+    FixtureOptions solid;
+    solid.solid = true;
+    std::vector<FixtureEntry> big(2);
+    big[0].name = "x.bin";
+    big[0].content = MakeContent(1048576 + 5000, 4);
+    big[1].name = "y.bin";
+    big[1].content = MakeContent(1048576, 5);
+    solid.afterLead = false;
+    const Bytes legacy = BuildLegacyArchive(big, solid);
+    const uint32_t headerLength = GetU32(legacy.data() + 12);
+    size_t at = headerLength;
+    std::vector<size_t> boundaries;
+    while (at + 8 <= legacy.size()) {
+        boundaries.push_back(at);
+        const uint8_t* head = legacy.data() + at;
+        const uint32_t length = GetU32(head + 4);
+        at += std::memcmp(head, "ZRB0", 4) == 0 ? 8 + length
+              : std::memcmp(head, "ZRB1", 4) == 0 ? 24 + GetU32(head + 16) + GetU32(head + 20)
+                                                  : 28 + GetU32(head + 16) + GetU32(head + 20);
+    }
+    ASSERT_GE(boundaries.size(), 3u);
+    for (size_t boundary : boundaries) {
+        for (size_t cut : {boundary, boundary + 4, boundary + 30}) {
+            log.Clear();
+            EXPECT_FALSE(Extract(Bytes(legacy.begin(), legacy.begin() + cut))) << cut;
+            EXPECT_TRUE(log.Saw(kEventArchiveReadFailed)) << cut;
+        }
+    }
+}

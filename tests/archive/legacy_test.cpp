@@ -1,0 +1,131 @@
+// Archives of the two older layouts ("ZRK0" per-file, "ZRK1" solid) are read
+// and extracted like current ones, in both placements of their header.
+#include <gtest/gtest.h>
+
+#include "fixture_writer.h"
+#include "platform/paths.h"
+
+static std::vector<FixtureEntry> LegacyEntries() {
+    std::vector<FixtureEntry> entries(4);
+    entries[0].name = "docs\\readme.txt";
+    entries[0].content = MakeContent(4000, 1);
+    entries[1].name = "docs\\big.bin";
+    entries[1].content = MakeContent(1048576 + 300, 2);
+    // 300 bytes need the two-byte length (in components a file system takes).
+    entries[2].name = "docs\\" + std::string(150, 'n') + "\\" + std::string(144, 'm');
+    entries[2].content = MakeContent(10, 3);
+    entries[3].name = "empty.txt";
+    entries[3].lastWriteTime = 126000000000000000ull;
+    return entries;
+}
+
+struct LegacyCase {
+    const char* label;
+    FixtureOptions options;
+};
+
+static FixtureOptions Options(bool solid, bool afterLead, bool compressBody, bool encrypt, bool crc,
+                              bool compressData) {
+    FixtureOptions o;
+    o.solid = solid;
+    o.afterLead = afterLead;
+    o.compressBody = compressBody;
+    o.encrypt = encrypt;
+    o.crc = crc;
+    o.compressData = compressData;
+    o.key = encrypt ? "old key" : "";
+    return o;
+}
+
+class LegacyArchives : public ::testing::TestWithParam<LegacyCase> {};
+
+TEST_P(LegacyArchives, OpenAndExtract) {
+    const FixtureOptions& o = GetParam().options;
+    const std::vector<FixtureEntry> entries = LegacyEntries();
+    ScratchFolder scratch;
+    ASSERT_TRUE(WriteWholeFile(scratch.At("old.zrk"), BuildLegacyArchive(entries, o)));
+
+    EventLog log;
+    ArchiveEngine reader;
+    ASSERT_TRUE(reader.AllocateBuffers());
+    AttachLog(reader, log);
+    reader.SetArchivePath(scratch.At("old.zrk"));
+    reader.key = o.key;
+    reader.encryptHeader = o.encrypt ? 1 : 0;
+    reader.outputFolder = scratch.At("out");
+    ASSERT_TRUE(reader.Open());
+    EXPECT_EQ(reader.solid, o.solid);
+    EXPECT_EQ(reader.dataStart, o.afterLead ? 16u : reader.dataStart);
+    EXPECT_EQ(reader.checkFileCrc, o.crc);
+    EXPECT_EQ(reader.encryptFiles != 0, o.encrypt);
+    ASSERT_EQ(reader.entryNames.size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(reader.entryNames[i], entries[i].name);
+        EXPECT_EQ(reader.entries[i].unpackedSize, entries[i].content.size());
+        EXPECT_EQ(reader.entries[i].lastWriteTime, entries[i].lastWriteTime);
+    }
+    const bool extracted = reader.ExtractAll();
+    for (size_t i = 0; !extracted && i < log.codes.size(); ++i) {
+        ADD_FAILURE() << std::hex << log.codes[i] << " " << log.texts[i].substr(0, 60);
+    }
+    ASSERT_TRUE(extracted);
+    EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
+    for (const FixtureEntry& e : entries) {
+        EXPECT_TRUE(ReadWholeFile(scratch.At("out\\" + e.name)) == e.content) << e.name.substr(0, 20);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LegacyArchives,
+    ::testing::Values(LegacyCase{"PerFileFirst", Options(false, false, false, false, true, true)},
+                      LegacyCase{"PerFileAfterLead", Options(false, true, false, false, true, true)},
+                      LegacyCase{"PerFileRaw", Options(false, false, false, false, false, false)},
+                      LegacyCase{"PerFileCompressedBody", Options(false, true, true, false, true, true)},
+                      LegacyCase{"PerFileEncrypted", Options(false, false, true, true, true, true)},
+                      LegacyCase{"SolidFirst", Options(true, false, false, false, true, true)},
+                      LegacyCase{"SolidAfterLead", Options(true, true, true, false, true, true)},
+                      LegacyCase{"SolidEncryptedNoCrc", Options(true, true, false, true, false, true)}),
+    [](const ::testing::TestParamInfo<LegacyCase>& info) { return std::string(info.param.label); });
+
+TEST(LegacyFormat, DataStartsBehindTheHeaderOrBehindTheLead) {
+    const std::vector<FixtureEntry> entries = LegacyEntries();
+    ScratchFolder scratch;
+    const Bytes first = BuildLegacyArchive(entries, Options(false, false, false, false, true, true));
+    ASSERT_TRUE(WriteWholeFile(scratch.At("a.zrk"), first));
+    ArchiveEngine reader;
+    reader.SetArchivePath(scratch.At("a.zrk"));
+    ASSERT_TRUE(reader.Open());
+    EXPECT_EQ(reader.dataStart, GetU32(first.data() + 12));
+
+    ASSERT_TRUE(WriteWholeFile(scratch.At("b.zrk"),
+                               BuildLegacyArchive(entries, Options(false, true, false, false, true, true))));
+    reader.SetArchivePath(scratch.At("b.zrk"));
+    ASSERT_TRUE(reader.Open());
+    EXPECT_EQ(reader.dataStart, 16u);
+}
+
+TEST(LegacyFormat, DamagedLegacyCrcAndWrongKeyAreReported) {
+    const std::vector<FixtureEntry> entries = LegacyEntries();
+    ScratchFolder scratch;
+    Bytes damaged = BuildLegacyArchive(entries, Options(false, false, false, false, true, true));
+    damaged[kLegacyHeaderFixedSize + 3] ^= 1;  // inside the first record
+    ASSERT_TRUE(WriteWholeFile(scratch.At("d.zrk"), damaged));
+    EventLog log;
+    log.fallback = 1;
+    ArchiveEngine reader;
+    AttachLog(reader, log);
+    reader.SetArchivePath(scratch.At("d.zrk"));
+    EXPECT_FALSE(reader.Open());
+    EXPECT_TRUE(reader.headerCrcError);
+    EXPECT_TRUE(log.Saw(kEventHeaderCrcMismatch));
+
+    ASSERT_TRUE(WriteWholeFile(scratch.At("k.zrk"),
+                               BuildLegacyArchive(entries, Options(false, false, false, true, true, true))));
+    log.Clear();
+    reader.SetArchivePath(scratch.At("k.zrk"));
+    reader.encryptHeader = 1;
+    reader.key = "not the key";
+    EXPECT_FALSE(reader.Open());
+    EXPECT_TRUE(reader.keyError);
+    EXPECT_TRUE(log.Saw(kEventWrongKey));
+}

@@ -1,0 +1,155 @@
+// What is packed comes back byte for byte, with its folders, times and
+// attributes, at every level and with every kind of key.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "archive_test_support.h"
+#include "crypto/key_file.h"
+#include "platform/file_info.h"
+#include "platform/paths.h"
+
+enum KeyMode { kNoKey, kPassword, kKeyFile, kEmptyPassword };
+
+static const uint64_t kSomeTime = 130000000000000000ull;  // 2012
+
+// The tree every round trip packs: nested and empty folders, empty files,
+// sizes around the piece size, several pieces, many small files.
+static void MakeTree(const ScratchFolder& scratch) {
+    uint64_t time = kSomeTime;
+    MakeFile(scratch.At("data\\empty.txt"), Bytes(), time += 10000000);
+    MakeFile(scratch.At("data\\sub\\piece-minus.bin"), MakeContent(1048575, 1), time += 10000000);
+    MakeFile(scratch.At("data\\sub\\piece.bin"), MakeContent(1048576, 2), time += 10000000);
+    MakeFile(scratch.At("data\\sub\\deeper\\piece-plus.bin"), MakeContent(1048577, 3), time += 10000000);
+    MakeFile(scratch.At("data\\several.dat"), MakeContent(3 * 1048576 + 12345, 4), time += 10000000);
+    MakeFile(scratch.At("data\\one.c"), MakeContent(1, 5), time += 10000000);
+    for (int i = 0; i < 150; ++i) {
+        MakeFile(scratch.At("data\\many\\f" + std::to_string(i) + ".txt"),
+                 MakeContent(static_cast<size_t>(i * 37), 100 + i), time += 10000000);
+    }
+    CreateDirectoryChain(scratch.At("data\\hollow\\inner"));
+    CreateDirectoryChain(scratch.At("data\\vacant"));
+    SetPathAttributes(scratch.At("data\\one.c"), kAttributeReadOnly | kAttributeArchive);
+}
+
+static void ExpectSameTrees(const std::string& expectedFolder, const std::string& actualFolder) {
+    const auto expected = SnapshotTree(expectedFolder);
+    const auto actual = SnapshotTree(actualFolder);
+    ASSERT_EQ(expected.size(), actual.size());
+    for (const auto& item : expected) {
+        auto found = actual.find(item.first);
+        ASSERT_NE(found, actual.end()) << item.first;
+        EXPECT_EQ(item.second.folder, found->second.folder) << item.first;
+        EXPECT_EQ(item.second.attributes, found->second.attributes) << item.first;
+        EXPECT_EQ(item.second.size, found->second.size) << item.first;
+        EXPECT_EQ(item.second.lastWriteTime, found->second.lastWriteTime) << item.first;
+        if (!item.second.folder) {
+            const std::string relative = NativeSeparators(item.first);
+            EXPECT_TRUE(ReadWholeFile(JoinPath(expectedFolder, relative)) ==
+                        ReadWholeFile(JoinPath(actualFolder, relative)))
+                << item.first;
+        }
+    }
+}
+
+class RoundTrip : public ::testing::TestWithParam<std::tuple<int, KeyMode>> {};
+
+TEST_P(RoundTrip, TreeComesBackUnchanged) {
+    const int level = std::get<0>(GetParam());
+    const KeyMode keyMode = std::get<1>(GetParam());
+    ScratchFolder scratch;
+    MakeTree(scratch);
+    std::string key;
+    int mode = 0;
+    if (keyMode == kPassword) {
+        key = "secret pass";
+        mode = 1;
+    } else if (keyMode == kEmptyPassword) {
+        mode = 1;
+    } else if (keyMode == kKeyFile) {
+        WriteWholeFile(scratch.At("key.bin"), MakeContent(5000, 77));
+        ASSERT_TRUE(KeyTextFromFile(scratch.At("key.bin"), &key));
+        mode = 2;
+    }
+
+    EventLog log;
+    ArchiveEngine writer;
+    ASSERT_TRUE(writer.AllocateBuffers());
+    AttachLog(writer, log);
+    SetLevel(writer, level);
+    writer.encryptFiles = writer.encryptHeader = mode;
+    writer.key = key;
+    writer.SetArchivePath(scratch.At("out.zrk"));
+    writer.sources.push_back(scratch.At("data"));
+    ASSERT_TRUE(writer.Build());
+
+    ArchiveEngine reader;
+    ASSERT_TRUE(reader.AllocateBuffers());
+    AttachLog(reader, log);
+    reader.encryptHeader = mode;
+    reader.key = key;
+    reader.SetArchivePath(scratch.At("out.zrk"));
+    reader.outputFolder = scratch.At("unpacked");
+    ASSERT_TRUE(reader.ExtractAll());
+    EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
+    EXPECT_EQ(reader.solid, level == 2);
+    EXPECT_EQ(reader.compressFiles, level != 0);
+    EXPECT_EQ(reader.encryptFiles != 0, mode != 0);
+    ExpectSameTrees(scratch.At("data"), scratch.At("unpacked\\data"));
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelsAndKeys, RoundTrip,
+                         ::testing::Combine(::testing::Values(0, 1, 2),
+                                            ::testing::Values(kNoKey, kPassword, kKeyFile,
+                                                              kEmptyPassword)));
+
+// Names with double-byte characters, one of them with a trail byte equal to
+// the separator (0x95 0x5C), are stored in code page 932 and come back.
+TEST(RoundTripNames, DoubleByteNamesComeBack) {
+#ifdef _WIN32
+    const std::string folder = "\x95\x5C";          // the folder name, native = stored
+    const std::string file = "\x8E\xA6.txt";
+#else
+    const std::string folder = "\xE8\xA1\xA8";      // the same characters in UTF-8
+    const std::string file = "\xE7\xA4\xBA.txt";
+#endif
+    ScratchFolder scratch;
+    MakeFile(scratch.At("data\\" + folder + "\\" + file), MakeContent(5000, 9), kSomeTime);
+    for (int level = 0; level < 3; ++level) {
+        ArchiveEngine writer;
+        ASSERT_TRUE(writer.AllocateBuffers());
+        SetLevel(writer, level);
+        writer.SetArchivePath(scratch.At("names.zrk"));
+        writer.sources.push_back(scratch.At("data"));
+        ASSERT_TRUE(writer.Build());
+
+        ArchiveEngine reader;
+        ASSERT_TRUE(reader.AllocateBuffers());
+        reader.SetArchivePath(scratch.At("names.zrk"));
+        ASSERT_TRUE(reader.Open());
+        ASSERT_EQ(reader.entryNames.size(), 1u);
+        EXPECT_EQ(reader.entryNames[0], std::string("data\\\x95\x5C\\\x8E\xA6.txt"));
+        reader.outputFolder = scratch.At("out" + std::to_string(level));
+        ASSERT_TRUE(reader.ExtractAll());
+        EXPECT_TRUE(ReadWholeFile(scratch.At("out" + std::to_string(level) + "\\data\\" + folder +
+                                             "\\" + file)) == MakeContent(5000, 9));
+    }
+}
+
+// A single file as the source stores its bare name; two sources keep their
+// order.
+TEST(RoundTripSources, SingleFilesAndSourceOrder) {
+    ScratchFolder scratch;
+    MakeFile(scratch.At("z.txt"), MakeContent(100, 1), kSomeTime);
+    MakeFile(scratch.At("dir\\a.txt"), MakeContent(200, 2), kSomeTime);
+    ArchiveEngine writer;
+    ASSERT_TRUE(writer.AllocateBuffers());
+    writer.SetArchivePath(scratch.At("two.zrk"));
+    writer.sources = {scratch.At("z.txt"), scratch.At("dir")};
+    ASSERT_TRUE(writer.Build());
+    EXPECT_EQ(writer.sourceCount, 2);
+    ArchiveEngine reader;
+    reader.SetArchivePath(scratch.At("two.zrk"));
+    ASSERT_TRUE(reader.Open());
+    EXPECT_EQ(reader.entryNames, (std::vector<std::string>{"z.txt", "dir\\a.txt"}));
+}

@@ -1,0 +1,96 @@
+// The command line of zrk: what each form means, and the mistakes it names.
+#include <gtest/gtest.h>
+
+#include "cli/command_line.h"
+#include "cli/listing.h"
+
+static std::vector<std::string> Split(const std::string& line) {
+    std::vector<std::string> args;
+    size_t at = 0;
+    while (at < line.size()) {
+        size_t end = line.find(' ', at);
+        if (end == std::string::npos) end = line.size();
+        if (end > at) args.push_back(line.substr(at, end - at));
+        at = end + 1;
+    }
+    return args;
+}
+
+TEST(CommandLine, AcceptedForms) {
+    struct Case {
+        const char* line;
+        char command;
+        int level;
+        const char* archive;
+        size_t paths;
+        bool passwordGiven, prompt;
+        const char* password;
+        ExistingFilePolicy existing;
+    } cases[] = {
+        {"a out.zrk dir", 'a', 1, "out.zrk", 1, false, false, "", kExistingAsk},
+        {"a -2 out.zrk d1 d2 f.txt", 'a', 2, "out.zrk", 3, false, false, "", kExistingAsk},
+        {"a out.zrk -0 dir", 'a', 0, "out.zrk", 1, false, false, "", kExistingAsk},
+        {"a -psecret out.zrk dir", 'a', 1, "out.zrk", 1, true, false, "secret", kExistingAsk},
+        {"a -p out.zrk dir", 'a', 1, "out.zrk", 1, true, true, "", kExistingAsk},
+        {"a --password= out.zrk dir", 'a', 1, "out.zrk", 1, true, false, "", kExistingAsk},
+        {"x in.zrk -o there -y", 'x', 1, "in.zrk", 0, false, false, "", kExistingOverwriteAll},
+        {"x -n in.zrk", 'x', 1, "in.zrk", 0, false, false, "", kExistingSkipAll},
+        {"l in.zrk", 'l', 1, "in.zrk", 0, false, false, "", kExistingAsk},
+        {"t -j 4 in.zrk", 't', 1, "in.zrk", 0, false, false, "", kExistingAsk},
+        {"a out.zrk -- -strange-name", 'a', 1, "out.zrk", 1, false, false, "", kExistingAsk},
+    };
+    for (const Case& c : cases) {
+        CliOptions o;
+        std::string error;
+        ASSERT_TRUE(ParseCommandLine(Split(c.line), &o, &error)) << c.line << ": " << error;
+        EXPECT_EQ(o.command, c.command) << c.line;
+        EXPECT_EQ(o.level, c.level) << c.line;
+        EXPECT_EQ(o.archive, c.archive) << c.line;
+        EXPECT_EQ(o.paths.size(), c.paths) << c.line;
+        EXPECT_EQ(o.passwordGiven, c.passwordGiven) << c.line;
+        EXPECT_EQ(o.promptPassword, c.prompt) << c.line;
+        EXPECT_EQ(o.password, c.password) << c.line;
+        EXPECT_EQ(o.existing, c.existing) << c.line;
+    }
+    CliOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine(Split("x a.zrk --codepage 1252 -k key.bin -o out"), &o, &error));
+    EXPECT_EQ(o.codePage, 1252u);
+    EXPECT_EQ(o.keyFile, "key.bin");
+    EXPECT_EQ(o.outputFolder, "out");
+    ASSERT_TRUE(ParseCommandLine(Split("--help"), &o, &error));
+    EXPECT_TRUE(o.help);
+}
+
+TEST(CommandLine, MistakesAreNamed) {
+    struct Case {
+        const char* line;
+        const char* mentions;
+    } cases[] = {
+        {"", "no command"},
+        {"z a.zrk", "unknown command 'z'"},
+        {"a", "no archive"},
+        {"a out.zrk", "nothing to pack"},
+        {"x a.zrk extra", "unexpected argument 'extra'"},
+        {"x a.zrk -q", "unknown option -q"},
+        {"x a.zrk -o", "-o needs a value"},
+        {"a out.zrk d -psecret -k key", "either a password"},
+        {"x a.zrk --sfx", "--sfx"},
+        {"x a.zrk --codepage cp932", "--codepage"},
+        {"t a.zrk -j 0", "-j"},
+    };
+    for (const Case& c : cases) {
+        CliOptions o;
+        std::string error;
+        EXPECT_FALSE(ParseCommandLine(Split(c.line), &o, &error)) << c.line;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << c.line << ": " << error;
+    }
+}
+
+TEST(Listing, AttributesAndNames) {
+    EXPECT_EQ(FormatAttributes(0x21), "R...A");
+    EXPECT_EQ(FormatAttributes(0x16), ".HSD.");
+    EXPECT_EQ(DisplayName("plain\\name.txt").find("name.txt") != std::string::npos, true);
+    // 116444736000000000 is 1970-01-01 00:00:00 UTC.
+    EXPECT_EQ(FormatFileTime(116444736000000000ull).size(), 19u);
+}
