@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/job_request.h"
+#include "platform/paths.h"
 #include "resources/dialog_ids.h"
 #include "settings/settings_state.h"
 #include "settings/win32/option_dialogs.h"
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: dialog_host TEMPLATE [field=value ...]\n");
         return 2;
     }
+    // As the program's start-up does: the pickers start in this folder.
+    InitBaseDirectory();
     int templateId = std::atoi(argv[1]);
     JobRequest record;
     for (int i = 2; i < argc; ++i) {

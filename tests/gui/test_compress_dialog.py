@@ -1,6 +1,7 @@
 """The compression options dialog (templates 117 and 120) and its detail
 dialog, driven through dialog_host.exe under Wine."""
 
+import os
 import unittest
 
 from dialog_testing import (COMPRESS, DEFAULT_COMPRESS, IDCANCEL, IDOK, SELF_EXTRACT_DETAILS,
@@ -177,6 +178,41 @@ class CompressDialogTest(DialogTestCase):
         record = self.finish(program, h, IDOK)
         self.assertEqual(record["cryptoType"], "2")
         self.assertEqual(record["keyFilePath"], key)
+
+    def new_dialog(self, known):
+        """The one visible dialog window that is not among the known ones."""
+        s = self.session
+        found = []
+
+        def appeared():
+            found[:] = [w for w in s.windows() if w[1] == "#32770" and w[0] not in known]
+            return len(found) == 1
+        self.assertTrue(s.wait_until(appeared, timeout=15), s.windows())
+        return found[0][0]
+
+    def test_pickers_start_in_the_base_folder_and_cancel_empties(self):
+        s = self.session
+        program, h = self.open_dialog(COMPRESS, outputPathFlag=1, outputPath="Z:\\typed",
+                                      cryptoType=2, keyFilePath="Z:\\typed.key", **JOB)
+        base = s.windows_path(os.path.dirname(self.host))
+        s.click(h, OUT_BROWSE)
+        picker = s.find_window("#32770", "出力先の選択")
+        s.click(picker, IDCANCEL)
+        s.wait_gone(picker)
+        self.wait_text(h, OUT_PATH, "")
+        # OK at once takes the initial folder: the program's own folder.
+        s.click(h, OUT_BROWSE)
+        picker = s.find_window("#32770", "出力先の選択")
+        s.screenshot_window(picker, "folder-picker")
+        s.click(picker, IDOK)
+        s.wait_gone(picker)
+        self.wait_text(h, OUT_PATH, base)
+        s.click(h, KEY_BROWSE)
+        chooser = self.new_dialog({h})
+        s.click(chooser, IDCANCEL)
+        s.wait_gone(chooser)
+        self.wait_text(h, KEY_FILE, "")
+        self.finish(program, h, IDCANCEL)
 
     def test_details_dialog_edits_the_same_record(self):
         s = self.session
