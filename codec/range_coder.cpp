@@ -28,8 +28,12 @@ void RangeCoder::ShiftLow() {
     range_ <<= 8;
 }
 
+void RangeCoder::ShiftUntilNormal() {
+    while (range_ <= kRangeBottom) ShiftLow();
+}
+
 void RangeCoder::FinishEncoding() {
-    Normalize();
+    ShiftUntilNormal();
     if (low_ >= 0x80000000u) {
         PutByte(buffer_ + 1);
         for (; pending_ > 0; --pending_) PutByte(0x00);
@@ -57,6 +61,15 @@ void RangeDecoder::StartDecoding(MemoryStream* input) {
     buffer_ = NextByte();
     low_ = buffer_ >> 1;
     range_ = 128;
+}
+
+void RangeDecoder::ReadUntilNormal() {
+    while (range_ <= kRangeBottom) {
+        const uint32_t next = NextByte();
+        low_ = (low_ << 8) | ((buffer_ & 1u) << 7) | (next >> 1);
+        buffer_ = next;
+        range_ <<= 8;
+    }
 }
 
 uint32_t RangeDecoder::ReadPastEnd() {

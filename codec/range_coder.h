@@ -24,12 +24,13 @@ const BitModel kBitModelStart = 2048;
 const uint32_t kRangeTop = 0x80000000u;
 const uint32_t kRangeBottom = 0x00800000u;
 
+// Without branches: coded bits are hard to predict, so both updates are
+// computed and one is selected.
 inline void AdaptBitModel(BitModel& model, unsigned shift, unsigned bit) {
-    if (bit == 0) {
-        model = static_cast<BitModel>(model + ((4096u - model) >> shift));
-    } else {
-        model = static_cast<BitModel>(model - (model >> shift));
-    }
+    const uint32_t p = model;
+    const uint32_t towardZero = p + ((4096u - p) >> shift);
+    const uint32_t towardOne = p - (p >> shift);
+    model = static_cast<BitModel>(bit ? towardOne : towardZero);
 }
 
 // Probability of a decision that mixes two models with weight 0..4 on the
@@ -42,6 +43,14 @@ inline void ResetBitModels(BitModel* models, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) models[i] = kBitModelStart;
 }
 
+// The coder's low end and width. The hot loops keep them in locals (see
+// RangeCoder and RangeDecoder) so that they stay in registers; only the
+// rare byte shifts go through the members.
+struct CoderInterval {
+    uint32_t low;
+    uint32_t range;
+};
+
 // The encoder. It appends to an owned MemoryStream through its raw members;
 // when the stream cannot grow, the rest of the output is dropped and
 // Failed() tells the caller that the stream is incomplete.
@@ -52,99 +61,121 @@ public:
     bool Failed() const { return failed_; }
 
     void EncodeBit(BitModel& model, unsigned shift, unsigned bit) {
-        Normalize();
-        uint32_t bound = model * (range_ >> 12);
-        if (bit == 0) {
-            range_ = bound;
-        } else {
-            low_ += bound;
-            range_ -= bound;
-        }
-        AdaptBitModel(model, shift, bit);
+        CoderInterval r = Load();
+        Bit(r, model, shift, bit);
+        Store(r);
     }
 
     void EncodeBitMixed(BitModel& first, BitModel& second, unsigned shift0, unsigned shift1,
                         unsigned weight, unsigned bit) {
-        Normalize();
-        uint32_t bound = MixedProbability(first, second, weight) * (range_ >> 12);
-        if (bit == 0) {
-            range_ = bound;
-        } else {
-            low_ += bound;
-            range_ -= bound;
-        }
-        AdaptBitModel(first, shift0, bit);
-        AdaptBitModel(second, shift1, bit);
+        CoderInterval r = Load();
+        MixedBit(r, first, second, shift0, shift1, weight, bit);
+        Store(r);
     }
 
     // The low n bits of value, most significant first, each at one half.
     void EncodeDirectBits(uint32_t value, unsigned n) {
+        CoderInterval r = Load();
         while (n > 0) {
             --n;
-            Normalize();
-            uint32_t half = range_ >> 1;
-            if ((value >> n) & 1u) {
-                low_ += half;
-                range_ -= half;
-            } else {
-                range_ = half;
-            }
+            Normalize(r);
+            const uint32_t half = r.range >> 1;
+            Decide(r, half, (value >> n) & 1u);
         }
+        Store(r);
     }
 
-    // An 8-bit symbol through a tree of 256 models (entry 0 unused).
+    // An 8-bit symbol through a tree of 256 models (entry 0 unused), the
+    // most significant bit first.
     void EncodeSymbol(BitModel* tree, uint32_t value, unsigned shift) {
+        CoderInterval r = Load();
         uint32_t node = 1;
         for (int i = 7; i >= 0; --i) {
-            unsigned bit = (value >> i) & 1u;
-            EncodeBit(tree[node], shift, bit);
+            const unsigned bit = (value >> i) & 1u;
+            Bit(r, tree[node], shift, bit);
             node = 2 * node + bit;
         }
+        Store(r);
     }
 
     void EncodeSymbolMixed(BitModel* tree0, BitModel* tree1, uint32_t value, unsigned shift0,
                            unsigned shift1, unsigned weight) {
+        CoderInterval r = Load();
         uint32_t node = 1;
         for (int i = 7; i >= 0; --i) {
-            unsigned bit = (value >> i) & 1u;
-            EncodeBitMixed(tree0[node], tree1[node], shift0, shift1, weight, bit);
+            const unsigned bit = (value >> i) & 1u;
+            MixedBit(r, tree0[node], tree1[node], shift0, shift1, weight, bit);
             node = 2 * node + bit;
         }
+        Store(r);
     }
 
     // Adaptive Elias-gamma code of a 32-bit count through a row of 32 models:
     // the bit length as a unary code, then the bits below the leading one.
     void EncodeCount(BitModel* row, uint32_t value, unsigned shift) {
+        CoderInterval r = Load();
         unsigned length = 32;
         for (unsigned i = 0; i < 32; ++i) {
             if ((value >> i) == 0) {
-                EncodeBit(row[i], shift, 1);
+                Bit(r, row[i], shift, 1);
                 length = i;
                 break;
             }
-            EncodeBit(row[i], shift, 0);
+            Bit(r, row[i], shift, 0);
         }
+        Store(r);
         if (length > 1) EncodeDirectBits(value, length - 1);
     }
 
     void EncodeCountMixed(BitModel* row0, BitModel* row1, uint32_t value, unsigned shift0,
                           unsigned shift1, unsigned weight) {
+        CoderInterval r = Load();
         unsigned length = 32;
         for (unsigned i = 0; i < 32; ++i) {
             if ((value >> i) == 0) {
-                EncodeBitMixed(row0[i], row1[i], shift0, shift1, weight, 1);
+                MixedBit(r, row0[i], row1[i], shift0, shift1, weight, 1);
                 length = i;
                 break;
             }
-            EncodeBitMixed(row0[i], row1[i], shift0, shift1, weight, 0);
+            MixedBit(r, row0[i], row1[i], shift0, shift1, weight, 0);
         }
+        Store(r);
         if (length > 1) EncodeDirectBits(value, length - 1);
     }
 
 private:
-    void Normalize() {
-        while (range_ <= kRangeBottom) ShiftLow();
+    CoderInterval Load() const { return CoderInterval{low_, range_}; }
+    void Store(const CoderInterval& r) {
+        low_ = r.low;
+        range_ = r.range;
     }
+    // Shifts bytes out until the range is above BOTTOM again.
+    void Normalize(CoderInterval& r) {
+        if (r.range <= kRangeBottom) {
+            Store(r);
+            ShiftUntilNormal();
+            r = Load();
+        }
+    }
+    // A 0 keeps the lower part [low, low + bound), a 1 the rest.
+    static void Decide(CoderInterval& r, uint32_t bound, unsigned bit) {
+        const uint32_t rest = r.range - bound;
+        r.low += bit ? bound : 0u;
+        r.range = bit ? rest : bound;
+    }
+    void Bit(CoderInterval& r, BitModel& model, unsigned shift, unsigned bit) {
+        Normalize(r);
+        Decide(r, model * (r.range >> 12), bit);
+        AdaptBitModel(model, shift, bit);
+    }
+    void MixedBit(CoderInterval& r, BitModel& first, BitModel& second, unsigned shift0,
+                  unsigned shift1, unsigned weight, unsigned bit) {
+        Normalize(r);
+        Decide(r, MixedProbability(first, second, weight) * (r.range >> 12), bit);
+        AdaptBitModel(first, shift0, bit);
+        AdaptBitModel(second, shift1, bit);
+    }
+    void ShiftUntilNormal();
     void ShiftLow();
     void PutByte(uint32_t byte);
 
@@ -163,102 +194,110 @@ public:
     void StartDecoding(MemoryStream* input);
 
     unsigned DecodeBit(BitModel& model, unsigned shift) {
-        Normalize();
-        uint32_t bound = model * (range_ >> 12);
-        unsigned bit;
-        if (low_ < bound) {
-            range_ = bound;
-            bit = 0;
-        } else {
-            low_ -= bound;
-            range_ -= bound;
-            bit = 1;
-        }
-        AdaptBitModel(model, shift, bit);
+        CoderInterval r = Load();
+        const unsigned bit = Bit(r, model, shift);
+        Store(r);
         return bit;
     }
 
     unsigned DecodeBitMixed(BitModel& first, BitModel& second, unsigned shift0, unsigned shift1,
                             unsigned weight) {
-        Normalize();
-        uint32_t bound = MixedProbability(first, second, weight) * (range_ >> 12);
-        unsigned bit;
-        if (low_ < bound) {
-            range_ = bound;
-            bit = 0;
-        } else {
-            low_ -= bound;
-            range_ -= bound;
-            bit = 1;
-        }
-        AdaptBitModel(first, shift0, bit);
-        AdaptBitModel(second, shift1, bit);
+        CoderInterval r = Load();
+        const unsigned bit = MixedBit(r, first, second, shift0, shift1, weight);
+        Store(r);
         return bit;
     }
 
     uint32_t DecodeDirectBits(unsigned n) {
+        CoderInterval r = Load();
         uint32_t value = 0;
         while (n > 0) {
             --n;
-            Normalize();
-            uint32_t half = range_ >> 1;
-            if (low_ < half) {
-                range_ = half;
-                value <<= 1;
-            } else {
-                low_ -= half;
-                range_ -= half;
-                value = (value << 1) | 1u;
-            }
+            Normalize(r);
+            value = (value << 1) | Decide(r, r.range >> 1);
         }
+        Store(r);
         return value;
     }
 
     uint32_t DecodeSymbol(BitModel* tree, unsigned shift) {
+        CoderInterval r = Load();
         uint32_t node = 1;
-        for (int i = 0; i < 8; ++i) node = 2 * node + DecodeBit(tree[node], shift);
+        for (int i = 0; i < 8; ++i) node = 2 * node + Bit(r, tree[node], shift);
+        Store(r);
         return node - 256;
     }
 
     uint32_t DecodeSymbolMixed(BitModel* tree0, BitModel* tree1, unsigned shift0, unsigned shift1,
                                unsigned weight) {
+        CoderInterval r = Load();
         uint32_t node = 1;
         for (int i = 0; i < 8; ++i) {
-            node = 2 * node + DecodeBitMixed(tree0[node], tree1[node], shift0, shift1, weight);
+            node = 2 * node + MixedBit(r, tree0[node], tree1[node], shift0, shift1, weight);
         }
+        Store(r);
         return node - 256;
     }
 
     uint32_t DecodeCount(BitModel* row, unsigned shift) {
+        CoderInterval r = Load();
         unsigned length = 0;
-        while (length < 32 && DecodeBit(row[length], shift) == 0) ++length;
+        while (length < 32 && Bit(r, row[length], shift) == 0) ++length;
+        Store(r);
         return CountFromLength(length);
     }
 
     uint32_t DecodeCountMixed(BitModel* row0, BitModel* row1, unsigned shift0, unsigned shift1,
                               unsigned weight) {
+        CoderInterval r = Load();
         unsigned length = 0;
-        while (length < 32 && DecodeBitMixed(row0[length], row1[length], shift0, shift1, weight) == 0) {
+        while (length < 32 && MixedBit(r, row0[length], row1[length], shift0, shift1, weight) == 0) {
             ++length;
         }
+        Store(r);
         return CountFromLength(length);
     }
 
 private:
+    CoderInterval Load() const { return CoderInterval{low_, range_}; }
+    void Store(const CoderInterval& r) {
+        low_ = r.low;
+        range_ = r.range;
+    }
+    void Normalize(CoderInterval& r) {
+        if (r.range <= kRangeBottom) {
+            Store(r);
+            ReadUntilNormal();
+            r = Load();
+        }
+    }
+    // Below bound is a 0; at or above it a 1.
+    static unsigned Decide(CoderInterval& r, uint32_t bound) {
+        const unsigned bit = r.low >= bound;
+        const uint32_t rest = r.range - bound;
+        r.low -= bit ? bound : 0u;
+        r.range = bit ? rest : bound;
+        return bit;
+    }
+    unsigned Bit(CoderInterval& r, BitModel& model, unsigned shift) {
+        Normalize(r);
+        const unsigned bit = Decide(r, model * (r.range >> 12));
+        AdaptBitModel(model, shift, bit);
+        return bit;
+    }
+    unsigned MixedBit(CoderInterval& r, BitModel& first, BitModel& second, unsigned shift0,
+                      unsigned shift1, unsigned weight) {
+        Normalize(r);
+        const unsigned bit = Decide(r, MixedProbability(first, second, weight) * (r.range >> 12));
+        AdaptBitModel(first, shift0, bit);
+        AdaptBitModel(second, shift1, bit);
+        return bit;
+    }
     uint32_t CountFromLength(unsigned length) {
         if (length < 2) return length;
         return (1u << (length - 1)) + DecodeDirectBits(length - 1);
     }
-
-    void Normalize() {
-        while (range_ <= kRangeBottom) {
-            uint32_t next = NextByte();
-            low_ = (low_ << 8) | ((buffer_ & 1u) << 7) | (next >> 1);
-            buffer_ = next;
-            range_ <<= 8;
-        }
-    }
-
+    void ReadUntilNormal();
     uint32_t NextByte() {
         if (input_->current < end_) return *input_->current++;
         return ReadPastEnd();

@@ -2,14 +2,16 @@
 // of a corpus list (see bench/make_corpus.sh), beside bzip2 -9 and xz -6 on
 // the same bytes.
 //
-//   codec_bench <corpus-list> [repetitions]
+//   codec_bench <corpus-list> [repetitions] [codec-only]
 //
 // The files of one kind are joined into one stream; the codec works on it
-// in 1 MiB pieces, the two tools get it as one file. Times are wall-clock
-// seconds, the best of the repetitions for the codec and of one run for
-// the tools (process start included, negligible at these sizes).
+// in 1 MiB pieces, the two tools get it as one file. Times are processor
+// seconds (user + system, so that other work on a shared machine counts
+// little): the best of the repetitions for the codec, one run of each tool
+// (its process start included, negligible at these sizes).
+#include <sys/resource.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,9 +27,23 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
+double Seconds(const rusage& usage) {
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Processor time of this process.
 double Now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return Seconds(usage);
+}
+
+// Processor time of the finished child processes (the tools).
+double ChildrenNow() {
+    rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return Seconds(usage);
 }
 
 bool ReadFile(const std::string& path, Bytes* out) {
@@ -94,13 +110,13 @@ Result RunCodec(BlockCodec& codec, const Bytes& data, int repetitions) {
 Result RunTool(const std::string& compress, const std::string& decompress, const std::string& input,
                const std::string& packed) {
     Result r;
-    double start = Now();
+    double start = ChildrenNow();
     if (std::system((compress + " < '" + input + "' > '" + packed + "'").c_str()) != 0) return r;
-    r.compressSeconds = Now() - start;
+    r.compressSeconds = ChildrenNow() - start;
     r.packed = FileSize(packed);
-    start = Now();
+    start = ChildrenNow();
     if (std::system((decompress + " < '" + packed + "' > /dev/null").c_str()) != 0) return r;
-    r.decompressSeconds = Now() - start;
+    r.decompressSeconds = ChildrenNow() - start;
     return r;
 }
 
@@ -120,6 +136,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const bool withTools = !(argc > 3 && std::string(argv[3]) == "codec-only");
     std::ifstream list(argv[1]);
     std::map<std::string, Bytes> kinds;
     std::map<std::string, int> fileCounts;
@@ -145,9 +162,12 @@ int main(int argc, char** argv) {
         totalMegabytes += megabytes;
         std::printf("%s: %d files, %zu bytes\n", entry.first.c_str(), fileCounts[entry.first], data.size());
         const Result ours = RunCodec(codec, data, repetitions);
-        WriteFile(input, data);
-        const Result bzip2 = RunTool("bzip2 -9 -c", "bzip2 -d -c", input, packed);
-        const Result xz = RunTool("xz -6 -T1 -c", "xz -d -T1 -c", input, packed);
+        Result bzip2, xz;
+        if (withTools) {
+            WriteFile(input, data);
+            bzip2 = RunTool("bzip2 -9 -c", "bzip2 -d -c", input, packed);
+            xz = RunTool("xz -6 -T1 -c", "xz -d -T1 -c", input, packed);
+        }
         Print("zrk", ours, megabytes, 0);
         Print("bzip2-9", bzip2, megabytes, ours.packed);
         Print("xz-6", xz, megabytes, ours.packed);
