@@ -35,19 +35,25 @@ function(zrk_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${ZRK_GTEST_LIBS} zrk_options)
-  set(labels ${T_LABELS})
+  # The test's own labels go through the discovery step as one value (it
+  # flattens lists), so several are joined with "-": `ctest -L <label>`
+  # matches any part. The build's label comes from the folder instead.
+  string(REPLACE ";" "-" labels "${T_LABELS}")
   set(properties "")
+  if(labels)
+    list(APPEND properties LABELS ${labels})
+  endif()
   if(ZRK_WINDOWS)
-    list(APPEND labels wine)
-    if("gui" IN_LIST labels)
+    set_property(DIRECTORY APPEND PROPERTY LABELS wine)
+    if("gui" IN_LIST T_LABELS)
       # Window tests run on an Xvfb display in a prefix of their own.
-      set(properties ENVIRONMENT ZRK_WINE_GUI=1)
+      list(APPEND properties ENVIRONMENT ZRK_WINE_GUI=1)
     endif()
   else()
-    list(APPEND labels native)
+    set_property(DIRECTORY APPEND PROPERTY LABELS native)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS "${labels}" TIMEOUT 600 ${properties})
+    PROPERTIES TIMEOUT 600 ${properties})
 endfunction()
