@@ -71,7 +71,8 @@ class StubWindows(unittest.TestCase):
         return path
 
     def run_sfx(self, path):
-        program = self.session.start(self.win(path), [])
+        name = "%s-%d" % (self._testMethodName, len(self.programs))
+        program = self.session.start(self.win(path), [], name=name)
         self.programs.append(program)
         return program
 
