@@ -6,6 +6,9 @@
 // 120, 121: the defaults dialogs: settings loaded from the registry, the
 //           record copied in, and after OK copied back and saved.
 // 118: the environment dialog on the loaded settings (it saves on OK).
+// both: a per-job compression dialog (117) on a second thread, as the
+//       request thread shows it, while the defaults dialog 120 runs on the
+//       main thread; both records are printed, "job." and "defaults." first.
 // Field names are those of JobRequest; flag0..flag6 and data1..data5 are the
 // self-extract options.
 #include <windows.h>
@@ -78,13 +81,39 @@ bool SetField(JobRequest& record, const std::string& name, const std::string& va
     return false;
 }
 
-void PrintRecord(const JobRequest& record) {
-    for (const IntField& field : kIntFields) std::printf("%s=%d\n", field.name, record.*field.field);
-    for (const TextField& field : kTextFields) {
-        std::printf("%s=%s\n", field.name, (record.*field.field).c_str());
+void PrintRecord(const JobRequest& record, const char* prefix = "") {
+    for (const IntField& field : kIntFields) {
+        std::printf("%s%s=%d\n", prefix, field.name, record.*field.field);
     }
-    for (int i = 0; i < kSelfExtractOptionCount; ++i) std::printf("flag%d=%d\n", i, record.selfExtractFlags[i]);
-    for (int i = 1; i <= 5; ++i) std::printf("data%d=%s\n", i, record.selfExtractData[i].c_str());
+    for (const TextField& field : kTextFields) {
+        std::printf("%s%s=%s\n", prefix, field.name, (record.*field.field).c_str());
+    }
+    for (int i = 0; i < kSelfExtractOptionCount; ++i) {
+        std::printf("%sflag%d=%d\n", prefix, i, record.selfExtractFlags[i]);
+    }
+    for (int i = 1; i <= 5; ++i) std::printf("%sdata%d=%s\n", prefix, i, record.selfExtractData[i].c_str());
+}
+
+void RunDefaultsDialog(int templateId, JobRequest& record);
+
+DWORD WINAPI RunJobDialog(LPVOID parameter) {
+    RunCompressOptionsDialog(nullptr, IDD_COMPRESS_OPTIONS, *static_cast<JobRequest*>(parameter));
+    return 0;
+}
+
+// The per-job dialog on its own thread and the defaults dialog at the same
+// time, as a second instance's request can bring them.
+void RunBothAtOnce(JobRequest& job) {
+    LoadSettings();
+    HANDLE thread = CreateThread(nullptr, 0, RunJobDialog, &job, 0, nullptr);
+    JobRequest defaults;
+    RunDefaultsDialog(IDD_DEFAULT_COMPRESS, defaults);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    PrintRecord(job, "job.");
+    PrintRecord(defaults, "defaults.");
+    LockGuard guard(SettingsLock());
+    PrintRecord(TheCompressSettings(), "stored.");
 }
 
 void PrintEnvironment(const EnvironmentSettings& environment) {
@@ -127,7 +156,8 @@ int main(int argc, char** argv) {
     }
     // As the program's start-up does: the pickers start in this folder.
     InitBaseDirectory();
-    int templateId = std::atoi(argv[1]);
+    bool both = std::string(argv[1]) == "both";
+    int templateId = both ? 0 : std::atoi(argv[1]);
     JobRequest record;
     for (int i = 2; i < argc; ++i) {
         std::string argument = argv[i];
@@ -138,6 +168,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (both) {
+        RunBothAtOnce(record);
+        std::fflush(stdout);
+        return 0;
+    }
     switch (templateId) {
         case IDD_COMPRESS_OPTIONS:
             RunCompressOptionsDialog(nullptr, templateId, record);

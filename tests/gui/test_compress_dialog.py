@@ -268,5 +268,36 @@ class DefaultCompressDialogTest(DialogTestCase):
         self.assertEqual(self.dword("ArchiveLevel"), 2)
 
 
+class TwoDialogsAtOnceTest(DialogTestCase):
+    """A per-job dialog on another thread and the defaults dialog open
+    together: each works on its own record."""
+
+    def test_each_dialog_keeps_its_own_record(self):
+        s = self.session
+        program = s.start(self.host, ["both", "sourceName=job.txt", "level=1", "password=job pw",
+                                      "cryptoType=1"], name="both")
+        job = s.find_window("#32770", TITLES[COMPRESS], timeout=30)
+        defaults = s.find_window("#32770", TITLES[DEFAULT_COMPRESS], timeout=30)
+        s.click(job, LEVELS[0])
+        s.click(defaults, LEVELS[2])
+        s.click(defaults, CRYPTO_PASSWORD)
+        self.wait_enabled(defaults, PASSWORD)
+        s.set_text(defaults, PASSWORD, "defaults pw")
+        self.wait_checked(job, LEVELS[0])
+        s.click(defaults, IDOK)
+        s.wait_gone(defaults)
+        s.click(job, IDOK)
+        self.assertEqual(program.wait(timeout=30), 0)
+        out = program.fields()
+        self.assertEqual((out["job.action"], out["job.level"], out["job.password"]),
+                         ("1", "0", "job pw"))
+        self.assertEqual(out["job.outputName"], "job")
+        self.assertEqual((out["defaults.action"], out["defaults.level"], out["defaults.password"]),
+                         ("1", "2", "defaults pw"))
+        self.assertEqual(out["defaults.sourceName"], "")
+        self.assertEqual((out["stored.level"], out["stored.password"]), ("2", "defaults pw"))
+        self.assertEqual(self.dword("ArchiveLevel"), 2)
+
+
 if __name__ == "__main__":
     unittest.main()
