@@ -70,7 +70,9 @@ TEST_F(Failures, UnopenableSourceFailsOrBecomesEmptyEntry) {
         g_deletePath = nullptr;
         ASSERT_TRUE(log.Saw(kEventSourceOpenFailed));
         for (size_t i = 0; i < log.codes.size(); ++i) {
-            if (log.codes[i] == kEventSourceOpenFailed) EXPECT_EQ(log.texts[i], path);
+            if (log.codes[i] == kEventSourceOpenFailed) {
+                EXPECT_EQ(log.texts[i], path);
+            }
         }
         ExpectNoPartialFiles();
         if (answer != 0) {
@@ -99,6 +101,9 @@ static int ShrinkDuringBuild(uint32_t, uint32_t, uint32_t, uint32_t, ArchiveEngi
 }
 
 TEST_F(Failures, ShrinkingSourceFailsTheBuildAndKeepsTheOldArchive) {
+    if (kPathSeparator == '\\') {
+        GTEST_SKIP() << "Windows lets nobody write a file the build has open for reading";
+    }
     MakeFile(scratch.At("old\\keep.txt"), MakeContent(100, 1), kTime);
     ASSERT_TRUE(BuildArchive("old"));
     const Bytes previous = ReadWholeFile(scratch.At("a.zrk"));

@@ -75,11 +75,11 @@ protected:
 };
 
 TEST_F(Layout, WriterOrdersNamesByExtensionThenFileThenFolder) {
-    for (const char* name : {"c.txt", "x\\b.txt", "a.c", "b.txt", "a", "setup.old\\readme", "B.TXT"}) {
+    for (const char* name : {"c.txt", "x\\b.txt", "a.c", "b.txt", "a", "setup.old\\readme", "D.TXT"}) {
         MakeFile(scratch.At(std::string("src\\") + name), MakeContent(10, 1), kTime);
     }
     BuildFrom({"src"}, 1);
-    EXPECT_EQ(Names({}), (std::vector<std::string>{"src\\a", "src\\setup.old\\readme", "src\\B.TXT",
+    EXPECT_EQ(Names({}), (std::vector<std::string>{"src\\a", "src\\setup.old\\readme", "src\\D.TXT",
                                                    "src\\a.c", "src\\b.txt", "src\\x\\b.txt",
                                                    "src\\c.txt"}));
 }
@@ -132,10 +132,11 @@ TEST_F(Layout, PerFileBlocksAndRawData) {
     EXPECT_EQ(at, w.headerAt);
     EXPECT_EQ(reader.entries[2].crc, 0u);
     EXPECT_EQ(reader.entries[2].storedSize, 0u);
+    reader.Close();  // Windows replaces no file that is open
 
     // Level 0: raw content, stored size = unpacked size.
     Written raw = BuildFrom({"d"}, 0);
-    EXPECT_EQ(raw.headerAt, kLeadRecordSize + 1048577 + 1048576);
+    ASSERT_EQ(raw.headerAt, kLeadRecordSize + 1048577 + 1048576);
     EXPECT_TRUE(Bytes(raw.bytes.begin() + 16, raw.bytes.begin() + 16 + 1048577) ==
                 MakeContent(1048577, 1));
 }

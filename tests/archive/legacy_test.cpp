@@ -5,14 +5,16 @@
 #include "fixture_writer.h"
 #include "platform/paths.h"
 
-static std::vector<FixtureEntry> LegacyEntries() {
+// longName: a 300-byte name, which needs the two-byte length; extraction
+// tests on Windows keep below its 260-byte path limit.
+static std::vector<FixtureEntry> LegacyEntries(bool longName) {
     std::vector<FixtureEntry> entries(4);
     entries[0].name = "docs\\readme.txt";
     entries[0].content = MakeContent(4000, 1);
     entries[1].name = "docs\\big.bin";
     entries[1].content = MakeContent(1048576 + 300, 2);
-    // 300 bytes need the two-byte length (in components a file system takes).
-    entries[2].name = "docs\\" + std::string(150, 'n') + "\\" + std::string(144, 'm');
+    entries[2].name = longName ? "docs\\" + std::string(150, 'n') + "\\" + std::string(144, 'm')
+                               : "docs\\" + std::string(150, 'n');
     entries[2].content = MakeContent(10, 3);
     entries[3].name = "empty.txt";
     entries[3].lastWriteTime = 126000000000000000ull;
@@ -41,7 +43,7 @@ class LegacyArchives : public ::testing::TestWithParam<LegacyCase> {};
 
 TEST_P(LegacyArchives, OpenAndExtract) {
     const FixtureOptions& o = GetParam().options;
-    const std::vector<FixtureEntry> entries = LegacyEntries();
+    const std::vector<FixtureEntry> entries = LegacyEntries(kPathSeparator != '\\');
     ScratchFolder scratch;
     ASSERT_TRUE(WriteWholeFile(scratch.At("old.zrk"), BuildLegacyArchive(entries, o)));
 
@@ -88,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LegacyCase>& info) { return std::string(info.param.label); });
 
 TEST(LegacyFormat, DataStartsBehindTheHeaderOrBehindTheLead) {
-    const std::vector<FixtureEntry> entries = LegacyEntries();
+    const std::vector<FixtureEntry> entries = LegacyEntries(true);
     ScratchFolder scratch;
     const Bytes first = BuildLegacyArchive(entries, Options(false, false, false, false, true, true));
     ASSERT_TRUE(WriteWholeFile(scratch.At("a.zrk"), first));
@@ -96,6 +98,7 @@ TEST(LegacyFormat, DataStartsBehindTheHeaderOrBehindTheLead) {
     reader.SetArchivePath(scratch.At("a.zrk"));
     ASSERT_TRUE(reader.Open());
     EXPECT_EQ(reader.dataStart, GetU32(first.data() + 12));
+    EXPECT_EQ(reader.entryNames[2].size(), 300u);
 
     ASSERT_TRUE(WriteWholeFile(scratch.At("b.zrk"),
                                BuildLegacyArchive(entries, Options(false, true, false, false, true, true))));
@@ -105,7 +108,7 @@ TEST(LegacyFormat, DataStartsBehindTheHeaderOrBehindTheLead) {
 }
 
 TEST(LegacyFormat, DamagedLegacyCrcAndWrongKeyAreReported) {
-    const std::vector<FixtureEntry> entries = LegacyEntries();
+    const std::vector<FixtureEntry> entries = LegacyEntries(true);
     ScratchFolder scratch;
     Bytes damaged = BuildLegacyArchive(entries, Options(false, false, false, false, true, true));
     damaged[kLegacyHeaderFixedSize + 3] ^= 1;  // inside the first record
