@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "codec/method_word.h"
 #include "codec_fixture.h"
 #include "platform/vml_exception.h"
@@ -146,14 +148,15 @@ TEST_F(ContainerTest, DegenerateSortComesBackWithTheNoiseFlag) {
 }
 
 TEST_F(ContainerTest, FixedFormEqualsItsWordUnderTheWordHead) {
-    const Bytes data = MakeData(DataKind::kSmallAlphabet, 5000, 3);
-    Bytes fixed = Compress(Bytes(3000, 7));
+    const Bytes fixed = Compress(Bytes(3000, 7));
     ASSERT_EQ(TagOf(fixed), "ZRB1");
-    Bytes withWord(fixed.begin(), fixed.begin() + 24);
+    // The same head with tag "ZRB2" and the word 0x11005600 behind it.
+    Bytes withWord(fixed.size() + 4);
+    std::copy(fixed.begin(), fixed.begin() + 24, withWord.begin());
     withWord[3] = '2';
     const uint8_t word[4] = {0x00, 0x56, 0x00, 0x11};
-    withWord.insert(withWord.end(), word, word + 4);
-    withWord.insert(withWord.end(), fixed.begin() + 24, fixed.end());
+    std::copy(word, word + 4, withWord.begin() + 24);
+    std::copy(fixed.begin() + 24, fixed.end(), withWord.begin() + 28);
     EXPECT_EQ(Decode(withWord), Decode(fixed));
     EXPECT_EQ(Decode(withWord), Bytes(3000, 7));
 }
