@@ -2,7 +2,9 @@
 # Builds the release package: Zirkonpack.exe, zrk.exe (Windows), zrk (Linux)
 # and the user guide with its screenshots, as a folder and a zip under out/:
 #   scripts/package.sh            -> out/Zirkonpack-<version>/ and out/Zirkonpack-<version>.zip
-# Release builds in build/package-win and build/package-native. The Linux zrk
+# Release builds in build/package-win (the win32 thread model of the cross
+# compiler, whose runtime imports only what Windows 95 has) and
+# build/package-native. The Linux zrk
 # embeds the very stub that the Windows build made, so both write identical
 # self-extracting executables.
 set -eu
@@ -22,7 +24,7 @@ native=build/package-native
 
 echo "package: Windows build ($win)"
 cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DZRK_TESTS=OFF >"$win.log" 2>&1 ||
+    -DCMAKE_BUILD_TYPE=Release -DZRK_TESTS=OFF -DZRK_MINGW_THREADS=win32 >"$win.log" 2>&1 ||
     { cat "$win.log" >&2; exit 1; }
 cmake --build "$win" >>"$win.log" 2>&1 || { tail -40 "$win.log" >&2; exit 1; }
 
@@ -49,6 +51,10 @@ mkdir -p "$out/docs"
 cp "$app" "$zrkexe" "$out/"
 cp "$zrk" "$out/zrk"
 chmod 755 "$out/zrk"
+# Symbols are of no use to the users; resources (the stub inside
+# Zirkonpack.exe) are not touched by stripping.
+i686-w64-mingw32-strip "$out/Zirkonpack.exe" "$out/zrk.exe"
+strip "$out/zrk"
 cp docs/USER_GUIDE.md "$out/docs/"
 if [ -d docs/screenshots ]; then
     mkdir -p "$out/docs/screenshots"
