@@ -36,7 +36,11 @@ uint32_t BlockSorter::ForwardTransform(uint8_t* block, uint32_t length, uint8_t*
         MergeSortRange(0, length - 1, 0, length);
     } else {
         SortByFirstEightBytes();
-        SortTiedGroups();
+        if (limitWork) {
+            SortTiedGroups();
+        } else {
+            SortTiedGroupsByDoubling();
+        }
     }
     return WriteOutput(output, statistics);
 }
@@ -84,6 +88,91 @@ void BlockSorter::SortTiedGroups() {
         }
         k = j;
     }
+}
+
+// Prefix doubling: rotations tied on their first h bytes are ordered by the
+// rank of the rotation h bytes further on, which doubles the sorted prefix.
+// The rank of a rotation is the first position of its group. Sorting is
+// stable, so rotations that stay tied up to their full length (identical
+// ones) keep their ascending start order.
+void BlockSorter::SortTiedGroupsByDoubling() {
+    const uint32_t n = length_;
+    uint32_t* rank = arrays_.groupSize;  // by start position
+    uint32_t k = 0;
+    while (k < n) {
+        const uint64_t key = LoadEightBytes(block_ + rotations_[k]);
+        uint32_t j = k + 1;
+        while (j < n && LoadEightBytes(block_ + rotations_[j]) == key) ++j;
+        for (uint32_t i = k; i < j; ++i) rank[rotations_[i]] = k;
+        k = j;
+    }
+    for (uint32_t offset = 8; offset < n; offset *= 2) {
+        if (!RankGroupsByFollowers(offset)) break;
+        if (offset > n / 2) break;
+    }
+}
+
+// One doubling step. The keys of all tied rotations are taken from the old
+// ranks before any group is split; returns false when no group was tied.
+bool BlockSorter::RankGroupsByFollowers(uint32_t offset) {
+    const uint32_t n = length_;
+    uint32_t* rank = arrays_.groupSize;
+    uint32_t* key = arrays_.groupDepth;  // by start position
+    bool tied = false;
+    for (uint32_t k = 0; k < n;) {
+        uint32_t j = k + 1;
+        while (j < n && rank[rotations_[j]] == k) ++j;
+        if (j - k > 1) {
+            tied = true;
+            for (uint32_t i = k; i < j; ++i) {
+                const uint32_t s = rotations_[i];
+                const uint32_t follower = s + offset;
+                key[s] = rank[follower < n ? follower : follower - n];
+            }
+        }
+        k = j;
+    }
+    if (!tied) return false;
+    for (uint32_t k = 0; k < n;) {
+        uint32_t j = k + 1;
+        while (j < n && rank[rotations_[j]] == k) ++j;
+        if (j - k > 1) {
+            MergeSortByKey(k, j - 1);
+            uint32_t groupStart = k;
+            for (uint32_t i = k; i < j; ++i) {
+                if (i > k && key[rotations_[i]] != key[rotations_[i - 1]]) groupStart = i;
+                rank[rotations_[i]] = groupStart;
+            }
+        }
+        k = j;
+    }
+    return true;
+}
+
+// Stable merge sort of rotations lo..hi by their keys.
+void BlockSorter::MergeSortByKey(uint32_t lo, uint32_t hi) {
+    if (hi <= lo) return;
+    const uint32_t* key = arrays_.groupDepth;
+    uint32_t* r = rotations_;
+    if (hi - lo < 16) {
+        for (uint32_t i = lo + 1; i <= hi; ++i) {
+            const uint32_t s = r[i];
+            const uint32_t value = key[s];
+            uint32_t j = i;
+            for (; j > lo && key[r[j - 1]] > value; --j) r[j] = r[j - 1];
+            r[j] = s;
+        }
+        return;
+    }
+    const uint32_t mid = (lo + hi) / 2;
+    MergeSortByKey(lo, mid);
+    MergeSortByKey(mid + 1, hi);
+    if (key[r[mid]] <= key[r[mid + 1]]) return;
+    uint32_t* left = scratch_;
+    std::memcpy(left + lo, r + lo, (mid - lo + 1) * sizeof(uint32_t));
+    uint32_t i = lo, j = mid + 1, k = lo;
+    while (i <= mid && j <= hi) r[k++] = key[r[j]] < key[left[i]] ? r[j++] : left[i++];
+    while (i <= mid) r[k++] = left[i++];
 }
 
 uint32_t BlockSorter::WriteOutput(uint8_t* output, BlockStatistics* statistics) {

@@ -7,6 +7,10 @@
 // by their first 8 bytes; tied groups of up to 256 are merge-sorted, larger
 // ones refined byte by byte. A work counter stops a sort that grows too slow
 // with VmlZRKAddNoise unless the limit is switched off.
+//
+// Without the limit the sort can never stop early, and since the order is
+// unique any correct sort gives the same output; the tied groups are then
+// sorted by prefix doubling, which stays fast on very repetitive blocks.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +42,9 @@ public:
 private:
     void SortByFirstEightBytes();
     void SortTiedGroups();
+    void SortTiedGroupsByDoubling();
+    bool RankGroupsByFollowers(uint32_t offset);
+    void MergeSortByKey(uint32_t lo, uint32_t hi);
     uint32_t WriteOutput(uint8_t* output, BlockStatistics* statistics);
     void MergeSortRange(uint32_t lo, uint32_t hi, uint32_t offset, uint32_t count);
     void RefineGroup(uint32_t lo, uint32_t hi);

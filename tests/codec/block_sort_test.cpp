@@ -66,12 +66,16 @@ protected:
         return out;
     }
 
+    // Both the limited sort and the unlimited one (which orders tied groups
+    // differently) must give the oracle's output.
     void ExpectMatchesOracle(const Bytes& block, const std::string& what) {
-        const SortResult got = Sort(block);
         const SortResult want = SortAllRotations(block);
-        ASSERT_EQ(got.primaryIndex, want.primaryIndex) << what;
-        ASSERT_EQ(got.lastColumn, want.lastColumn) << what;
-        ASSERT_EQ(Inverse(got), block) << what;
+        for (bool limitWork : {true, false}) {
+            const SortResult got = Sort(block, limitWork);
+            ASSERT_EQ(got.primaryIndex, want.primaryIndex) << what << " limit " << limitWork;
+            ASSERT_EQ(got.lastColumn, want.lastColumn) << what << " limit " << limitWork;
+            ASSERT_EQ(Inverse(got), block) << what;
+        }
     }
 
     std::vector<uint32_t> rotations_, scratch_, groupSize_, groupDepth_, pairCounts_;
@@ -188,8 +192,22 @@ TEST_F(BlockSortTest, InverseOfEveryKind) {
     const DataKind kinds[] = {DataKind::kRandom, DataKind::kText, DataKind::kBinary};
     for (DataKind kind : kinds) {
         const Bytes block = MakeData(kind, 300000, 9);
-        EXPECT_EQ(Inverse(Sort(block)), block) << DataKindName(kind);
+        const SortResult limited = Sort(block, true);
+        EXPECT_EQ(Inverse(limited), block) << DataKindName(kind);
+        const SortResult unlimited = Sort(block, false);
+        EXPECT_EQ(unlimited.lastColumn, limited.lastColumn) << DataKindName(kind);
+        EXPECT_EQ(unlimited.primaryIndex, limited.primaryIndex) << DataKindName(kind);
     }
+}
+
+// The perturbed repeated pattern that the codec sorts after the limit: the
+// unlimited sort agrees with the limited one's algorithm where that one
+// finishes, so here it is checked against the sorted-rotations order of a
+// piece small enough for the oracle.
+TEST_F(BlockSortTest, PerturbedPatternWithoutLimit) {
+    Bytes block = Repeat(MakeData(DataKind::kSmallAlphabet, 100, 2), 6000);
+    for (uint32_t k = 0; k < block.size(); k += 1023) block[k] ^= uint8_t(k);
+    ExpectMatchesOracle(block, "perturbed");
 }
 
 TEST_F(BlockSortTest, RepeatedPatternReachesTheWorkLimit) {
