@@ -2,8 +2,11 @@
 // no crash, no read outside a buffer, nothing written outside the folder.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 #include "archive/archive_engine.h"
 #include "platform/vml_exception.h"
@@ -11,15 +14,23 @@
 // Every question answered "go on": the deepest way into the archive.
 static int GoOn(uint32_t, std::string, ArchiveEngine*) { return 0; }
 
+static std::filesystem::path ScratchFolder() {
+    return std::filesystem::temp_directory_path() / ("zrk-archive-fuzz-" + std::to_string(::getpid()));
+}
+
+static void RemoveScratch() {
+    std::error_code error;
+    std::filesystem::remove_all(ScratchFolder(), error);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path scratch =
-        std::filesystem::temp_directory_path() / ("zrk-archive-fuzz-" + std::to_string(::getpid()));
+    static const std::filesystem::path scratch = ScratchFolder();
     static ArchiveEngine* engine = nullptr;
     if (engine == nullptr) {
         engine = new ArchiveEngine;
         engine->AllocateBuffers();
         engine->eventCallback = GoOn;
-        // Hostile sizes must not fill the disk.
+        std::atexit(RemoveScratch);
     }
     std::error_code error;
     std::filesystem::remove_all(scratch, error);
@@ -29,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fwrite(data, 1, size, file);
         std::fclose(file);
     }
+    // Hostile sizes must not fill the disk.
     engine->writeLimitForTesting = 64u << 20;
     engine->SetArchivePath(archive);
     engine->outputFolder = (scratch / "out").string();
