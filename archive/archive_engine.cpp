@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "archive/parallel_work.h"
 #include "crypto/format_constants.h"
 #include "platform/vml_exception.h"
 
@@ -62,6 +63,7 @@ bool ArchiveEngine::AllocateWorkBuffers() {
 }
 
 void ArchiveEngine::FreeWorkBuffers() {
+    StopPool();
     workBuffer1_.reset();
     workBuffer2_.reset();
     if (codec_->IsAllocated()) {
@@ -152,6 +154,7 @@ uint32_t ArchiveEngine::ReadOneBlock(Stream& archive) {
 }
 
 void ArchiveEngine::DecodeBlocks(Stream& archive, Stream* output, uint64_t count) {
+    if (UsingPool()) return DecodeBlocksOnPool(archive, output, count);
     while (count > 0) {
         const uint32_t length = ReadOneBlock(archive);
         // A block that runs past the entry's size belongs to a damaged archive.
@@ -173,6 +176,7 @@ void ArchiveEngine::CopyRaw(Stream& archive, Stream* output, uint64_t count) {
 }
 
 void ArchiveEngine::DecodeSolid(Stream& archive, Stream* output, uint64_t count) {
+    if (UsingPool()) return DecodeSolidOnPool(archive, output, count);
     while (count > 0) {
         if (solidFill == 0) {
             solidFill = ReadOneBlock(archive);

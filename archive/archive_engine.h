@@ -21,6 +21,8 @@
 #include "platform/file_stream.h"
 
 class ArchiveEngine;
+struct BlockSlot;
+struct PoolWorkStep;
 
 // (done low, done high, total low, total high, engine); the result is ignored.
 typedef int (*ProgressCallback)(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow,
@@ -129,6 +131,12 @@ public:
     // (no folders, no files, no question about existing files).
     bool verifyOnly = false;
 
+    // Codec workers for Build and ExtractAll: 1 codes every block on the
+    // calling thread; 0 means one per processor; the pool takes no more than
+    // fit the machine's memory (BlockPool::WorkersThatFit). The archive's
+    // bytes, the events and the progress are the same for every count.
+    uint32_t workerCount = 1;
+
     // Test hook: every stream the engine writes (the archive, extracted files)
     // takes at most this many bytes in all, as a full disk would.
     uint64_t writeLimitForTesting = UINT64_MAX;
@@ -187,6 +195,27 @@ private:
     bool VerifyEntry(size_t index, uint64_t offset, const std::string& outputPath);
     bool RefuseEntry(size_t index);
 
+    // Coding on a pool of workers (parallel_work.cpp, parallel_decoder.cpp).
+    struct PoolWork;
+    void PreparePool(bool wanted);
+    void StopPool();
+    bool UsingPool() const;
+    uint8_t* PieceBuffer(FileStream& archive);
+    void CompressPiece(FileStream& archive, uint8_t* piece, uint32_t length, uint64_t* storedSize);
+    void AnnounceSource(const std::string& diskPath);
+    void KeyEntryCipher(const std::string& entryKey);
+    void CompleteOldestBlock(FileStream& archive);
+    void RunStep(FileStream& archive, const PoolWorkStep& step);
+    void CompleteQueuedSteps(FileStream& archive);
+    uint32_t FinishAfterFailure(FileStream& archive, uint32_t code);
+    uint32_t ReadContainerAhead(Stream& archive, BlockSlot& slot);
+    bool ReadAheadOne(Stream& archive, uint64_t* unread);
+    BlockSlot& TakeDecodedBlock(Stream& archive, uint64_t* unread);
+    void DecodeBlocksOnPool(Stream& archive, Stream* output, uint64_t count);
+    void DecodeSolidOnPool(Stream& archive, Stream* output, uint64_t count);
+    void BeginSolidOnPool();
+
+    std::unique_ptr<PoolWork> pool_;
     std::unique_ptr<uint8_t[]> workBuffer1_;
     std::unique_ptr<uint8_t[]> workBuffer2_;
     std::unique_ptr<BlockCodec> codec_;

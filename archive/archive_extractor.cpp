@@ -25,6 +25,8 @@ bool ArchiveEngine::ExtractAll() {
         solidFill = 0;
         cipherActive = false;
         if (encryptFiles != 0) cipher.SetKey(BaseKey());
+        PreparePool(compressFiles);
+        if (solid) BeginSolidOnPool();
         uint64_t runningOffset = 0;
         for (size_t i = 0; i < entries.size(); ++i) {
             if (!ExtractEntry(i, &runningOffset)) {

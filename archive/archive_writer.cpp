@@ -64,6 +64,10 @@ bool ArchiveEngine::Build() {
     bytesWritten_ = 0;
     cipherActive = false;
     if (!buffersReady) return false;
+    // The walk runs before the temporary file exists, so that packing the
+    // folder the archive goes to never packs the unfinished archive.
+    std::vector<PendingEntry> list;
+    if (!GatherEntries(list)) return false;
     const std::string temporary = TemporaryNameFor(archivePath);
     FileStream archive;
     if (!archive.Open(temporary, ModeCreate)) return false;
@@ -72,8 +76,7 @@ bool ArchiveEngine::Build() {
         if (hasPrefix && prefix != nullptr && prefixLength > 0) {
             WriteLimited(archive, prefix, prefixLength);
         }
-        std::vector<PendingEntry> list;
-        complete = GatherEntries(list) && WriteArchive(archive, list);
+        complete = WriteArchive(archive, list);
     } catch (const VmlException& e) {
         RaiseEvent(e.Code() == kVmlWriteFailure ? kEventArchiveWriteFailed : kEventSourceReadFailed,
                    std::string());
@@ -111,6 +114,7 @@ bool ArchiveEngine::WriteArchive(FileStream& archive, std::vector<PendingEntry>&
         if (!WriteEntryData(archive, list[i], records[i])) return false;
     }
     if (solid) FlushSolid(archive);
+    CompleteQueuedSteps(archive);
     // The cipher covers the data area only: the lead record patch and the
     // header block's clear bytes are written as they are.
     cipherActive = false;
@@ -133,24 +137,26 @@ bool ArchiveEngine::WriteEntryData(FileStream& archive, PendingEntry& entry, Ent
     record.lastWriteTime = entry.walk.lastWriteTime;
     if (IsFolderEntry(entry.walk.attributes)) return true;
 
-    RaiseEvent(kEventCompressingFile, entry.diskPath);
+    AnnounceSource(entry.diskPath);
     runningCrc = 0;
     FileStream source;
     if (!source.Open(entry.diskPath, ModeRead)) {
+        // The question waits for the blocks before it.
+        CompleteQueuedSteps(archive);
         if (RaiseEvent(kEventSourceOpenFailed, entry.diskPath) != 0) return false;
     }
     // An unopened file reports size 0 and is stored as an empty file.
     const uint64_t size = source.GetSize();
-    uint64_t storedSize = 0;
+    // Blocks still coding count into the stored size when they are written.
+    record.storedSize = 0;
     if (solid) {
         AppendSolid(archive, source, size);
     } else {
-        if (encryptFiles != 0) cipher.SetKey(BaseKey() + entry.stored);
-        WritePieces(archive, source, size, &storedSize);
+        if (encryptFiles != 0) KeyEntryCipher(BaseKey() + entry.stored);
+        WritePieces(archive, source, size, &record.storedSize);
     }
     record.crc = runningCrc;
     record.unpackedSize = size;
-    record.storedSize = storedSize;
     source.Close();
     return true;
 }
@@ -161,16 +167,15 @@ void ArchiveEngine::WritePieces(FileStream& archive, Stream& source, uint64_t si
     while (remaining > 0) {
         const uint32_t piece = remaining < kPieceSize ? static_cast<uint32_t>(remaining) : kPieceSize;
         if (compressFiles) {
-            ReadSourcePiece(source, workBuffer1_.get(), piece);
-            const uint32_t block = codec_->CompressBlock(workBuffer2_.get(), workBuffer1_.get(), piece);
-            WriteArchiveChunk(archive, workBuffer2_.get(), block);
-            *storedSize += block;
+            uint8_t* buffer = PieceBuffer(archive);
+            ReadSourcePiece(source, buffer, piece);
+            CompressPiece(archive, buffer, piece, storedSize);
         } else {
             ReadSourcePiece(source, workBuffer2_.get(), piece);
             WriteArchiveChunk(archive, workBuffer2_.get(), piece);
             *storedSize += piece;
+            AddProgress(piece);
         }
-        AddProgress(piece);
         remaining -= piece;
     }
 }
@@ -180,7 +185,7 @@ void ArchiveEngine::AppendSolid(FileStream& archive, Stream& source, uint64_t si
     while (remaining > 0) {
         const uint32_t room = kPieceSize - solidFill;
         const uint32_t take = remaining < room ? static_cast<uint32_t>(remaining) : room;
-        ReadSourcePiece(source, workBuffer1_.get() + solidFill, take);
+        ReadSourcePiece(source, PieceBuffer(archive) + solidFill, take);
         solidFill += take;
         remaining -= take;
         if (solidFill == kPieceSize) FlushSolid(archive);
@@ -189,9 +194,7 @@ void ArchiveEngine::AppendSolid(FileStream& archive, Stream& source, uint64_t si
 
 void ArchiveEngine::FlushSolid(FileStream& archive) {
     if (solidFill == 0) return;
-    const uint32_t block = codec_->CompressBlock(workBuffer2_.get(), workBuffer1_.get(), solidFill);
-    WriteArchiveChunk(archive, workBuffer2_.get(), block);
-    AddProgress(solidFill);
+    CompressPiece(archive, PieceBuffer(archive), solidFill, nullptr);
     solidFill = 0;
 }
 

@@ -1,0 +1,108 @@
+// A pool of codec workers for the engine's blocks. Every block starts its
+// models afresh, so blocks compress and decode independently of each other;
+// only their order in the archive matters. The engine's thread puts work
+// into a ring of slots in stream order and takes the results back in the
+// same order, so it can write blocks, fold CRCs, run the cipher and report
+// progress exactly as it would with one codec. The workers take the oldest
+// waiting slot.
+//
+// Memory is fixed when the pool starts: one BlockCodec per worker and two
+// block buffers per slot, nothing more while it runs. Workers are the
+// platform layer's WorkerThreads and run at the priority of the thread that
+// started the pool. Waiting is polling with 1 ms sleeps, as everywhere in
+// the platform layer.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "codec/block_codec.h"
+#include "platform/worker_thread.h"
+
+enum class BlockTask : int {
+    kCompress,  // input: a piece; output: its container
+    kDecode,    // input: a whole container; output: its unpacked bytes
+};
+
+// One block in flight. The engine fills `input` and `inputLength` of the
+// slot NextFree gives, submits it, and reads `output`, `outputLength`,
+// `progressSteps` and `failure` once WaitOldest hands it back.
+struct BlockSlot {
+    BlockTask task = BlockTask::kCompress;
+    uint8_t* input = nullptr;    // kMaxContainerLength bytes
+    uint32_t inputLength = 0;
+    uint8_t* output = nullptr;   // kMaxContainerLength bytes
+    uint32_t outputLength = 0;
+    // The in-block progress values the codec reported, in order, so the
+    // engine can report them as a single codec would have.
+    std::vector<uint64_t> progressSteps;
+    // What the codec threw, if anything; rethrown by the engine in order.
+    std::exception_ptr failure;
+    // The engine's own mark for this block (for example the entry it
+    // belongs to, or a check it has to make once the block is decoded).
+    uint64_t mark = 0;
+
+    std::unique_ptr<uint8_t[]> inputBuffer;
+    std::unique_ptr<uint8_t[]> outputBuffer;
+    std::atomic<int> state{0};
+};
+
+class BlockPool {
+public:
+    // Memory one worker holds: its codec and its share of the slots.
+    static constexpr uint64_t kBytesPerWorker = 30ull << 20;
+    // Never more workers than this, whatever is asked.
+    static constexpr uint32_t kMaxWorkers = 64;
+
+    // The number of workers to use: `requested` (0: one per processor),
+    // at most kMaxWorkers, and no more than fit in a quarter of the
+    // machine's physical memory; at least 1.
+    static uint32_t WorkersThatFit(uint32_t requested);
+
+    BlockPool();
+    ~BlockPool();
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+
+    // Allocates the codecs and slots and launches the workers at the
+    // calling thread's priority. False (and nothing held) when memory or
+    // threads are short.
+    bool Start(uint32_t workers);
+    // Waits for the work in progress, ends the workers, frees everything.
+    void Stop();
+    bool IsStarted() const { return !workers_.empty(); }
+    uint32_t WorkerCount() const { return static_cast<uint32_t>(workers_.size()); }
+    // Sets the priority of every worker; false when the system refused one.
+    bool SetPriority(int priority);
+
+    // Slots submitted and not yet released.
+    uint32_t InFlight() const { return submitted_.load() - released_; }
+    bool IsFull() const { return InFlight() == slots_.size(); }
+    bool IsEmpty() const { return InFlight() == 0; }
+
+    // The slot to fill next; valid while !IsFull().
+    BlockSlot& NextFree();
+    // Hands the slot NextFree gave to the workers.
+    void Submit(BlockTask task, uint32_t inputLength, uint64_t mark);
+    // The oldest submitted slot, once its work is done; valid while !IsEmpty().
+    BlockSlot& WaitOldest();
+    // Gives the oldest slot back for reuse.
+    void ReleaseOldest();
+    // Waits for every submitted slot and forgets them all (after a failure).
+    void Abandon();
+
+private:
+    class Worker;
+    friend class Worker;
+    // Runs the oldest unclaimed slot, if any; false when there was none.
+    bool RunOneSlot(BlockCodec& codec, std::vector<uint64_t>** progressTarget);
+
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::vector<std::unique_ptr<BlockSlot>> slots_;
+    std::atomic<uint32_t> submitted_{0};  // slots handed to the workers
+    std::atomic<uint32_t> claimed_{0};    // slots a worker has taken
+    uint32_t released_ = 0;               // engine side only
+};
