@@ -274,10 +274,11 @@ class WineSession:
             except Exception:
                 pass
         if self._probe is not None:
-            try:
-                self._probe.stdin.close()
-            except Exception:
-                pass
+            for stream in (self._probe.stdin, self._probe.stdout):
+                try:
+                    stream.close()
+                except Exception:
+                    pass
             self._probe.kill()
             self._probe.wait()
             self._probe = None

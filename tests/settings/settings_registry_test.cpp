@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,12 @@
 
 namespace {
 
-const char kTestKey[] = "Software\\ZirkonpackTests\\Registry";
+// Each case has its own key: CTest may run the cases side by side in one
+// Wine prefix.
+std::string TestKeyName() {
+    return std::string("Software\\ZirkonpackTests\\") +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
 
 void DeleteKeyTree(HKEY root, const std::string& subKey) {
     HKEY key;
@@ -53,6 +59,8 @@ bool Contains(const std::vector<uint8_t>& data, const std::string& text) {
 class RegistryKeyTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        testKey = TestKeyName();
+        kTestKey = testKey.c_str();
         DeleteKeyTree(HKEY_CURRENT_USER, kTestKey);
         ASSERT_EQ(key.Create(HKEY_CURRENT_USER, kTestKey), 1);
         EXPECT_EQ(key.disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
@@ -61,6 +69,8 @@ protected:
         key.Close();
         DeleteKeyTree(HKEY_CURRENT_USER, kTestKey);
     }
+    std::string testKey;
+    const char* kTestKey = nullptr;
     RegistryKey key;
 };
 
@@ -152,10 +162,28 @@ TEST_F(PasswordStoreTest, AtMost1023CharactersComeBack) {
     EXPECT_EQ(store.QueryPassword("ExtSpell"), "");
 }
 
+// Cases that share the program's own key, the classes root and the SendTo
+// folder take turns, also across the processes CTest runs side by side.
+class SharedStateTurn {
+public:
+    SharedStateTurn() : mutex(CreateMutexA(nullptr, FALSE, "ZirkonpackSettingsRegistryTests")) {
+        if (mutex != nullptr) WaitForSingleObject(mutex, INFINITE);
+    }
+    ~SharedStateTurn() {
+        if (mutex == nullptr) return;
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+    }
+
+private:
+    HANDLE mutex;
+};
+
 // LoadSettings and the save functions on the program's own key.
 class SettingsRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        turn.reset(new SharedStateTurn());
         DeleteKeyTree(HKEY_CURRENT_USER, kSettingsSubKey);
         DeleteKeyTree(HKEY_CLASSES_ROOT, "Zirkonpack");
         DeleteKeyTree(HKEY_CLASSES_ROOT, ".zrk");
@@ -165,7 +193,10 @@ protected:
         link = JoinPath(folder, "ZRK.lnk");
         DeleteFileA(link.c_str());
     }
-    void TearDown() override { DeleteFileA(link.c_str()); }
+    void TearDown() override {
+        DeleteFileA(link.c_str());
+        turn.reset();
+    }
 
     EnvironmentSettings Environment() {
         LockGuard guard(SettingsLock());
@@ -184,6 +215,7 @@ protected:
     }
 
     std::string link;
+    std::unique_ptr<SharedStateTurn> turn;
 };
 
 TEST_F(SettingsRegistryTest, FirstRunRegistersTheTypeAndTakesDefaults) {
