@@ -282,3 +282,28 @@ TEST_F(Hostile, TruncationAnywhere) {
         }
     }
 }
+
+// A folder entry has no data: a stored size in its record moves nothing.
+TEST_F(Hostile, FolderEntryNeverMovesTheDataOffset) {
+    std::vector<FixtureEntry> entries(2);
+    entries[0].name = "folder";
+    entries[0].attributes = kAttributeDirectory;
+    entries[1].name = "after.txt";
+    entries[1].content = MakeContent(4000, 8);
+    for (bool compress : {false, true}) {
+        FixtureOptions o;
+        o.compressData = compress;
+        const Bytes probe = BuildCurrentArchive(entries, o);
+        ASSERT_TRUE(WriteWholeFile(scratch.At("probe.zrk"), probe));
+        ArchiveEngine sizes;
+        sizes.SetArchivePath(scratch.At("probe.zrk"));
+        ASSERT_TRUE(sizes.Open());
+        std::vector<EntryRecord> records = sizes.entries;
+        records[0].storedSize = 1234;
+        log.Clear();
+        EXPECT_TRUE(Extract(BuildCurrentArchive(entries, o, &records)));
+        EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
+        EXPECT_TRUE(ReadWholeFile(scratch.At("root\\out\\after.txt")) == entries[1].content);
+        EXPECT_TRUE(PathExists(scratch.At("root\\out\\folder")));
+    }
+}
