@@ -148,6 +148,19 @@ TEST_F(ZrkProgram, FailuresNameTheFileAndSetTheStatus) {
     EXPECT_EQ(Zrk("--help").status, 0);
 }
 
+TEST_F(ZrkProgram, NamesWithoutAFormInTheCodePageAreErrors) {
+    Write("e/smile-\xF0\x9F\x98\x80.txt", "no code page 932 form");
+    ZrkRun refused = Zrk("a e.zrk e");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.output.find("smile-"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("code page 932"), std::string::npos) << refused.output;
+    EXPECT_FALSE(fs::exists(root / "e.zrk"));
+    // In UTF-8 (code page 65001) the name has a form.
+    ASSERT_EQ(Zrk("a --codepage 65001 e.zrk e").status, 0);
+    ASSERT_EQ(Zrk("x --codepage 65001 e.zrk -o out").status, 0);
+    EXPECT_EQ(Read("out/e/smile-\xF0\x9F\x98\x80.txt"), "no code page 932 form");
+}
+
 TEST_F(ZrkProgram, SelfExtractorWhenTheBuildHasOne) {
     Write("s/f.txt", "inside");
     ZrkRun sfx = Zrk("a --sfx s.exe s");
