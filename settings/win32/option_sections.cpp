@@ -30,13 +30,13 @@ bool IsFolder(const std::string& path) {
     return GetPathAttributes(path, &attributes) && (attributes & kAttributeDirectory) != 0;
 }
 
+}  // namespace
+
 bool IsAcceptableKeyFile(const std::string& path) {
     uint32_t attributes = 0;
     if (!PathExists(path) || !GetPathAttributes(path, &attributes)) return false;
     return (attributes & (kAttributeDirectory | kAttributeTemporary)) == 0;
 }
-
-}  // namespace
 
 void InitProtectionSection(HWND dialog, const JobRequest& record) {
     CheckProtectionChoice(dialog, record.cryptoType);

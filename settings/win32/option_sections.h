@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "app/job_request.h"
 
 // Radios, fields and enabling from the record.
@@ -21,6 +23,9 @@ void ApplyOutputEnabling(HWND dialog);
 // falls back to the safe one and false is returned.
 bool AcceptOutputFolder(HWND dialog, HWND mainWindow, JobRequest& record);
 bool AcceptKeyFile(HWND dialog, HWND mainWindow, JobRequest& record);
+
+// An existing file that is neither a folder nor marked temporary.
+bool IsAcceptableKeyFile(const std::string& path);
 
 // cryptoType from the radios and, with "密码" chosen, the password.
 void StoreProtectionChoice(HWND dialog, JobRequest& record);

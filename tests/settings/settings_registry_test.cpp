@@ -11,6 +11,7 @@
 
 #include "platform/paths.h"
 #include "settings/settings_state.h"
+#include "settings/win32/option_sections.h"
 #include "settings/win32/password_protection.h"
 #include "settings/win32/registry_key.h"
 #include "settings/win32/settings_registry.h"
@@ -359,6 +360,32 @@ TEST_F(SettingsRegistryTest, DefaultRecordsRoundTripWithSealedPasswords) {
     EXPECT_EQ(TheExtractSettings().password, "ext secret");
     EXPECT_EQ(TheExtractSettings().makeFolder, 1);
     EXPECT_EQ(TheExtractSettings().keyFilePath, "C:\\key.bin");
+}
+
+TEST(KeyFileCheckTest, OnlyPlainExistingFilesAreAccepted) {
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof(folder), folder);
+    std::string plain = JoinPath(folder, "zrk key check.bin");
+    std::string temporary = JoinPath(folder, "zrk key check.tmp");
+    for (const std::string& path : {plain, temporary}) {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+    }
+    EXPECT_TRUE(IsAcceptableKeyFile(plain));
+    EXPECT_FALSE(IsAcceptableKeyFile(JoinPath(folder, "zrk no such key")));
+    EXPECT_FALSE(IsAcceptableKeyFile(""));
+    std::string subFolder = JoinPath(folder, "zrk key folder");
+    CreateDirectoryA(subFolder.c_str(), nullptr);
+    EXPECT_FALSE(IsAcceptableKeyFile(subFolder));
+    RemoveDirectoryA(subFolder.c_str());
+    // Wine's file systems do not keep the temporary attribute; Windows does.
+    SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_TEMPORARY);
+    if ((GetFileAttributesA(temporary.c_str()) & FILE_ATTRIBUTE_TEMPORARY) != 0) {
+        EXPECT_FALSE(IsAcceptableKeyFile(temporary));
+    }
+    DeleteFileA(plain.c_str());
+    DeleteFileA(temporary.c_str());
 }
 
 TEST(ShortcutTest, CreatesALinkFile) {
