@@ -149,6 +149,9 @@ static void RunMenuCommand(HWND window, int id, LPARAM lParam) {
 }
 
 static int OnDestroy(HWND, UINT, WPARAM, LPARAM) {
+    // The animation thread stops drawing into the window: a drawing call on
+    // a window whose thread no longer pumps messages could wait for ever.
+    TheProgressDisplay().window.store(nullptr);
     PostQuitMessage(0);
     return 0;
 }

@@ -9,6 +9,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 import harness
@@ -101,8 +102,17 @@ class AppTestCase(unittest.TestCase):
         self.s.wait_gone(dialog)
 
     def close_program(self, program, window):
+        # A job counts as running until the job thread's next cycle starts,
+        # a few milliseconds after its last message; a user is never that
+        # quick, and closing earlier rightly asks whether to force the exit.
+        time.sleep(0.5)
         self.s.close_window(window)
-        self.assertEqual(program.wait(timeout=60), 0)
+        try:
+            code = program.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.s.screenshot("close-timeout")
+            self.fail("the program did not end; windows: %r" % (self.s.windows(),))
+        self.assertEqual(code, 0)
 
     # Checks ---------------------------------------------------------------
 

@@ -1,0 +1,199 @@
+"""The main window as the user meets it: each menu command with its picker
+cancelled and used, dropped files, the tray icon, closing while busy, and
+the progress bar's pixels while a long job runs and while idle."""
+
+import os
+import shutil
+import subprocess
+import time
+import unittest
+
+from app_session import (AppTestCase, COMPRESS_DONE, EXTRACT_DONE, IDCANCEL, IDNO, IDOK, IDYES,
+                         SC_MINIMIZE, WM_COMMAND, WM_LBUTTONUP, WM_RBUTTONUP, WM_SYSCOMMAND, tree)
+
+FILE_NAME_FIELDS = (0x480, 0x47C)  # classic and Explorer-style open dialogs
+
+
+class MainWindowCase(AppTestCase):
+
+    def setUp(self):
+        super().setUp()
+        # The pickers start in the program's folder: a copy of its own.
+        self.prog = os.path.join(self.work, "prog")
+        os.makedirs(self.prog)
+        shutil.copy(self.exe, self.prog)
+        self.exe = os.path.join(self.prog, os.path.basename(self.exe))
+
+    def picker(self, timeout=60):
+        return self.s.find_window(cls="#32770", timeout=timeout)
+
+    def choose_file(self, window, command, path):
+        self.s.menu(window, command)
+        dialog = self.picker()
+        time.sleep(1)  # the dialog finishes its start-up
+        for field in FILE_NAME_FIELDS:
+            if self.s.has_control(dialog, field):
+                self.s.set_text(dialog, field, self.win(path))
+        self.press(dialog, IDOK)
+
+    def cancel_picker(self, window, command):
+        self.s.menu(window, command)
+        dialog = self.picker()
+        time.sleep(1)
+        self.press(dialog, IDCANCEL)
+
+    def assert_idle_close(self, program, window):
+        # Nothing queued: closing exits without a question.
+        self.close_program(program, window)
+
+    def pixel(self, shot, x, y):
+        out = subprocess.run(["convert", shot, "-format", "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]",
+                              "-crop", "1x1+%d+%d" % (x, y), "info:"],
+                             capture_output=True, timeout=60, text=True)
+        return tuple(int(v) for v in out.stdout.strip().split(","))
+
+    def bar_origin(self, window):
+        left, top, right, bottom = self.s.rect(window)
+        # The client area is the window's bottom 320 x 32, framed evenly.
+        frame = (right - left - 320) // 2
+        return left + frame, bottom - frame - 32
+
+
+class MenuCommands(MainWindowCase):
+
+    def test_compress_folder_cancelled_and_chosen(self):
+        program, window = self.start()
+        self.cancel_picker(window, 40003)
+        self.s.menu(window, 40003)
+        dialog = self.picker()
+        time.sleep(1)
+        self.press(dialog, IDOK)  # the initial folder: the program's own
+        self.expect_message(COMPRESS_DONE)
+        out = os.path.join(self.work, "check")
+        self.unpack(os.path.join(self.work, "prog.ZRK"), out)
+        self.assertSameTree(os.path.join(out, "prog"), self.prog)
+        self.assert_idle_close(program, window)
+
+    def test_compress_file_cancelled_and_chosen(self):
+        program, window = self.start()
+        self.cancel_picker(window, 40004)
+        self.choose_file(window, 40004, os.path.join(self.src, "single.txt"))
+        self.expect_message(COMPRESS_DONE)
+        out = os.path.join(self.work, "check")
+        self.unpack(os.path.join(self.src, "single.ZRK"), out)
+        self.assertEqual(tree(out)["single.txt"], tree(self.src)["single.txt"])
+        self.assert_idle_close(program, window)
+
+    def test_extract_archive_cancelled_and_chosen(self):
+        program, window = self.start(self.win(self.src, "docs"))
+        self.expect_message(COMPRESS_DONE)
+        archive = os.path.join(self.work, "pack.zrk")
+        os.rename(os.path.join(self.src, "docs.ZRK"), archive)
+        self.cancel_picker(window, 40005)
+        self.choose_file(window, 40005, archive)
+        self.expect_message(EXTRACT_DONE)
+        self.assertSameTree(os.path.join(self.work, "docs"), os.path.join(self.src, "docs"))
+        self.assert_idle_close(program, window)
+
+    def test_extract_self_extracting_cancelled_plain_and_real(self):
+        self.write_settings({"SelfExtractFlag": 1})
+        program, window = self.start(self.win(self.src, "docs"))
+        self.expect_message(COMPRESS_DONE)
+        sfx = os.path.join(self.src, "docs.exe")
+        with open(sfx, "rb") as f:
+            self.assertEqual(f.read(2), b"MZ")
+        self.cancel_picker(window, 40013)
+        plain = os.path.join(self.work, "plain.exe")
+        shutil.copy(os.environ["ZRK_DROP_FILES"], plain)
+        self.choose_file(window, 40013, plain)
+        self.expect_message(text="指定されたファイルはZRKの自己展開形式ではありません。")
+        moved = os.path.join(self.work, "setup.exe")
+        os.rename(sfx, moved)
+        self.choose_file(window, 40013, moved)
+        self.expect_message(EXTRACT_DONE)
+        self.assertSameTree(os.path.join(self.work, "docs"), os.path.join(self.src, "docs"))
+        self.assert_idle_close(program, window)
+
+    def test_settings_dialogs_version_box_and_exit(self):
+        program, window = self.start()
+        for command, title in ((40001, "环境设定"), (40010, "基本压缩设定"), (40011, "基本解压设定")):
+            self.s.menu(window, command)
+            self.press(self.dialog(title), IDCANCEL)
+        # The defaults dialog confirmed: the record is stored.
+        self.s.menu(window, 40010)
+        dialog = self.dialog("基本压缩设定")
+        self.s.click(dialog, 1030)  # solid
+        self.press(dialog, IDOK)
+        self.assertTrue(self.s.wait_until(
+            lambda: (self.s.reg_query(r"HKCU\Software\Quorim\Zirkonpack\CurrentSettings",
+                                      "ArchiveLevel") or ("", ""))[1] in ("0x2", "2")))
+        self.s.menu(window, 40002)
+        shown = self.expect_message(title="ZRKのバージョン情報")
+        self.assertIn("Zirkonpack", shown)
+        self.assertIn("Quorim", shown)
+        self.s.menu(window, 40006)
+        self.assertEqual(program.wait(timeout=60), 0)
+
+
+class WindowBehaviour(MainWindowCase):
+
+    def test_dropped_files_make_one_request(self):
+        program, window = self.start()
+        dropper = self.s.start(os.environ["ZRK_DROP_FILES"],
+                               ["Zirkonpack", self.win(self.src, "second.txt"),
+                                self.win(self.src, "single.txt"), self.win(self.src, "docs")])
+        self.assertEqual(dropper.wait(timeout=60), 0)
+        self.expect_message(COMPRESS_DONE)
+        out = os.path.join(self.work, "check")
+        self.unpack(os.path.join(self.src, "second.ZRK"), out)  # named after the first
+        expected = {k: v for k, v in tree(self.src).items() if not k.endswith(".ZRK")}
+        self.assertEqual(tree(out), expected)
+        self.assert_idle_close(program, window)
+
+    def test_minimise_to_tray_and_restore(self):
+        self.write_settings({"TaskTray": 1})
+        program, window = self.start()
+        visible = lambda: any(h == window for h, *_ in self.s.windows())
+        self.assertTrue(visible())
+        self.s.post(window, WM_SYSCOMMAND, SC_MINIMIZE, 0)
+        self.assertTrue(self.s.wait_until(lambda: not visible()))
+        self.s.post(window, WM_COMMAND, 40016, WM_RBUTTONUP)  # ignored
+        time.sleep(1)
+        self.assertFalse(visible())
+        self.s.post(window, WM_COMMAND, 40016, WM_LBUTTONUP)
+        self.assertTrue(self.s.wait_until(visible))
+        self.assert_idle_close(program, window)
+
+    def test_progress_bar_and_closing_while_busy(self):
+        big = os.path.join(self.work, "big")
+        os.makedirs(big)
+        for i in range(6):
+            with open(os.path.join(big, "part%d.bin" % i), "wb") as f:
+                f.write(os.urandom(24 * 1024 * 1024))
+        program, window = self.start()
+        x, y = self.bar_origin(window)
+        idle = self.s.screenshot("idle")
+        for column in (0, 100, 319):
+            self.assertEqual(self.pixel(idle, x + column, y + 16), (255, 255, 255))
+        self.s.start(self.exe, [self.win(big)])
+        # Wait until the bar has started to fill, then look at it.
+        def started():
+            shot = self.s.screenshot("during-job")
+            return self.pixel(shot, x, y + 16) == (0, 0, 0)
+        self.assertTrue(self.s.wait_until(started, timeout=120, interval=0.5))
+        shot = self.s.screenshot_window(window, "main-window-during-job", margin=8)
+        during = self.s.screenshot("during-job")
+        self.assertEqual(self.pixel(during, x, y), (0, 0, 0))
+        self.assertEqual(self.pixel(during, x, y + 31), (0, 0, 0))
+        self.assertEqual(self.pixel(during, x + 319, y + 16), (255, 255, 255))
+        self.s.close_window(window)
+        self.expect_message(text="強制終了しますか？", answer=IDNO)
+        self.assertTrue(program.running())
+        self.s.close_window(window)
+        self.expect_message(text="強制終了しますか？", answer=IDYES)
+        self.assertEqual(program.wait(timeout=60), 0)
+        self.assertTrue(os.path.exists(shot))
+
+
+if __name__ == "__main__":
+    unittest.main()
