@@ -198,7 +198,7 @@ uint32_t BlockSorter::WriteOutput(uint8_t* output, BlockStatistics* statistics) 
 
 // Compares rotations a and b over count bytes from offset. Each step over an
 // equal byte is one unit of work, except the step that ends the length.
-bool BlockSorter::Greater(uint32_t a, uint32_t b, uint32_t offset, uint32_t count) {
+inline bool BlockSorter::Greater(uint32_t a, uint32_t b, uint32_t offset, uint32_t count) {
     if (count == 0) return false;
     const uint8_t* x = block_ + a + offset;
     const uint8_t* y = block_ + b + offset;

@@ -39,79 +39,114 @@ void ResetModels(CodingModelTables* models, const MethodFields& fields) {
     }
 }
 
+// The fields of a method word as the coding loops read them: decoded at run
+// time for any word, or fixed at compile time for the words the compressor
+// chooses, so that their shifts and weights become constants.
+class RuntimeMethod {
+public:
+    explicit RuntimeMethod(uint32_t word) : f_(MethodFields::FromWord(word)) {}
+    bool MoveToFront() const { return f_.moveToFront; }
+    bool RunLengths() const { return f_.runLengths; }
+    unsigned SymbolWeight() const { return f_.symbolWeight; }
+    unsigned RunWeight() const { return f_.runWeight; }
+    unsigned Order0SymbolShift() const { return f_.order0SymbolShift; }
+    unsigned Order0RunShift() const { return f_.order0RunShift; }
+    unsigned Order1SymbolShift() const { return f_.order1SymbolShift; }
+    unsigned Order1RunShift() const { return f_.order1RunShift; }
+
+private:
+    const MethodFields f_;
+};
+
+template <uint32_t kWord>
+class ConstantMethod {
+public:
+    explicit ConstantMethod(uint32_t) {}
+    constexpr bool MoveToFront() const { return (kWord >> 28) & 1u; }
+    constexpr bool RunLengths() const { return (kWord >> 24) & 1u; }
+    constexpr unsigned SymbolWeight() const { return (kWord >> 20) & 15u; }
+    constexpr unsigned RunWeight() const { return (kWord >> 16) & 15u; }
+    constexpr unsigned Order0SymbolShift() const { return (kWord >> 12) & 15u; }
+    constexpr unsigned Order0RunShift() const { return (kWord >> 8) & 15u; }
+    constexpr unsigned Order1SymbolShift() const { return (kWord >> 4) & 15u; }
+    constexpr unsigned Order1RunShift() const { return kWord & 15u; }
+};
+
 // Codes one symbol (a byte and, with run lengths, its repeat count) with the
 // models the word selects; the previous byte picks the order-1 models.
+template <typename Method>
 class SymbolEncoder {
 public:
-    SymbolEncoder(RangeCoder* coder, const MethodFields& fields, CodingModelTables* models)
-        : coder_(coder), f_(fields), models_(models) {}
+    SymbolEncoder(RangeCoder* coder, const Method& method, CodingModelTables* models)
+        : coder_(coder), m_(method), models_(models) {}
 
     void Put(uint32_t value, uint32_t repeats) {
         uint32_t symbol = value;
         uint32_t position = 0;
-        if (f_.moveToFront) {
+        if (m_.MoveToFront()) {
             position = list_.PositionOf(value);
-            symbol = (position - (f_.runLengths ? 1u : 0u)) & 0xFFu;
+            symbol = (position - (m_.RunLengths() ? 1u : 0u)) & 0xFFu;
         }
-        if (f_.symbolWeight == 0) {
-            coder_->EncodeSymbol(models_->order0Symbols, symbol, f_.order0SymbolShift);
+        if (m_.SymbolWeight() == 0) {
+            coder_->EncodeSymbol(models_->order0Symbols, symbol, m_.Order0SymbolShift());
         } else {
             coder_->EncodeSymbolMixed(models_->order0Symbols, models_->order1Symbols + previous_ * 256,
-                                      symbol, f_.order0SymbolShift, f_.order1SymbolShift,
-                                      f_.symbolWeight);
+                                      symbol, m_.Order0SymbolShift(), m_.Order1SymbolShift(),
+                                      m_.SymbolWeight());
         }
-        if (f_.runLengths) {
-            if (f_.runWeight == 0) {
-                coder_->EncodeCount(models_->order0Runs, repeats, f_.order0RunShift);
+        if (m_.RunLengths()) {
+            if (m_.RunWeight() == 0) {
+                coder_->EncodeCount(models_->order0Runs, repeats, m_.Order0RunShift());
             } else {
                 coder_->EncodeCountMixed(models_->order0Runs, models_->order1Runs + previous_ * 32,
-                                         repeats, f_.order0RunShift, f_.order1RunShift,
-                                         f_.runWeight);
+                                         repeats, m_.Order0RunShift(), m_.Order1RunShift(),
+                                         m_.RunWeight());
             }
         }
-        if (f_.moveToFront) list_.MoveToFront(position);
+        if (m_.MoveToFront()) list_.MoveToFront(position);
         previous_ = value;
     }
 
 private:
     RangeCoder* coder_;
-    const MethodFields f_;
+    const Method m_;
     CodingModelTables* models_;
     MoveToFrontList list_;
     uint32_t previous_ = 0;
 };
 
+template <typename Method>
 class SymbolDecoder {
 public:
-    SymbolDecoder(RangeDecoder* decoder, const MethodFields& fields, CodingModelTables* models)
-        : decoder_(decoder), f_(fields), models_(models) {}
+    SymbolDecoder(RangeDecoder* decoder, const Method& method, CodingModelTables* models)
+        : decoder_(decoder), m_(method), models_(models) {}
 
     // Returns the byte; repeats receives its repeat count (0 without run
     // lengths).
     uint32_t Get(uint32_t* repeats) {
         uint32_t symbol;
-        if (f_.symbolWeight == 0) {
-            symbol = decoder_->DecodeSymbol(models_->order0Symbols, f_.order0SymbolShift);
+        if (m_.SymbolWeight() == 0) {
+            symbol = decoder_->DecodeSymbol(models_->order0Symbols, m_.Order0SymbolShift());
         } else {
             symbol = decoder_->DecodeSymbolMixed(models_->order0Symbols,
                                                  models_->order1Symbols + previous_ * 256,
-                                                 f_.order0SymbolShift, f_.order1SymbolShift,
-                                                 f_.symbolWeight);
+                                                 m_.Order0SymbolShift(), m_.Order1SymbolShift(),
+                                                 m_.SymbolWeight());
         }
         *repeats = 0;
-        if (f_.runLengths) {
-            if (f_.runWeight == 0) {
-                *repeats = decoder_->DecodeCount(models_->order0Runs, f_.order0RunShift);
+        if (m_.RunLengths()) {
+            if (m_.RunWeight() == 0) {
+                *repeats = decoder_->DecodeCount(models_->order0Runs, m_.Order0RunShift());
             } else {
                 *repeats = decoder_->DecodeCountMixed(models_->order0Runs,
                                                       models_->order1Runs + previous_ * 32,
-                                                      f_.order0RunShift, f_.order1RunShift,
-                                                      f_.runWeight);
+                                                      m_.Order0RunShift(), m_.Order1RunShift(),
+                                                      m_.RunWeight());
             }
         }
         uint32_t value = symbol;
-        if (f_.moveToFront) {
-            const uint32_t position = (symbol + (f_.runLengths ? 1u : 0u)) & 0xFFu;
+        if (m_.MoveToFront()) {
+            const uint32_t position = (symbol + (m_.RunLengths() ? 1u : 0u)) & 0xFFu;
             value = list_.At(position);
             list_.MoveToFront(position);
         }
@@ -121,28 +156,25 @@ public:
 
 private:
     RangeDecoder* decoder_;
-    const MethodFields f_;
+    const Method m_;
     CodingModelTables* models_;
     MoveToFrontList list_;
     uint32_t previous_ = 0;
 };
 
-}  // namespace
-
-bool EncodeTransformOutput(const uint8_t* lastColumn, uint32_t length, uint32_t word,
-                           CodingModelTables* models, MemoryStream* main,
-                           BlockProgressCounter* progress) {
-    const MethodFields fields = MethodFields::FromWord(word);
-    ResetModels(models, fields);
+template <typename Method>
+bool Encode(const uint8_t* lastColumn, uint32_t length, uint32_t word, CodingModelTables* models,
+            MemoryStream* main, BlockProgressCounter* progress) {
+    const Method method(word);
     RangeCoder coder;
     coder.StartEncoding(main);
-    SymbolEncoder symbols(&coder, fields, models);
+    SymbolEncoder<Method> symbols(&coder, method, models);
     uint32_t value = lastColumn[0];
     uint32_t repeats = 0;
     for (uint32_t p = 1; p < length; ++p) {
         const uint32_t x = lastColumn[p];
         if (x == value) ++repeats;
-        if (!fields.runLengths || x != value) {
+        if (!method.RunLengths() || x != value) {
             symbols.Put(value, repeats);
             value = x;
             repeats = 0;
@@ -154,14 +186,13 @@ bool EncodeTransformOutput(const uint8_t* lastColumn, uint32_t length, uint32_t 
     return !coder.Failed();
 }
 
-void DecodeTransformOutput(MemoryStream* main, uint32_t length, uint32_t word,
-                           CodingModelTables* models, uint8_t* output, BlockProgressCounter* progress) {
-    const MethodFields fields = MethodFields::FromWord(word);
-    if (!fields.IsDecodable()) throw VmlException(kVmlReadFailure);
-    ResetModels(models, fields);
+template <typename Method>
+void Decode(MemoryStream* main, uint32_t length, uint32_t word, CodingModelTables* models,
+            uint8_t* output, BlockProgressCounter* progress) {
+    const Method method(word);
     RangeDecoder decoder;
     decoder.StartDecoding(main);
-    SymbolDecoder symbols(&decoder, fields, models);
+    SymbolDecoder<Method> symbols(&decoder, method, models);
     uint32_t written = 0;
     uint32_t threshold = kProgressInterval;
     while (written < length) {
@@ -174,5 +205,56 @@ void DecodeTransformOutput(MemoryStream* main, uint32_t length, uint32_t word,
             threshold += kProgressInterval;
             progress->Step();
         }
+    }
+}
+
+// The words the compressor chooses, without the noise flag, which does not
+// change the coding.
+const uint32_t kChosenRunLengthWord = kFixedMethodWord;
+const uint32_t kChosenMiddleWord = 0x00202040u;
+const uint32_t kChosenLowRunWord = 0x00203050u;
+const uint32_t kChosenHighRunWord = 0x00201030u;
+const uint32_t kChosenSkewedWord = 0x00301030u;
+
+}  // namespace
+
+bool EncodeTransformOutput(const uint8_t* lastColumn, uint32_t length, uint32_t word,
+                           CodingModelTables* models, MemoryStream* main,
+                           BlockProgressCounter* progress) {
+    ResetModels(models, MethodFields::FromWord(word));
+    switch (word & ~kNoiseFlag) {
+        case kChosenRunLengthWord:
+            return Encode<ConstantMethod<kChosenRunLengthWord>>(lastColumn, length, word, models, main, progress);
+        case kChosenMiddleWord:
+            return Encode<ConstantMethod<kChosenMiddleWord>>(lastColumn, length, word, models, main, progress);
+        case kChosenLowRunWord:
+            return Encode<ConstantMethod<kChosenLowRunWord>>(lastColumn, length, word, models, main, progress);
+        case kChosenHighRunWord:
+            return Encode<ConstantMethod<kChosenHighRunWord>>(lastColumn, length, word, models, main, progress);
+        case kChosenSkewedWord:
+            return Encode<ConstantMethod<kChosenSkewedWord>>(lastColumn, length, word, models, main, progress);
+        default:
+            return Encode<RuntimeMethod>(lastColumn, length, word, models, main, progress);
+    }
+}
+
+void DecodeTransformOutput(MemoryStream* main, uint32_t length, uint32_t word,
+                           CodingModelTables* models, uint8_t* output, BlockProgressCounter* progress) {
+    const MethodFields fields = MethodFields::FromWord(word);
+    if (!fields.IsDecodable()) throw VmlException(kVmlReadFailure);
+    ResetModels(models, fields);
+    switch (word & ~kNoiseFlag) {
+        case kChosenRunLengthWord:
+            return Decode<ConstantMethod<kChosenRunLengthWord>>(main, length, word, models, output, progress);
+        case kChosenMiddleWord:
+            return Decode<ConstantMethod<kChosenMiddleWord>>(main, length, word, models, output, progress);
+        case kChosenLowRunWord:
+            return Decode<ConstantMethod<kChosenLowRunWord>>(main, length, word, models, output, progress);
+        case kChosenHighRunWord:
+            return Decode<ConstantMethod<kChosenHighRunWord>>(main, length, word, models, output, progress);
+        case kChosenSkewedWord:
+            return Decode<ConstantMethod<kChosenSkewedWord>>(main, length, word, models, output, progress);
+        default:
+            return Decode<RuntimeMethod>(main, length, word, models, output, progress);
     }
 }

@@ -220,10 +220,25 @@ public:
         return value;
     }
 
+    // The symbol decoders read both children's probabilities while the
+    // current bit is still being decided, so that the next decision does not
+    // wait for its model loads. The children are other models than the one
+    // being adapted, so the values are the same as read one after the other.
     uint32_t DecodeSymbol(BitModel* tree, unsigned shift) {
         CoderInterval r = Load();
         uint32_t node = 1;
-        for (int i = 0; i < 8; ++i) node = 2 * node + Bit(r, tree[node], shift);
+        uint32_t p = tree[1];
+        for (int i = 0; i < 7; ++i) {
+            const uint32_t child = 2 * node;
+            const uint32_t ifZero = tree[child];
+            const uint32_t ifOne = tree[child + 1];
+            Normalize(r);
+            const unsigned bit = Decide(r, p * (r.range >> 12));
+            AdaptBitModel(tree[node], shift, bit);
+            node = child + bit;
+            p = bit ? ifOne : ifZero;
+        }
+        node = 2 * node + Bit(r, tree[node], shift);
         Store(r);
         return node - 256;
     }
@@ -232,9 +247,19 @@ public:
                                unsigned weight) {
         CoderInterval r = Load();
         uint32_t node = 1;
-        for (int i = 0; i < 8; ++i) {
-            node = 2 * node + MixedBit(r, tree0[node], tree1[node], shift0, shift1, weight);
+        uint32_t p = MixedProbability(tree0[1], tree1[1], weight);
+        for (int i = 0; i < 7; ++i) {
+            const uint32_t child = 2 * node;
+            const uint32_t ifZero = MixedProbability(tree0[child], tree1[child], weight);
+            const uint32_t ifOne = MixedProbability(tree0[child + 1], tree1[child + 1], weight);
+            Normalize(r);
+            const unsigned bit = Decide(r, p * (r.range >> 12));
+            AdaptBitModel(tree0[node], shift0, bit);
+            AdaptBitModel(tree1[node], shift1, bit);
+            node = child + bit;
+            p = bit ? ifOne : ifZero;
         }
+        node = 2 * node + MixedBit(r, tree0[node], tree1[node], shift0, shift1, weight);
         Store(r);
         return node - 256;
     }
