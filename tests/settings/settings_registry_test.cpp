@@ -1,6 +1,10 @@
 // The registry store, the password protection and the shell integration on
 // the real registry and shell (under Wine in the cross build).
 #include <windows.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shlguid.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +55,39 @@ std::vector<uint8_t> RawValue(const char* subKey, const char* name, DWORD* type)
     if (result != ERROR_SUCCESS) return {};
     data.resize(size);
     return data;
+}
+
+struct ShortcutContents {
+    std::string target;
+    std::string arguments;
+    bool loaded = false;
+};
+
+ShortcutContents ReadShortcut(const std::string& linkPath) {
+    ShortcutContents contents;
+    HRESULT initialised = CoInitialize(nullptr);
+    IShellLinkA* link = nullptr;
+    if (CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                         reinterpret_cast<void**>(&link)) == S_OK) {
+        IPersistFile* file = nullptr;
+        if (link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)) == S_OK) {
+            WCHAR widePath[MAX_PATH] = {0};
+            MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, MAX_PATH);
+            if (file->Load(widePath, STGM_READ) == S_OK) {
+                char text[MAX_PATH] = {0};
+                link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH);
+                contents.target = text;
+                text[0] = 0;
+                link->GetArguments(text, MAX_PATH);
+                contents.arguments = text;
+                contents.loaded = true;
+            }
+            file->Release();
+        }
+        link->Release();
+    }
+    if (SUCCEEDED(initialised)) CoUninitialize();
+    return contents;
 }
 
 bool Contains(const std::vector<uint8_t>& data, const std::string& text) {
@@ -294,8 +331,15 @@ TEST_F(SettingsRegistryTest, SendToShortcutIsMadeAndRemovedOnSaveOnly) {
 
     SaveEnvironmentSettings();
     EXPECT_TRUE(PathExists(link));
-    SaveEnvironmentSettings();  // rebuilt over the old one
-    EXPECT_TRUE(PathExists(link));
+    ShortcutContents contents = ReadShortcut(link);
+    ASSERT_TRUE(contents.loaded);
+    EXPECT_EQ(contents.target, ExecutablePath());
+    EXPECT_EQ(contents.arguments, "");
+
+    // A link left by an old location of the program is rebuilt.
+    ASSERT_EQ(CreateShortcut(link, "C:\\old place\\Zirkonpack.exe", "", "", 0), 1);
+    SaveEnvironmentSettings();
+    EXPECT_EQ(ReadShortcut(link).target, ExecutablePath());
 
     EnvironmentSettings environment = Environment();
     environment.SendTo = 0;
@@ -395,6 +439,7 @@ TEST(ShortcutTest, CreatesALinkFile) {
     DeleteFileA(link.c_str());
     EXPECT_EQ(CreateShortcut(link, ExecutablePath(), "--x", "C:\\", 0), 1);
     EXPECT_TRUE(PathExists(link));
+    EXPECT_EQ(ReadShortcut(link).arguments, "--x");
     DeleteFileA(link.c_str());
     EXPECT_EQ(CreateShortcut("Q:\\no such drive\\x.lnk", ExecutablePath(), "", "", 0), 0);
 }
