@@ -1,0 +1,302 @@
+// The engine on a pool of workers writes the same archive bytes, makes the
+// same callback calls in the same order and meets failures at the same
+// place as the engine with one codec.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "archive/archive_engine.h"
+#include "codec/block_head.h"
+#include "parallel_test_support.h"
+
+namespace {
+
+enum class Layout { kManySmall, kSeveralMiB, kMixed };
+
+struct Case {
+    const char* name;
+    bool solid;
+    bool encrypted;
+    Layout layout;
+    uint32_t workers;
+};
+
+void MakeSources(const ScratchDir& dir, Layout layout) {
+    uint32_t seed = 1;
+    if (layout != Layout::kSeveralMiB) {
+        for (int i = 0; i < 120; ++i) {
+            const size_t size = (i * 7919u) % 9000u;
+            char name[64];
+            std::snprintf(name, sizeof(name), "src/d%d/f%03d.%s", i % 5, i, i % 3 ? "txt" : "bin");
+            WriteBytes(dir.At(name), MakeMixedContent(size, seed++));
+        }
+        std::filesystem::create_directories(dir.At("src/empty"));
+    }
+    if (layout != Layout::kManySmall) {
+        WriteBytes(dir.At("src/big/a.dat"), MakeMixedContent(3 * 1048576 + 1000, seed++));
+        WriteBytes(dir.At("src/big/b.dat"), MakeMixedContent(1048576, seed++));
+        WriteBytes(dir.At("src/big/c.dat"), MakeMixedContent(2 * 1048576 + 1, seed++));
+    }
+    // One fixed time for everything, so that trees made apart give the same archive.
+    const auto fixed = std::filesystem::file_time_type() + std::chrono::hours(24 * 365 * 40);
+    for (const auto& item : std::filesystem::recursive_directory_iterator(dir.At("src"))) {
+        std::filesystem::last_write_time(item.path(), fixed);
+    }
+}
+
+void SetOptions(ArchiveEngine& engine, const Case& c, uint32_t workers) {
+    engine.workerCount = workers;
+    engine.compressFiles = true;
+    engine.compressHeader = true;
+    engine.solid = c.solid;
+    engine.encryptFiles = c.encrypted ? 1 : 0;
+    engine.encryptHeader = c.encrypted ? 1 : 0;
+    engine.key = c.encrypted ? "parallel secret" : "";
+}
+
+struct BuildResult {
+    bool ok = false;
+    Bytes archive;
+    CallLog log;
+};
+
+BuildResult BuildWith(const ScratchDir& dir, const Case& c, uint32_t workers, const std::string& name) {
+    ArchiveEngine engine;
+    BuildResult result;
+    EXPECT_TRUE(engine.AllocateBuffers());
+    RecordCalls(engine, result.log);
+    SetOptions(engine, c, workers);
+    engine.SetArchivePath(dir.At(name));
+    engine.sources.push_back(dir.At("src"));
+    result.ok = engine.Build();
+    result.archive = ReadBytes(dir.At(name));
+    return result;
+}
+
+struct ExtractResult {
+    bool ok = false;
+    CallLog log;
+    std::vector<std::pair<std::string, Bytes>> tree;
+};
+
+ExtractResult ExtractWith(const ScratchDir& dir, const std::string& archive, const std::string& key,
+                          uint32_t workers, const std::string& out, bool verifyOnly) {
+    ArchiveEngine engine;
+    ExtractResult result;
+    EXPECT_TRUE(engine.AllocateBuffers());
+    RecordCalls(engine, result.log);
+    engine.workerCount = workers;
+    engine.SetArchivePath(dir.At(archive));
+    engine.encryptFiles = key.empty() ? 0 : 1;
+    engine.encryptHeader = key.empty() ? 0 : 1;
+    engine.key = key;
+    engine.outputFolder = dir.At(out);
+    engine.verifyOnly = verifyOnly;
+    result.ok = engine.ExtractAll();
+    result.tree = ReadTree(dir.At(out));
+    return result;
+}
+
+class ParallelEngineTest : public ::testing::TestWithParam<Case> {};
+
+}  // namespace
+
+TEST_P(ParallelEngineTest, SameArchiveSameCallsSameFiles) {
+    const Case& c = GetParam();
+    ScratchDir dir;
+    MakeSources(dir, c.layout);
+
+    const BuildResult one = BuildWith(dir, c, 1, "one.zrk");
+    const BuildResult many = BuildWith(dir, c, c.workers, "many.zrk");
+    ASSERT_TRUE(one.ok);
+    ASSERT_TRUE(many.ok);
+    EXPECT_TRUE(one.archive == many.archive) << "archives differ";
+    EXPECT_EQ(one.log.lines, many.log.lines);
+
+    const std::string key = c.encrypted ? "parallel secret" : "";
+    const ExtractResult outOne = ExtractWith(dir, "one.zrk", key, 1, "out1", false);
+    const ExtractResult outMany = ExtractWith(dir, "one.zrk", key, c.workers, "outN", false);
+    ASSERT_TRUE(outOne.ok);
+    ASSERT_TRUE(outMany.ok);
+    EXPECT_TRUE(outOne.tree == outMany.tree);
+    // Relative names differ only by the log's output folder.
+    ASSERT_EQ(outOne.log.lines.size(), outMany.log.lines.size());
+    for (size_t i = 0; i < outOne.log.lines.size(); ++i) {
+        std::string expected = outOne.log.lines[i];
+        const size_t at = expected.find("out1");
+        if (at != std::string::npos) expected.replace(at, 4, "outN");
+        EXPECT_EQ(expected, outMany.log.lines[i]) << "call " << i;
+    }
+
+    const ExtractResult testOne = ExtractWith(dir, "one.zrk", key, 1, "t", true);
+    const ExtractResult testMany = ExtractWith(dir, "one.zrk", key, c.workers, "t", true);
+    EXPECT_TRUE(testOne.ok);
+    EXPECT_TRUE(testMany.ok);
+    EXPECT_EQ(testOne.log.lines, testMany.log.lines);
+}
+
+// The extracted tree holds exactly the sources.
+TEST(ParallelEngineContentTest, ExtractedFilesAreTheSources) {
+    ScratchDir dir;
+    MakeSources(dir, Layout::kMixed);
+    const Case c{"solid", true, false, Layout::kMixed, 4};
+    ASSERT_TRUE(BuildWith(dir, c, 4, "a.zrk").ok);
+    const ExtractResult out = ExtractWith(dir, "a.zrk", "", 4, "out", false);
+    ASSERT_TRUE(out.ok);
+    const auto sources = ReadTree(dir.At("src"));
+    ASSERT_EQ(out.tree.size(), sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        EXPECT_EQ(out.tree[i].first, "src/" + sources[i].first);
+        EXPECT_TRUE(out.tree[i].second == sources[i].second) << sources[i].first;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ParallelEngineTest,
+    ::testing::Values(Case{"PerFileManySmall", false, false, Layout::kManySmall, 4},
+                      Case{"PerFileSeveralMiB", false, false, Layout::kSeveralMiB, 3},
+                      Case{"SolidMixed", true, false, Layout::kMixed, 4},
+                      Case{"SolidManySmall", true, false, Layout::kManySmall, 2},
+                      Case{"PerFileEncrypted", false, true, Layout::kMixed, 4},
+                      Case{"SolidEncrypted", true, true, Layout::kMixed, 3},
+                      Case{"MoreWorkersThanBlocks", true, false, Layout::kManySmall, 16},
+                      Case{"PerFileMoreWorkersThanBlocks", false, true, Layout::kSeveralMiB, 16}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Offsets of the block containers of a data area that starts behind the
+// 16-byte lead record, for `count` blocks.
+std::vector<size_t> BlockOffsets(const Bytes& archive, size_t count) {
+    std::vector<size_t> offsets;
+    size_t at = 16;
+    while (offsets.size() < count) {
+        offsets.push_back(at);
+        BlockHead head = ReadHeadStart(&archive[at]);
+        if (head.form != BlockForm::kStored) ReadCodedHeadFields(&archive[at], &head);
+        at += static_cast<size_t>(head.ContainerLength());
+    }
+    return offsets;
+}
+
+enum class Damage { kTag, kPrimaryIndex, kPayload, kLengthPastEntry };
+
+struct DamageCase {
+    const char* name;
+    bool solid;
+    Damage damage;
+};
+
+class ParallelDamageTest : public ::testing::TestWithParam<DamageCase> {};
+
+}  // namespace
+
+TEST_P(ParallelDamageTest, ADamagedBlockInTheMiddleGivesTheSameEventsAndResult) {
+    const DamageCase& d = GetParam();
+    ScratchDir dir;
+    MakeSources(dir, Layout::kSeveralMiB);
+    const Case c{"", d.solid, false, Layout::kSeveralMiB, 1};
+    BuildResult built = BuildWith(dir, c, 1, "good.zrk");
+    ASSERT_TRUE(built.ok);
+    // Block 2 lies in the middle of the first big file in both layouts
+    // (a.dat comes first and has four blocks).
+    Bytes& bytes = built.archive;
+    const size_t block = BlockOffsets(bytes, 3)[1];
+    ASSERT_NE(FormOfTag(&bytes[block]), BlockForm::kStored);
+    switch (d.damage) {
+        case Damage::kTag:
+            std::memcpy(&bytes[block], "QQQQ", 4);
+            break;
+        case Damage::kPrimaryIndex:
+            StoreLittleEndian32(&bytes[block + 12], 0x7FFFFFFF);
+            break;
+        case Damage::kPayload:
+            for (size_t i = 40; i < 400; ++i) bytes[block + i] ^= 0x5A;
+            break;
+        case Damage::kLengthPastEntry:
+            // A smaller unpacked length: the entry then needs one more block
+            // than it has, and takes the first block of the next entry.
+            StoreLittleEndian32(&bytes[block + 4], LoadLittleEndian32(&bytes[block + 4]) - 1);
+            break;
+    }
+    ASSERT_TRUE(WriteBytes(dir.At("bad.zrk"), bytes));
+
+    for (bool verifyOnly : {false, true}) {
+        SCOPED_TRACE(verifyOnly ? "test" : "extract");
+        const ExtractResult one = ExtractWith(dir, "bad.zrk", "", 1, "out", verifyOnly);
+        for (uint32_t workers : {2u, 5u}) {
+            SCOPED_TRACE(workers);
+            std::filesystem::remove_all(dir.At("out"));
+            const ExtractResult many = ExtractWith(dir, "bad.zrk", "", workers, "out", verifyOnly);
+            EXPECT_EQ(one.ok, many.ok);
+            EXPECT_EQ(one.log.lines, many.log.lines);
+            EXPECT_TRUE(one.tree == many.tree);
+        }
+        std::filesystem::remove_all(dir.At("out"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, ParallelDamageTest,
+    ::testing::Values(DamageCase{"SolidTag", true, Damage::kTag},
+                      DamageCase{"SolidPrimaryIndex", true, Damage::kPrimaryIndex},
+                      DamageCase{"SolidPayload", true, Damage::kPayload},
+                      DamageCase{"SolidLength", true, Damage::kLengthPastEntry},
+                      DamageCase{"PerFileTag", false, Damage::kTag},
+                      DamageCase{"PerFilePrimaryIndex", false, Damage::kPrimaryIndex},
+                      DamageCase{"PerFilePayload", false, Damage::kPayload},
+                      DamageCase{"PerFileLength", false, Damage::kLengthPastEntry}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// Deletes one source file when the engine announces the first one, so that
+// it cannot be opened when its turn comes, with blocks still in flight.
+static std::string gFileToDelete;
+static int DeleteOnFirstAnnounce(uint32_t code, std::string text, ArchiveEngine* engine) {
+    CallLog& log = *static_cast<CallLog*>(engine->context);
+    log.lines.push_back(std::to_string(code) + " " + text);
+    if (code == kEventCompressingFile && !gFileToDelete.empty()) {
+        std::filesystem::remove(gFileToDelete);
+        gFileToDelete.clear();
+    }
+    return code == kEventSourceOpenFailed ? log.openFailedAnswer : 0;
+}
+
+TEST(ParallelBuildFailureTest, ASourceThatVanishesIsAskedAboutInTurn) {
+    for (bool solid : {false, true}) {
+        for (int answer : {0, 1}) {
+            SCOPED_TRACE(std::string(solid ? "solid " : "per-file ") + std::to_string(answer));
+            std::vector<CallLog> logs;
+            std::vector<Bytes> archives;
+            std::vector<bool> results;
+            for (uint32_t workers : {1u, 4u}) {
+                ScratchDir dir;
+                MakeSources(dir, Layout::kSeveralMiB);
+                ArchiveEngine engine;
+                ASSERT_TRUE(engine.AllocateBuffers());
+                CallLog log;
+                log.openFailedAnswer = answer;
+                RecordCalls(engine, log);
+                engine.eventCallback = &DeleteOnFirstAnnounce;
+                SetOptions(engine, Case{"", solid, false, Layout::kSeveralMiB, workers}, workers);
+                engine.SetArchivePath(dir.At("a.zrk"));
+                engine.sources.push_back(dir.At("src"));
+                gFileToDelete = dir.At("src/big/c.dat");
+                results.push_back(engine.Build());
+                // Paths differ by scratch folder; keep what follows it.
+                for (std::string& line : log.lines) {
+                    const size_t at = line.find(dir.Path());
+                    if (at != std::string::npos) line.erase(at, dir.Path().size());
+                }
+                logs.push_back(log);
+                archives.push_back(ReadBytes(dir.At("a.zrk")));
+            }
+            EXPECT_EQ(results[0], answer == 0);
+            EXPECT_EQ(results[0], results[1]);
+            EXPECT_EQ(logs[0].lines, logs[1].lines);
+            EXPECT_TRUE(archives[0] == archives[1]);
+        }
+    }
+}

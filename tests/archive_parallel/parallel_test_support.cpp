@@ -1,0 +1,112 @@
+#include "parallel_test_support.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() {
+    static std::atomic<int> counter{0};
+    const fs::path base = fs::temp_directory_path() /
+                          ("zrk-parallel-" + std::to_string(reinterpret_cast<uintptr_t>(this) & 0xFFFFFF) +
+                           "-" + std::to_string(counter++));
+    fs::remove_all(base);
+    fs::create_directories(base);
+    path_ = base.string();
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::string ScratchDir::At(const std::string& relative) const {
+    return (fs::path(path_) / fs::path(relative)).string();
+}
+
+Bytes MakeMixedContent(size_t size, uint32_t seed) {
+    static const char* const kWords[] = {"block ", "archive ", "sorted ", "model ", "range ",
+                                         "coder\n", "piece ", "{ return 0; }\n", "worker ", "#include "};
+    Bytes out;
+    out.reserve(size);
+    uint32_t state = seed * 2654435761u + 12345u;
+    auto next = [&state]() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    while (out.size() < size) {
+        const uint32_t r = next();
+        switch (r % 8) {
+            case 0:  // a run
+                out.insert(out.end(), 20 + r % 300, static_cast<uint8_t>(r >> 8));
+                break;
+            case 1:  // noise
+                for (int i = 0; i < 64; ++i) out.push_back(static_cast<uint8_t>(next()));
+                break;
+            case 2:  // a long repeat of what came before
+                if (out.size() > 5000) {
+                    const size_t from = out.size() - 5000 + r % 3000;
+                    for (size_t i = 0; i < 1500; ++i) out.push_back(out[from + i]);
+                }
+                break;
+            default: {
+                const char* word = kWords[(r >> 4) % 10];
+                while (*word) out.push_back(static_cast<uint8_t>(*word++));
+            }
+        }
+    }
+    out.resize(size);
+    return out;
+}
+
+bool WriteBytes(const std::string& path, const Bytes& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
+Bytes ReadBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+static int RecordEvent(uint32_t code, std::string text, ArchiveEngine* engine) {
+    CallLog& log = *static_cast<CallLog*>(engine->context);
+    char line[32];
+    std::snprintf(line, sizeof(line), "event %08X ", code);
+    log.lines.push_back(line + text);
+    if (code == kEventSourceOpenFailed) return log.openFailedAnswer;
+    return 0;
+}
+
+static int RecordProgress(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow, uint32_t totalHigh,
+                          ArchiveEngine* engine) {
+    CallLog& log = *static_cast<CallLog*>(engine->context);
+    const uint64_t done = (uint64_t(doneHigh) << 32) | doneLow;
+    const uint64_t total = (uint64_t(totalHigh) << 32) | totalLow;
+    log.lines.push_back("progress " + std::to_string(done) + "/" + std::to_string(total));
+    return 0;
+}
+
+void RecordCalls(ArchiveEngine& engine, CallLog& log) {
+    engine.context = &log;
+    engine.eventCallback = &RecordEvent;
+    engine.progressCallback = &RecordProgress;
+}
+
+std::vector<std::pair<std::string, Bytes>> ReadTree(const std::string& folder) {
+    std::vector<std::pair<std::string, Bytes>> tree;
+    if (!fs::exists(folder)) return tree;
+    for (const fs::directory_entry& item : fs::recursive_directory_iterator(folder)) {
+        if (!item.is_regular_file()) continue;
+        tree.emplace_back(fs::relative(item.path(), folder).generic_string(), ReadBytes(item.path().string()));
+    }
+    std::sort(tree.begin(), tree.end());
+    return tree;
+}

@@ -1,0 +1,42 @@
+// Helpers of the pool tests: a scratch folder, deterministic file contents,
+// whole-file reads and writes, and an engine run that records every event
+// and progress call in the order the engine made them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/archive_engine.h"
+
+typedef std::vector<uint8_t> Bytes;
+
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& Path() const { return path_; }
+    std::string At(const std::string& relative) const;
+
+private:
+    std::string path_;
+};
+
+// Text-like bytes with repeats, long runs and some noise: the codec's
+// pre-pass, transform and both coded forms all get work. Same for a seed.
+Bytes MakeMixedContent(size_t size, uint32_t seed);
+bool WriteBytes(const std::string& path, const Bytes& bytes);
+Bytes ReadBytes(const std::string& path);
+
+// Every call the engine made to its callbacks, one line each.
+struct CallLog {
+    std::vector<std::string> lines;
+    int openFailedAnswer = 0;  // answer to a source that cannot be opened
+};
+// Installs callbacks that append to `log` (context = log).
+void RecordCalls(ArchiveEngine& engine, CallLog& log);
+
+// Every file below `folder` with its content, by relative name, sorted.
+std::vector<std::pair<std::string, Bytes>> ReadTree(const std::string& folder);
