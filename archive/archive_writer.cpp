@@ -72,13 +72,16 @@ bool ArchiveEngine::Build() {
     FileStream archive;
     if (!archive.Open(temporary, ModeCreate)) return false;
     bool complete = false;
+    PreparePool(compressFiles);
     try {
         if (hasPrefix && prefix != nullptr && prefixLength > 0) {
             WriteLimited(archive, prefix, prefixLength);
         }
         complete = WriteArchive(archive, list);
     } catch (const VmlException& e) {
-        RaiseEvent(e.Code() == kVmlWriteFailure ? kEventArchiveWriteFailed : kEventSourceReadFailed,
+        // Blocks still coding on the pool come before the failure.
+        const uint32_t code = FinishAfterFailure(archive, e.Code());
+        RaiseEvent(code == kVmlWriteFailure ? kEventArchiveWriteFailed : kEventSourceReadFailed,
                    std::string());
         complete = false;
     }
