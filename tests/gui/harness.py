@@ -49,6 +49,7 @@ read_text(h) (GetWindowTextW), never from a screenshot.
 
 import fcntl
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -241,8 +242,9 @@ class WineSession:
         subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
         self._probe = subprocess.Popen(
-            ["wine", self.winprobe_exe, "serve"], env=self.env,
+            ["wine", self.winprobe_exe, "serve"], env=self.env, bufsize=0,
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self._pending = b""
         self._request(["windows"], timeout=120)  # the probe is up
 
     def _start_xvfb(self):
@@ -331,18 +333,32 @@ class WineSession:
         line = "\t".join(_escape(str(f)) for f in fields) + "\n"
         self._probe.stdin.write(line.encode("utf-8"))
         self._probe.stdin.flush()
-        # The probe answers every request within its own timeouts.
-        answer = self._probe.stdout.readline()
-        if not answer:
-            raise HarnessError("winprobe ended")
+        answer = self._read_answer(timeout)
         parts = [_unescape(p) for p in answer.decode("utf-8").rstrip("\r\n").split("\t")]
         if parts[0] != "ok":
             raise HarnessError("%s: %s" % (" ".join(map(str, fields)), " ".join(parts[1:])))
         return parts[1:]
 
+    def _read_answer(self, timeout):
+        # The probe answers within its own timeouts; a probe that hangs past
+        # ours fails the request instead of the whole test run.
+        deadline = time.time() + timeout
+        fd = self._probe.stdout.fileno()
+        while b"\n" not in self._pending:
+            left = deadline - time.time()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                raise HarnessError("winprobe did not answer within %.0f s" % timeout)
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                raise HarnessError("winprobe ended")
+            self._pending += chunk
+        answer, self._pending = self._pending.split(b"\n", 1)
+        return answer
+
     def find_window(self, cls=None, title=None, timeout=DEFAULT_TIMEOUT):
         """A visible top-level window by class and/or title ("x*": prefix)."""
-        found = self._request(["find", cls or "", title or "", int(timeout * 1000)])
+        found = self._request(["find", cls or "", title or "", int(timeout * 1000)],
+                              timeout=timeout + 30)
         return int(found[0])
 
     def windows(self):
@@ -351,7 +367,7 @@ class WineSession:
                 for i in range(0, len(f), 5)]
 
     def wait_gone(self, hwnd, timeout=DEFAULT_TIMEOUT):
-        self._request(["gone", hwnd, int(timeout * 1000)])
+        self._request(["gone", hwnd, int(timeout * 1000)], timeout=timeout + 30)
 
     def read_text(self, hwnd, control_id=-1):
         return self._request(["text", hwnd, control_id])[0]
