@@ -16,6 +16,14 @@
 
 #include "platform/memory_stream.h"
 
+// The symbol and count coders are inlined into the coding loops, where the
+// shifts and weights of the chosen method words are constants.
+#if defined(__GNUC__)
+#define ZRK_CODER_INLINE inline __attribute__((always_inline))
+#else
+#define ZRK_CODER_INLINE inline
+#endif
+
 // Probability that the next bit is 0, out of 4096. With an adaptation shift
 // of 1 or more it stays within 1..4095.
 typedef uint16_t BitModel;
@@ -87,7 +95,7 @@ public:
 
     // An 8-bit symbol through a tree of 256 models (entry 0 unused), the
     // most significant bit first.
-    void EncodeSymbol(BitModel* tree, uint32_t value, unsigned shift) {
+    ZRK_CODER_INLINE void EncodeSymbol(BitModel* tree, uint32_t value, unsigned shift) {
         CoderInterval r = Load();
         uint32_t node = 1;
         for (int i = 7; i >= 0; --i) {
@@ -98,7 +106,7 @@ public:
         Store(r);
     }
 
-    void EncodeSymbolMixed(BitModel* tree0, BitModel* tree1, uint32_t value, unsigned shift0,
+    ZRK_CODER_INLINE void EncodeSymbolMixed(BitModel* tree0, BitModel* tree1, uint32_t value, unsigned shift0,
                            unsigned shift1, unsigned weight) {
         CoderInterval r = Load();
         uint32_t node = 1;
@@ -112,7 +120,7 @@ public:
 
     // Adaptive Elias-gamma code of a 32-bit count through a row of 32 models:
     // the bit length as a unary code, then the bits below the leading one.
-    void EncodeCount(BitModel* row, uint32_t value, unsigned shift) {
+    ZRK_CODER_INLINE void EncodeCount(BitModel* row, uint32_t value, unsigned shift) {
         CoderInterval r = Load();
         unsigned length = 32;
         for (unsigned i = 0; i < 32; ++i) {
@@ -127,7 +135,7 @@ public:
         if (length > 1) EncodeDirectBits(value, length - 1);
     }
 
-    void EncodeCountMixed(BitModel* row0, BitModel* row1, uint32_t value, unsigned shift0,
+    ZRK_CODER_INLINE void EncodeCountMixed(BitModel* row0, BitModel* row1, uint32_t value, unsigned shift0,
                           unsigned shift1, unsigned weight) {
         CoderInterval r = Load();
         unsigned length = 32;
@@ -224,7 +232,7 @@ public:
     // current bit is still being decided, so that the next decision does not
     // wait for its model loads. The children are other models than the one
     // being adapted, so the values are the same as read one after the other.
-    uint32_t DecodeSymbol(BitModel* tree, unsigned shift) {
+    ZRK_CODER_INLINE uint32_t DecodeSymbol(BitModel* tree, unsigned shift) {
         CoderInterval r = Load();
         uint32_t node = 1;
         uint32_t p = tree[1];
@@ -243,7 +251,7 @@ public:
         return node - 256;
     }
 
-    uint32_t DecodeSymbolMixed(BitModel* tree0, BitModel* tree1, unsigned shift0, unsigned shift1,
+    ZRK_CODER_INLINE uint32_t DecodeSymbolMixed(BitModel* tree0, BitModel* tree1, unsigned shift0, unsigned shift1,
                                unsigned weight) {
         CoderInterval r = Load();
         uint32_t node = 1;
@@ -264,7 +272,7 @@ public:
         return node - 256;
     }
 
-    uint32_t DecodeCount(BitModel* row, unsigned shift) {
+    ZRK_CODER_INLINE uint32_t DecodeCount(BitModel* row, unsigned shift) {
         CoderInterval r = Load();
         unsigned length = 0;
         while (length < 32 && Bit(r, row[length], shift) == 0) ++length;
@@ -272,7 +280,7 @@ public:
         return CountFromLength(length);
     }
 
-    uint32_t DecodeCountMixed(BitModel* row0, BitModel* row1, unsigned shift0, unsigned shift1,
+    ZRK_CODER_INLINE uint32_t DecodeCountMixed(BitModel* row0, BitModel* row1, unsigned shift0, unsigned shift1,
                               unsigned weight) {
         CoderInterval r = Load();
         unsigned length = 0;
