@@ -117,6 +117,26 @@ class ExtractDialogTest(DialogTestCase):
         self.assertEqual(record["password"], "stored")
 
 
+    def test_double_byte_folder_names(self):
+        # 表 ends in the byte 0x5C in Shift-JIS: the path must survive the
+        # trip through the ANSI code page whole.
+        s = self.session
+        existing = s.windows_path(self.make_folder("表示フォルダ"))
+        missing = s.windows_path(s.scratch) + "\\表の中"
+        program, h = self.open_dialog(EXTRACT)
+        s.click(h, OUT_CHOSEN)
+        self.wait_enabled(h, OUT_PATH)
+        s.set_text(h, OUT_PATH, missing)
+        s.click(h, IDOK)
+        self.expect_notice("指定された出力先(" + missing + ")は存在しません。")
+        self.wait_checked(h, OUT_SOURCE)
+        s.click(h, OUT_CHOSEN)
+        self.wait_enabled(h, OUT_PATH)
+        s.set_text(h, OUT_PATH, existing)
+        record = self.finish(program, h, IDOK)
+        self.assertEqual(record["outputPathFlag"], "1")
+        self.assertEqual(record["outputPath"], existing)
+
 class DefaultExtractDialogTest(DialogTestCase):
 
     def test_defaults_dialog_loads_and_saves(self):
