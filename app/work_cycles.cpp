@@ -33,10 +33,22 @@ bool ApplicationIsBusy(ApplicationCore& application) {
     return application.requests.IsBusy();
 }
 
+// Prepares one request; false when it ends without a job. Memory running
+// out while a request is prepared ends that request, not the thread.
+static bool PrepareSafely(JobHost& host, JobRequest& request) {
+    try {
+        return PrepareRequest(host, request);
+    } catch (const VmlException&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 void RunRequestCycleOnce(ApplicationCore& application) {
     JobRequest request;
     if (application.requests.TakeFront(&request)) {
-        if (PrepareRequest(*application.host, request)) application.jobs.Append(request);
+        if (PrepareSafely(*application.host, request)) application.jobs.Append(request);
     } else {
         bool idle = !application.jobs.IsBusy();
         if (idle && application.startedWithCommandLine.load() == 1 && application.host->AutoCloseOn()) {
