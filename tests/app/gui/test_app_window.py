@@ -14,6 +14,17 @@ from app_session import (AppTestCase, COMPRESS_DONE, EXTRACT_DONE, IDCANCEL, IDN
 FILE_NAME_FIELDS = (0x480, 0x47C)  # classic and Explorer-style open dialogs
 
 
+def stripe_palette():
+    """The 16 stripe colours of the animated bar, dark blue to white."""
+    colours = []
+    for i in range(16):
+        t = i / 16.0
+        a = (t + 1) / 2
+        b = 256 * t ** 3
+        colours.append(tuple(max(0, min(255, int(b + k * a))) for k in (48, 128, 272)))
+    return colours
+
+
 class MainWindowCase(AppTestCase):
 
     def setUp(self):
@@ -51,6 +62,13 @@ class MainWindowCase(AppTestCase):
                               "-crop", "1x1+%d+%d" % (x, y), "info:"],
                              capture_output=True, timeout=60, text=True)
         return tuple(int(v) for v in out.stdout.strip().split(","))
+
+    def row(self, shot_path, x, y):
+        """The 320 pixels of one bar row as (r, g, b) tuples."""
+        out = subprocess.run(["convert", shot_path, "-crop", "320x1+%d+%d" % (x, y), "+repage",
+                              "-depth", "8", "rgb:-"], capture_output=True, timeout=60)
+        data = out.stdout
+        return [tuple(data[i:i + 3]) for i in range(0, len(data), 3)]
 
     def bar_origin(self, window):
         left, top, right, bottom = self.s.rect(window)
@@ -164,28 +182,60 @@ class WindowBehaviour(MainWindowCase):
         self.assertTrue(self.s.wait_until(visible))
         self.assert_idle_close(program, window)
 
-    def test_progress_bar_and_closing_while_busy(self):
+    def make_big_input(self):
         big = os.path.join(self.work, "big")
         os.makedirs(big)
         for i in range(6):
             with open(os.path.join(big, "part%d.bin" % i), "wb") as f:
                 f.write(os.urandom(24 * 1024 * 1024))
+        return big
+
+    def test_animated_bar_stripes(self):
+        self.write_settings({"Animation": 1})
+        big = self.make_big_input()
+        program, window = self.start()
+        x, y = self.bar_origin(window)
+        time.sleep(1)
+        idle = self.s.screenshot("animated-idle")
+        self.assertEqual(self.row(idle, x, y + 16), [(0, 0, 0)] * 320)  # empty bar: black
+        self.s.start(self.exe, [self.win(big)])
+        self.assertTrue(self.s.wait_until(
+            lambda: self.pixel(self.s.screenshot("animated-job"), x + 20, y + 8) != (0, 0, 0),
+            timeout=180, interval=0.5))
+        shot = self.s.screenshot_window(window, "main-window-animated", margin=8)
+        during = self.s.screenshot("animated-job")
+        palette = stripe_palette()
+        rows = [self.row(during, x, y + r) for r in range(32)]
+        for r in range(32):
+            self.assertIn(rows[r][0], palette, r)
+            self.assertEqual(rows[r][319], (0, 0, 0), r)
+        self.assertEqual(rows[0][0], rows[31][0])   # rows mirror around the middle
+        self.assertEqual(rows[15][0], rows[16][0])
+        self.s.close_window(window)
+        self.expect_message(text="強制終了しますか？", answer=IDYES)
+        self.assertEqual(program.wait(timeout=60), 0)
+        self.assertTrue(os.path.exists(shot))
+
+    def test_progress_bar_and_closing_while_busy(self):
+        big = self.make_big_input()
         program, window = self.start()
         x, y = self.bar_origin(window)
         idle = self.s.screenshot("idle")
         for column in (0, 100, 319):
             self.assertEqual(self.pixel(idle, x + column, y + 16), (255, 255, 255))
         self.s.start(self.exe, [self.win(big)])
-        # Wait until the bar has started to fill, then look at it.
-        def started():
+        # Wait until the bar has filled a little, then look at it.
+        def filling():
             shot = self.s.screenshot("during-job")
-            return self.pixel(shot, x, y + 16) == (0, 0, 0)
-        self.assertTrue(self.s.wait_until(started, timeout=120, interval=0.5))
+            return self.pixel(shot, x + 30, y + 16) == (0, 0, 0)
+        self.assertTrue(self.s.wait_until(filling, timeout=180, interval=0.5))
         shot = self.s.screenshot_window(window, "main-window-during-job", margin=8)
-        during = self.s.screenshot("during-job")
-        self.assertEqual(self.pixel(during, x, y), (0, 0, 0))
-        self.assertEqual(self.pixel(during, x, y + 31), (0, 0, 0))
-        self.assertEqual(self.pixel(during, x + 319, y + 16), (255, 255, 255))
+        row = self.row(shot_path=self.s.screenshot("during-job"), x=x, y=y + 16)
+        filled = row.index((255, 255, 255))
+        self.assertGreaterEqual(filled, 30)
+        self.assertLess(filled, 320)  # still running
+        self.assertEqual(row[:filled], [(0, 0, 0)] * filled)  # black from the left
+        self.assertEqual(row[filled:], [(255, 255, 255)] * (320 - filled))
         self.s.close_window(window)
         self.expect_message(text="強制終了しますか？", answer=IDNO)
         self.assertTrue(program.running())
