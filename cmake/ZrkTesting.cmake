@@ -25,14 +25,20 @@ else()
   set(ZRK_GTEST_LIBS GTest::gmock GTest::gtest_main)
 endif()
 
-# zrk_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# zrk_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>]
+#               [SERIAL] [RESOURCE_LOCK <lock>])
 # One GoogleTest executable; each of its cases becomes one CTest test, listed
 # when CTest runs (so cross-built executables are listed under Wine, not at
 # build time). Every test carries the label "native" or "wine" besides the
 # given ones. Window tests add the label "gui": under Wine they then run in a
 # prefix of their own on an Xvfb display that cmake/wine-run.sh starts.
+# The cases of one executable run in parallel, as separate processes; under
+# Wine they share one prefix (registry, drive C:). SERIAL runs the cases of
+# this executable one at a time (beside other executables), for cases that
+# share fixed registry keys or files; RESOURCE_LOCK <lock> does the same
+# across every executable that names the same lock.
 function(zrk_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "RESOURCE_LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ${ZRK_GTEST_LIBS} zrk_options)
   # The test's own labels go through the discovery step as one value (it
@@ -42,6 +48,11 @@ function(zrk_add_test name)
   set(properties "")
   if(labels)
     list(APPEND properties LABELS ${labels})
+  endif()
+  if(T_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  elseif(T_SERIAL)
+    list(APPEND properties RESOURCE_LOCK ${name})
   endif()
   if(ZRK_WINDOWS)
     set_property(DIRECTORY APPEND PROPERTY LABELS wine)
