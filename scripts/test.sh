@@ -96,6 +96,8 @@ fi
 windows_dir=$build_root/windows
 trap 'cmake/wine-run.sh --stop "$windows_dir" 2>/dev/null || true' EXIT
 if configure_and_build windows; then
+    # A server or display left from an earlier run would be reused: end it.
+    cmake/wine-run.sh --stop "$windows_dir" 2>/dev/null || true
     run_ctest windows "$windows_dir" -j "$jobs" -LE gui
     run_ctest windows-gui "$windows_dir" -j 2 -L gui
 fi
