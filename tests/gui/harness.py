@@ -8,7 +8,7 @@ side is tools/winprobe (winprobe.exe), kept running in the session's prefix
 and spoken to line by line.
 
 Environment (set by tests/gui/CMakeLists.txt for CTest):
-    ZRK_GUI_BUILD_DIR  the Windows build directory (template prefix lives here)
+    ZRK_GUI_BUILD_DIR  the Windows build directory (prefixes live in its gui-wine/)
     ZRK_WINPROBE       path of winprobe.exe
     ZRK_GUI_OUTPUT     folder for screenshots and logs (kept after the run)
     ZRK_DIALOG_HOST    path of dialog_host.exe (for the dialog tests)
@@ -104,7 +104,7 @@ def _boot_template(template, display):
             return
         shutil.rmtree(template, ignore_errors=True)
         env = _wine_env(template, display)
-        log = open(template + "-boot.log", "w")
+        log = open(os.path.join(os.path.dirname(template), "boot.log"), "w")
         try:
             subprocess.run(["wineboot", "-i"], env=env, stdin=subprocess.DEVNULL,
                            stdout=log, stderr=log, timeout=300, check=True)
@@ -229,11 +229,15 @@ class WineSession:
 
     def _start(self):
         self._start_xvfb()
-        template = os.path.join(self.build_dir, "gui-prefix-template")
+        # Every prefix folder is named "wineprefix", which the build's tools
+        # (the import check) know to skip.
+        wine_root = os.path.join(self.build_dir, "gui-wine")
+        template = os.path.join(wine_root, "wineprefix")
         _boot_template(template, self.display)
-        self._work = tempfile.mkdtemp(prefix="zrk-gui-%s-" % self.name,
-                                      dir=os.path.join(self.build_dir))
-        self.prefix = os.path.join(self._work, "prefix")
+        sessions = os.path.join(wine_root, "sessions")
+        os.makedirs(sessions, exist_ok=True)
+        self._work = tempfile.mkdtemp(prefix="%s-" % self.name, dir=sessions)
+        self.prefix = os.path.join(self._work, "wineprefix")
         # Files and folders a test makes for the program; removed with the session.
         self.scratch = os.path.join(self._work, "scratch")
         os.makedirs(self.scratch)
