@@ -50,12 +50,20 @@ export LC_ALL=ja_JP.UTF-8
 # No Mono or Gecko installer prompts, no crash dialogs waiting for a click.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
+# is_our_display PID: the recorded process still is an Xvfb (and not a
+# stranger that got the same number after a reboot).
+is_our_display() {
+    [ "$(cat "/proc/$1/comm" 2>/dev/null)" = Xvfb ]
+}
+
 if [ "$stop" = 1 ]; then
     for p in "$prefix" "$prefix-gui"; do
         [ -d "$p" ] && WINEPREFIX=$p wineserver -k >/dev/null 2>&1 || true
         if [ -f "$p.display" ]; then
             read -r _ xvfb_pid <"$p.display" || true
-            [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+            if [ -n "${xvfb_pid:-}" ] && is_our_display "$xvfb_pid"; then
+                kill "$xvfb_pid" 2>/dev/null || true
+            fi
             rm -f "$p.display"
         fi
     done
@@ -74,7 +82,7 @@ start_display() {
     state=$prefix.display
     if [ -f "$state" ]; then
         read -r number pid <"$state" || true
-        if [ -n "${pid:-}" ] && kill -0 "$pid" 2>/dev/null; then
+        if [ -n "${pid:-}" ] && is_our_display "$pid"; then
             export DISPLAY=:$number
             return 0
         fi
