@@ -74,7 +74,13 @@ void UpdateArchiveAssociation(bool associate) {
         SetKeyDefault(kArchiveExtensionKey, kProductName);
     } else {
         RegistryKey key;
-        key.DeleteSubKey(HKEY_CLASSES_ROOT, kArchiveExtensionKey);
+        if (key.DeleteSubKey(HKEY_CLASSES_ROOT, kArchiveExtensionKey)) return;
+        // NT refuses to delete a key that has sub-keys (the shell adds some
+        // to extension keys); the association then ends with its value.
+        if (key.Create(HKEY_CLASSES_ROOT, kArchiveExtensionKey)) {
+            key.DeleteValue("");
+            key.Close();
+        }
     }
 }
 

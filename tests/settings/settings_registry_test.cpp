@@ -315,6 +315,25 @@ TEST_F(SettingsRegistryTest, AssociationFollowsTheSavedSetting) {
     EXPECT_EQ(Environment().Associate, 0);
 }
 
+TEST_F(SettingsRegistryTest, AssociationEndsEvenWhenTheShellAddedSubKeys) {
+    LoadSettings();
+    EnvironmentSettings environment = Environment();
+    environment.Associate = 1;
+    SetEnvironment(environment);
+    SaveEnvironmentSettings();
+    RegistryKey added;
+    ASSERT_EQ(added.Create(HKEY_CLASSES_ROOT, ".zrk\\OpenWithProgids"), 1);
+    added.Close();
+
+    environment.Associate = 0;
+    SetEnvironment(environment);
+    SaveEnvironmentSettings();
+    EXPECT_NE(ClassDefault(".zrk"), "Zirkonpack");
+    LoadSettings();
+    EXPECT_EQ(Environment().Associate, 0);
+    DeleteKeyTree(HKEY_CLASSES_ROOT, ".zrk");
+}
+
 TEST_F(SettingsRegistryTest, SendToShortcutIsMadeAndRemovedOnSaveOnly) {
     std::string other = JoinPath(SendToFolder(), "Other.txt");
     HANDLE file = CreateFileA(other.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
