@@ -143,7 +143,7 @@ const char* UsageText() {
            "  -n               never overwrite existing files (skip them)\n"
            "  --sfx            a: write a self-extracting executable\n"
            "  --codepage N     code page of the names in the archive (default 932)\n"
-           "  -j N             threads to use (accepted; this version uses one)\n"
+           "  -j N             codec threads to use (default: one per processor, as memory allows)\n"
            "  -h, --help       show this text\n"
            "\n"
            "Exit status: 0 success, 1 finished with warnings, 2 failed.\n";

@@ -33,7 +33,7 @@ struct CliOptions {
     ExistingFilePolicy existing = kExistingAsk;
     bool selfExtract = false;        // --sfx
     unsigned codePage = 932;         // --codepage N
-    int jobs = 1;                    // -j N (accepted, not used yet)
+    int jobs = 0;                    // -j N codec workers; 0: one per processor within memory
 };
 
 // False with a message for the user when the arguments make no sense.

@@ -170,6 +170,8 @@ static int RunList(ZrkSession& session, ArchiveEngine& engine) {
 }
 
 static int RunCommand(ZrkSession& session, ArchiveEngine& engine) {
+    // 0: one codec worker per processor, as many as fit in memory.
+    engine.workerCount = static_cast<uint32_t>(session.options.jobs);
     switch (session.options.command) {
     case kCommandAdd: return RunAdd(session, engine);
     case kCommandExtract:
