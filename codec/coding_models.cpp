@@ -199,8 +199,12 @@ void Decode(MemoryStream* main, uint32_t length, uint32_t word, CodingModelTable
         uint32_t repeats;
         const uint32_t value = symbols.Get(&repeats);
         if (repeats >= length - written) throw VmlException(kVmlReadFailure);
-        std::memset(output + written, static_cast<int>(value), repeats + 1);
-        written += repeats + 1;
+        if (repeats == 0) {
+            output[written++] = static_cast<uint8_t>(value);
+        } else {
+            std::memset(output + written, static_cast<int>(value), repeats + 1);
+            written += repeats + 1;
+        }
         if (written > threshold) {
             threshold += kProgressInterval;
             progress->Step();
