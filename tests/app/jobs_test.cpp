@@ -333,3 +333,18 @@ TEST_F(JobsTest, ExecutableWithoutArchiveIsRefused) {
     Run(kActionNone, {exe});
     EXPECT_TRUE(PathExists(JoinPath(root, "plain.ZRK")));
 }
+
+// The engine's own message comes first, the job's failure message last.
+TEST_F(JobsTest, FolderThatCannotBeMadeIsNamedBeforeTheFailure) {
+    std::string archive = MakeArchive("pack");
+    std::string blocker = JoinPath(root, "blocker");
+    WriteFile(blocker, "a file where the output folder should be");
+    host.extractDefaults.outputPathFlag = 1;
+    host.extractDefaults.outputPath = blocker;
+    Run(kActionNone, {archive});
+    ASSERT_GE(host.messages.size(), 2u);
+    const std::wstring& first = host.messages.front().text;
+    EXPECT_EQ(first.compare(0, 5, L"フォルダ("), 0);
+    EXPECT_NE(first.find(L")の作成に失敗しました"), std::wstring::npos);
+    EXPECT_EQ(host.messages.back().text, kTextExtractionFailed);
+}
