@@ -243,6 +243,9 @@ class WindowBehaviour(MainWindowCase):
         self.expect_message(text="強制終了しますか？", answer=IDYES)
         self.assertEqual(program.wait(timeout=60), 0)
         self.assertTrue(os.path.exists(shot))
+        # The cut-off job leaves its partial output as it was.
+        self.assertTrue([n for n in os.listdir(self.work) if n.startswith("big.ZRK")])
+        self.assertFalse(os.path.exists(os.path.join(self.work, "big.ZRK")))
 
 
 if __name__ == "__main__":
