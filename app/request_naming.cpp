@@ -71,3 +71,10 @@ int ThreadPriorityForJob(int priority) {
     default: return 0;  // normal, also for values the dialogs never produce
     }
 }
+
+const char kDefaultWebPage[] = "http://www.example.com/zirkonpack/";
+
+std::string WebPageToOpen(const std::string& storedAddress) {
+    bool web = storedAddress.compare(0, 7, "http://") == 0 || storedAddress.compare(0, 8, "https://") == 0;
+    return web ? storedAddress : std::string(kDefaultWebPage);
+}

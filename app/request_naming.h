@@ -38,3 +38,9 @@ std::string ExtractionOutputFolder(const JobRequest& request);
 // The operating system's thread priority for a job's priority setting:
 // 0 normal, 1 below normal, 2 lowest; any other value runs at normal.
 int ThreadPriorityForJob(int priority);
+
+// The address the "WebPage" command opens: the stored one when it is a web
+// address (http:// or https://), else the placeholder. The shell's default
+// action would also start a program, so nothing else is handed to it.
+extern const char kDefaultWebPage[];
+std::string WebPageToOpen(const std::string& storedAddress);

@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "app/request_naming.h"
 #include "app/user_messages.h"
 #include "app/command_line.h"
 #include "app/win32/progress_display.h"
@@ -17,8 +18,7 @@
 const char kMainWindowClass[] = "Zirkonpack";
 
 // Where the "WebPage" command goes: the value "WebPage" of the settings key,
-// or this placeholder.
-static const char kDefaultWebPage[] = "http://www.example.com/zirkonpack/";
+// or the placeholder.
 static const char kWebPageValue[] = "WebPage";
 const size_t kWebPageLimit = 1024;
 
@@ -60,15 +60,8 @@ static std::string WebPageAddress() {
     return address;
 }
 
-// Only web addresses are handed to the shell: the value comes from the
-// registry, and the shell's default action would also start a program.
-static bool IsWebAddress(const std::string& address) {
-    return address.compare(0, 7, "http://") == 0 || address.compare(0, 8, "https://") == 0;
-}
-
 static void OpenWebPage(HWND window) {
-    std::string address = WebPageAddress();
-    if (!IsWebAddress(address)) address = kDefaultWebPage;
+    std::string address = WebPageToOpen(WebPageAddress());
     ShellExecuteA(window, nullptr, address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 

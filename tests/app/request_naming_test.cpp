@@ -114,3 +114,12 @@ TEST(RequestNaming, JobPriorityToThreadPriority) {
     EXPECT_EQ(ThreadPriorityForJob(-1), 0);
     EXPECT_EQ(ThreadPriorityForJob(1000000), 0);
 }
+
+TEST(WebPage, OnlyWebAddressesReachTheShell) {
+    EXPECT_EQ(WebPageToOpen("http://www.example.com/zirkonpack/"), "http://www.example.com/zirkonpack/");
+    EXPECT_EQ(WebPageToOpen("https://example.org/x"), "https://example.org/x");
+    EXPECT_EQ(WebPageToOpen(""), kDefaultWebPage);
+    EXPECT_EQ(WebPageToOpen("C:\\Windows\\notepad.exe"), kDefaultWebPage);
+    EXPECT_EQ(WebPageToOpen("file:///etc/passwd"), kDefaultWebPage);
+    EXPECT_EQ(WebPageToOpen("HTTP:"), kDefaultWebPage);
+}

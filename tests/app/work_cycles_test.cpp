@@ -117,6 +117,25 @@ TEST_F(CyclesTest, AutoCloseOnlyAfterACommandLineStartAndWhenIdle) {
     EXPECT_EQ(host.closeRequests, 1);
 }
 
+#ifdef _WIN32
+static void IdleJobThread(void*) { SleepMilliseconds(1); }
+
+// A priority outside 0..2 found in the registry runs the job at normal.
+TEST_F(CyclesTest, JobRunsAtThePriorityItCarries) {
+    WorkerThread thread;
+    ASSERT_TRUE(thread.Start(IdleJobThread));
+    for (int priority : {2, 1, 7, 0, -3}) {
+        JobRequest carried = Named(kActionNone, "carried");
+        carried.priority = priority;
+        application.jobs.Append(carried);
+        RunJobCycleOnce(application, &thread);
+        int expected = priority == 1 ? -1 : priority == 2 ? -2 : 0;
+        EXPECT_EQ(thread.GetPriority(), expected) << priority;
+    }
+    thread.Stop();
+}
+#endif
+
 TEST_F(CyclesTest, JobCycleClearsTheProgressCounters) {
     TheProgressCounters().Store(1, 2, 3, 4);
     RunJobCycleOnce(application, nullptr);
@@ -137,6 +156,9 @@ TEST_F(CyclesTest, WorkerThreadsRunASubmittedRequest) {
         SleepMilliseconds(5);
     }
     PauseWorkerThreads(application);
+#ifdef _WIN32
+    EXPECT_EQ(application.jobThread.GetPriority(), -2);  // lowest, from "Priority" 2
+#endif
     EXPECT_TRUE(PathExists(JoinPath(root, "threaded.ZRK")));
     EXPECT_FALSE(ApplicationIsBusy(application));
     EXPECT_TRUE(host.messages.empty());
