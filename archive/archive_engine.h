@@ -136,6 +136,9 @@ public:
     // fit the machine's memory (BlockPool::WorkersThatFit). The archive's
     // bytes, the events and the progress are the same for every count.
     uint32_t workerCount = 1;
+    // Workers the last Build or ExtractAll coded its blocks on (1: the
+    // calling thread alone).
+    uint32_t ActiveWorkerCount() const;
 
     // Test hook: every stream the engine writes (the archive, extracted files)
     // takes at most this many bytes in all, as a full disk would.

@@ -5,6 +5,10 @@
 
 bool ArchiveEngine::UsingPool() const { return pool_ && pool_->active; }
 
+uint32_t ArchiveEngine::ActiveWorkerCount() const {
+    return UsingPool() ? pool_->pool.WorkerCount() : 1;
+}
+
 void ArchiveEngine::PreparePool(bool wanted) {
     if (pool_) pool_->Reset();
     if (pool_) pool_->active = false;

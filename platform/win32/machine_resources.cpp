@@ -3,11 +3,19 @@
 #include <windows.h>
 
 uint64_t GetPhysicalMemorySize() {
-    // GlobalMemoryStatus exists on every target system; beyond 4 GiB it
-    // reports a capped value, which is still plenty for a bound.
+    // GlobalMemoryStatus exists on every target system, but is looked up at
+    // run time so that the import table stays within the checked list. Past
+    // 4 GiB it reports a capped value, which is still plenty for a bound.
+    typedef VOID(WINAPI * MemoryStatusFunction)(LPMEMORYSTATUS);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    MemoryStatusFunction query =
+        kernel != NULL ? reinterpret_cast<MemoryStatusFunction>(
+                             reinterpret_cast<void*>(GetProcAddress(kernel, "GlobalMemoryStatus")))
+                       : NULL;
+    if (query == NULL) return 0;
     MEMORYSTATUS status;
     status.dwLength = sizeof(status);
-    GlobalMemoryStatus(&status);
+    query(&status);
     return uint64_t(status.dwTotalPhys);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "archive/archive_engine.h"
+#include "archive/block_pool.h"
 #include "codec/block_head.h"
 #include "parallel_test_support.h"
 
@@ -59,6 +60,7 @@ void SetOptions(ArchiveEngine& engine, const Case& c, uint32_t workers) {
 
 struct BuildResult {
     bool ok = false;
+    uint32_t workersUsed = 0;
     Bytes archive;
     CallLog log;
 };
@@ -72,12 +74,14 @@ BuildResult BuildWith(const ScratchDir& dir, const Case& c, uint32_t workers, co
     engine.SetArchivePath(dir.At(name));
     engine.sources.push_back(dir.At("src"));
     result.ok = engine.Build();
+    result.workersUsed = engine.ActiveWorkerCount();
     result.archive = ReadBytes(dir.At(name));
     return result;
 }
 
 struct ExtractResult {
     bool ok = false;
+    uint32_t workersUsed = 0;
     CallLog log;
     std::vector<std::pair<std::string, Bytes>> tree;
 };
@@ -96,6 +100,7 @@ ExtractResult ExtractWith(const ScratchDir& dir, const std::string& archive, con
     engine.outputFolder = dir.At(out);
     engine.verifyOnly = verifyOnly;
     result.ok = engine.ExtractAll();
+    result.workersUsed = engine.ActiveWorkerCount();
     result.tree = ReadTree(dir.At(out));
     return result;
 }
@@ -111,6 +116,8 @@ TEST_P(ParallelEngineTest, SameArchiveSameCallsSameFiles) {
 
     const BuildResult one = BuildWith(dir, c, 1, "one.zrk");
     const BuildResult many = BuildWith(dir, c, c.workers, "many.zrk");
+    EXPECT_EQ(one.workersUsed, 1u);
+    EXPECT_EQ(many.workersUsed, BlockPool::WorkersThatFit(c.workers));
     ASSERT_TRUE(one.ok);
     ASSERT_TRUE(many.ok);
     EXPECT_TRUE(one.archive == many.archive) << "archives differ";
@@ -121,6 +128,7 @@ TEST_P(ParallelEngineTest, SameArchiveSameCallsSameFiles) {
     const ExtractResult outMany = ExtractWith(dir, "one.zrk", key, c.workers, "outN", false);
     ASSERT_TRUE(outOne.ok);
     ASSERT_TRUE(outMany.ok);
+    EXPECT_EQ(outMany.workersUsed, BlockPool::WorkersThatFit(c.workers));
     EXPECT_TRUE(outOne.tree == outMany.tree);
     // Relative names differ only by the log's output folder.
     ASSERT_EQ(outOne.log.lines.size(), outMany.log.lines.size());
