@@ -8,6 +8,13 @@
 
 namespace {
 
+// FNV-1a over a container.
+uint64_t Fingerprint(const Bytes& bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
 struct RoundTripCase {
     DataKind kind;
     uint32_t length;
@@ -145,6 +152,7 @@ TEST_F(ContainerTest, DegenerateSortComesBackWithTheNoiseFlag) {
     EXPECT_GT(FieldOf(container, 8), kMaxBlockLength / 2);  // the pre-pass left most of it
     EXPECT_EQ(FieldOf(container, 24) & kNoiseFlag, kNoiseFlag);
     EXPECT_EQ(Decode(container), data);
+    EXPECT_EQ(Fingerprint(container), 0xde7e32233cf233e5ull) << std::hex << Fingerprint(container);  // every build
 }
 
 TEST_F(ContainerTest, FixedFormEqualsItsWordUnderTheWordHead) {
@@ -228,6 +236,34 @@ TEST_F(ContainerTest, ProgressSteps) {
     EXPECT_EQ(sink.values, expected);
     EXPECT_EQ(codec_->BlockProgress(), n);
     codec_->SetProgressSink(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The format is fully determined: the same input gives the same container
+// bytes on every build (32-bit Windows and 64-bit Linux alike) and after any
+// change that only makes the codec faster.
+TEST_F(ContainerTest, ContainerBytesArePinned) {
+    struct Case {
+        DataKind kind;
+        uint32_t length;
+        uint64_t fingerprint;
+    };
+    const Case cases[] = {
+        {DataKind::kText, 300000, 0x990d21cb254de856ull},
+        {DataKind::kBinary, 200000, 0x28005a0fccf9bf99ull},
+        {DataKind::kSmallAlphabet, 100000, 0xfe696a9089b8ffe0ull},
+        {DataKind::kPeriodic, 50000, 0x93c55a7d80ab41b5ull},
+        {DataKind::kAllEqual, 1000, 0xdcfa24e589af36e3ull},
+        {DataKind::kRandom, 3000, 0x3a13f7ba2df7d00cull},
+    };
+    for (const Case& c : cases) {
+        const Bytes container = Compress(MakeData(c.kind, c.length, 21));
+        EXPECT_EQ(Fingerprint(container), c.fingerprint)
+            << DataKindName(c.kind) << " " << c.length << " 0x" << std::hex << Fingerprint(container);
+    }
 }
 
 }  // namespace
