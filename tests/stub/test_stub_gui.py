@@ -9,6 +9,7 @@ embedded stub), and the harness's own variables.
 
 import os
 import shutil
+import struct
 import tempfile
 import time
 import unittest
@@ -24,6 +25,20 @@ README = "read me first\r\n"
 TABLE = bytes(range(256)) * 1200
 
 
+def keep_user_folders_in_prefix(session):
+    """Wine links the user's desktop and documents to the Unix home folder.
+    The folder picker starts at the desktop until it has selected its
+    initial folder, so they become folders of the session's own prefix:
+    nothing a test does can land in the home folder."""
+    users = os.path.join(session.prefix, "drive_c", "users")
+    for user in os.listdir(users):
+        for name in os.listdir(os.path.join(users, user)):
+            path = os.path.join(users, user, name)
+            if os.path.islink(path) and not os.path.realpath(path).startswith(session.prefix):
+                os.remove(path)
+                os.makedirs(path)
+
+
 class StubWindows(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -31,6 +46,7 @@ class StubWindows(unittest.TestCase):
         cls.maker = os.environ["ZRK_SFX_MAKER"]
         cls.session = WineSession("stub")
         cls.shots = cls.session.output_dir
+        keep_user_folders_in_prefix(cls.session)
 
     @classmethod
     def tearDownClass(cls):
@@ -76,12 +92,33 @@ class StubWindows(unittest.TestCase):
         self.programs.append(program)
         return program
 
-    def open_picker(self, title=PICKER_TITLE):
-        picker = self.session.find_window("#32770", title, timeout=30)
-        # The picker selects its initial folder once it has shown itself.
-        self.session.settle(picker)
-        time.sleep(1)
-        return picker
+    def picker_selection(self, picker):
+        probe = self.session.start(os.environ["ZRK_PICKER_SELECTION"], [str(picker)],
+                                   name="%s-picker" % self._testMethodName)
+        probe.wait(30)
+        return probe.output(encoding="utf-8").strip()
+
+    def run_to_picker(self, path, title=PICKER_TITLE):
+        """Runs the executable until its folder picker has selected its
+        initial folder, the executable's own. Wine's picker now and then
+        leaves its tree without a selection; such a run is cancelled (the
+        stub then ends without extracting) and made once more."""
+        expected = os.path.basename(self.folder)
+        for attempt in range(3):
+            program = self.run_sfx(path)
+            picker = self.session.find_window("#32770", title, timeout=30)
+            selected = ""
+            deadline = time.time() + 15
+            while selected != expected and time.time() < deadline:
+                time.sleep(0.3)
+                selected = self.picker_selection(picker)
+            if selected == expected:
+                return program, picker
+            self.assertEqual(selected, "", "the picker starts in the executable's folder")
+            print("attempt %d: the picker selected nothing; once more" % attempt)
+            self.session.click(picker, IDCANCEL)
+            self.expect_exit(program)
+        self.fail("the picker never selected its initial folder")
 
     def stub_window_visible(self):
         return any(cls == STUB_CLASS for _, cls, _, _, _ in self.session.windows())
@@ -103,13 +140,15 @@ class StubWindows(unittest.TestCase):
             self.assertEqual(program.wait(timeout), 0)
         except Exception:
             self.session.screenshot(self._testMethodName + "-stuck")
+            for root, dirs, _ in os.walk(os.path.join(self.session.prefix, "drive_c")):
+                if "pack" in dirs:
+                    print("extracted into", root)
             raise
 
     # Cases ----------------------------------------------------------------
 
     def test_without_options_asks_for_a_folder_starting_beside_itself(self):
-        program = self.run_sfx(self.make_sfx())
-        picker = self.open_picker()
+        program, picker = self.run_to_picker(self.make_sfx())
         self.assertTrue(self.stub_window_visible())
         stub = self.session.find_window(STUB_CLASS)
         self.assertEqual(self.session.read_text(stub), "ZRK SelfExtractor")
@@ -120,8 +159,8 @@ class StubWindows(unittest.TestCase):
         self.expect_extracted(self.folder)
 
     def test_window_title_and_picker_caption_come_from_the_options(self):
-        program = self.run_sfx(self.make_sfx("-f", "1", "Setup of Pack", "-f", "2", "Where to?"))
-        picker = self.open_picker("Where to?")
+        program, picker = self.run_to_picker(
+            self.make_sfx("-f", "1", "Setup of Pack", "-f", "2", "Where to?"), "Where to?")
         stub = self.session.find_window(STUB_CLASS)
         self.assertEqual(self.session.read_text(stub), "Setup of Pack")
         self.session.click(picker, IDCANCEL)
@@ -129,8 +168,7 @@ class StubWindows(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.folder, "pack")))
 
     def test_hidden_window_shows_only_the_picker(self):
-        program = self.run_sfx(self.make_sfx("-f", "0", ""))
-        picker = self.open_picker()
+        program, picker = self.run_to_picker(self.make_sfx("-f", "0", ""))
         self.assertFalse(self.stub_window_visible())
         self.session.click(picker, IDCANCEL)
         self.expect_exit(program)
@@ -156,8 +194,7 @@ class StubWindows(unittest.TestCase):
             f.write("old")
         after = os.path.join(self.work, "after.txt")
         command = 'cmd.exe /c copy pack\\readme.txt "%s"' % self.win(after)
-        program = self.run_sfx(self.make_sfx("-f", "5", command))
-        picker = self.open_picker()
+        program, picker = self.run_to_picker(self.make_sfx("-f", "5", command))
         self.session.click(picker, IDOK)
         self.answer_box("出力先にファイルが、既に存在します。\n上書きしますか？", IDNO)
         self.expect_exit(program)
@@ -166,8 +203,7 @@ class StubWindows(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.folder, "pack", "data")))
 
     def open_encrypted(self):
-        program = self.run_sfx(self.make_sfx("-p", "secret"))
-        picker = self.open_picker()
+        program, picker = self.run_to_picker(self.make_sfx("-p", "secret"))
         self.session.click(picker, IDOK)
         self.answer_box("このアーカイブは暗号化されています")
         return program, self.session.find_window("#32770", PASSWORD_TITLE)
@@ -225,6 +261,87 @@ class StubWindows(unittest.TestCase):
         program = self.run_sfx(path)
         self.expect_exit(program, timeout=30)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "pack")))
+
+
+SETTINGS_KEY = r"HKCU\Software\Quorim\Zirkonpack\CurrentSettings"
+
+
+@unittest.skipUnless(os.environ.get("ZRK_ZIRKONPACK"), "the build has no Zirkonpack.exe")
+class ArchiverToStub(unittest.TestCase):
+    """The options the user stores in the archiver's settings reach the
+    self-extracting executable it writes, and that executable acts on them."""
+
+    def setUp(self):
+        self.session = WineSession("stub-" + self._testMethodName)
+        self.addCleanup(self.session.close)
+        keep_user_folders_in_prefix(self.session)
+        drive_c = os.path.join(self.session.prefix, "drive_c")
+        self.work = os.path.join(drive_c, "e2e")
+        os.makedirs(os.path.join(self.work, "src", "docs"))
+        with open(os.path.join(self.work, "src", "docs", "readme.txt"), "w", newline="") as f:
+            f.write(README)
+
+    def close_when_idle(self, program, window):
+        """Closes the archiver once its job has wound up: while it still
+        works, closing asks whether to force the end, and is declined."""
+        s = self.session
+        for _ in range(20):
+            s.close_window(window)
+            if s.wait_until(lambda: not program.running(), timeout=5):
+                self.assertEqual(program.wait(), 0)
+                return
+            try:
+                box, text = s.message_box(title=None, timeout=5)
+            except HarnessError:
+                continue
+            self.assertEqual(text, "強制終了しますか？")
+            s.click(box, IDNO)
+            s.wait_gone(box)
+            time.sleep(1)
+        s.screenshot("archiver-stuck")
+        self.fail("the archiver did not close")
+
+    def test_stored_options_become_the_executables_actions(self):
+        s = self.session
+        record = "C:\\e2e\\cwd.txt"
+        copied = "C:\\e2e\\copied.txt"
+        settings = {"SetupArc": 0, "EndArcMB": 1, "AutoClose": 0, "TaskTray": 0, "Minimize": 0,
+                    "SelfExtractFlag": 1, "SelfExtractOption": 1,
+                    "SelfExtractOptionFlag5": 1, "SelfExtractOptionFlag6": 1,
+                    # Stored, but switched off: no entry.
+                    "SelfExtractOptionFlag3": 0, "SelfExtractOptionData3": "not used",
+                    "SelfExtractOptionData5":
+                        'cmd.exe /c cd > "%s" & copy docs\\readme.txt "%s"' % (record, copied)}
+        for name, value in settings.items():
+            s.reg_add(SETTINGS_KEY, name, "REG_SZ" if isinstance(value, str) else "REG_DWORD", value)
+        archiver = s.start(os.environ["ZRK_ZIRKONPACK"], ["C:\\e2e\\src\\docs"], name="archiver")
+        window = s.find_window(cls="Zirkonpack", timeout=60)
+        box, text = s.message_box(timeout=120)
+        self.assertTrue(text.startswith("圧縮処理が終了しました。"), text)
+        s.click(box, IDOK)
+        s.wait_gone(box)
+        self.close_when_idle(archiver, window)
+
+        sfx = os.path.join(self.work, "src", "docs.exe")
+        with open(sfx, "rb") as f:
+            image = f.read()
+        with open(os.environ["ZRK_STUB"], "rb") as f:
+            stub = f.read()
+        self.assertTrue(image.startswith(stub), "the executable starts with the stub")
+        # The marker block: the run command and the temporary extraction,
+        # nothing for the option that is off.
+        tag, length, count = struct.unpack_from("<4sII", image, len(stub))
+        self.assertEqual((tag, count), (b"ZRKS", 2))
+        command = settings["SelfExtractOptionData5"].encode("cp932")
+        self.assertEqual(image[len(stub) + 12:len(stub) + length - 4],
+                         struct.pack("<HH", 0x0031, len(command)) + command + struct.pack("<HH", 0x0041, 0))
+        program = s.start("C:\\e2e\\src\\docs.exe", [], name="docs")
+        self.assertEqual(program.wait(90), 0)
+        with open(os.path.join(self.work, "cwd.txt"), encoding="cp932") as f:
+            folder = f.read().strip()
+        with open(os.path.join(self.work, "copied.txt"), newline="") as f:
+            self.assertEqual(f.read(), README)
+        self.assertFalse(os.path.exists(s.unix_path(folder)), folder)
 
 
 if __name__ == "__main__":
