@@ -152,6 +152,25 @@ class MenuCommands(MainWindowCase):
         self.s.menu(window, 40006)
         self.assertEqual(program.wait(timeout=60), 0)
 
+    def test_environment_dialog_turns_the_completion_message_off(self):
+        program, window = self.start()
+        self.s.menu(window, 40001)
+        dialog = self.dialog("环境设定")
+        self.assertTrue(self.s.is_checked(dialog, 1041))  # "EndArcMB" as stored
+        self.s.set_checked(dialog, 1041, False)
+        self.press(dialog, IDOK)
+        second = self.s.start(self.exe, [self.win(self.src, "single.txt")])
+        self.assertEqual(second.wait(timeout=60), 0)
+        archive = os.path.join(self.src, "single.ZRK")
+        self.assertTrue(self.s.wait_until(lambda: os.path.exists(archive), timeout=60))
+        time.sleep(2)
+        boxes = [w for w in self.s.windows() if w[1] == "#32770"]
+        self.assertEqual(boxes, [])  # the job ended silently
+        out = os.path.join(self.work, "check")
+        self.unpack(archive, out)
+        self.assertEqual(tree(out)["single.txt"], tree(self.src)["single.txt"])
+        self.assert_idle_close(program, window)
+
 
 class WindowBehaviour(MainWindowCase):
 
