@@ -118,8 +118,10 @@ class MenuCommands(MainWindowCase):
         program, window = self.start(self.win(self.src, "docs"))
         self.expect_message(COMPRESS_DONE)
         sfx = os.path.join(self.src, "docs.exe")
-        with open(sfx, "rb") as f:
-            self.assertEqual(f.read(2), b"MZ")
+        stub = os.path.join(self.s.build_dir, "stub", "stub.exe")
+        with open(sfx, "rb") as f, open(stub, "rb") as g:
+            stub_bytes = g.read()
+            self.assertEqual(f.read(len(stub_bytes) + 4), stub_bytes + b"ZRKS")  # stub, then the marker
         self.cancel_picker(window, 40013)
         plain = os.path.join(self.work, "plain.exe")
         shutil.copy(os.environ["ZRK_DROP_FILES"], plain)
