@@ -154,7 +154,6 @@ uint32_t ArchiveEngine::ReadOneBlock(Stream& archive) {
 }
 
 void ArchiveEngine::DecodeBlocks(Stream& archive, Stream* output, uint64_t count) {
-    if (UsingPool()) return DecodeBlocksOnPool(archive, output, count);
     while (count > 0) {
         const uint32_t length = ReadOneBlock(archive);
         // A block that runs past the entry's size belongs to a damaged archive.

@@ -211,12 +211,16 @@ private:
     void RunStep(FileStream& archive, const PoolWorkStep& step);
     void CompleteQueuedSteps(FileStream& archive);
     uint32_t FinishAfterFailure(FileStream& archive, uint32_t code);
-    uint32_t ReadContainerAhead(Stream& archive, BlockSlot& slot);
+    void ReadAheadChunk(Stream& archive, KeystreamCipher* decrypt, uint8_t* buffer, uint32_t count);
+    uint32_t ReadContainerAhead(Stream& archive, BlockSlot& slot, KeystreamCipher* decrypt);
     bool ReadAheadOne(Stream& archive, uint64_t* unread);
-    BlockSlot& TakeDecodedBlock(Stream& archive, uint64_t* unread);
-    void DecodeBlocksOnPool(Stream& archive, Stream* output, uint64_t count);
+    BlockSlot& TakeDecodedBlock();
+    void ReadAheadEntries(Stream& archive);
+    void CountEntryOffsets(size_t first, uint64_t offset);
+    void RestartReadAhead(size_t index);
+    void DecodeEntryOnPool(size_t index, uint64_t offset, Stream* output);
     void DecodeSolidOnPool(Stream& archive, Stream* output, uint64_t count);
-    void BeginSolidOnPool();
+    void BeginDecodingOnPool();
 
     std::unique_ptr<PoolWork> pool_;
     std::unique_ptr<uint8_t[]> workBuffer1_;

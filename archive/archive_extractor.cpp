@@ -26,7 +26,7 @@ bool ArchiveEngine::ExtractAll() {
         cipherActive = false;
         if (encryptFiles != 0) cipher.SetKey(BaseKey());
         PreparePool(compressFiles);
-        if (solid) BeginSolidOnPool();
+        BeginDecodingOnPool();
         uint64_t runningOffset = 0;
         for (size_t i = 0; i < entries.size(); ++i) {
             if (!ExtractEntry(i, &runningOffset)) {
@@ -66,6 +66,9 @@ void ArchiveEngine::DecodeEntryData(size_t index, uint64_t offset, Stream* outpu
         DecodeSolid(*archiveStream, output, record.unpackedSize);
         return;
     }
+    // On the pool the blocks of the next entries are read ahead with a
+    // keystream of their own.
+    if (compressFiles && UsingPool()) return DecodeEntryOnPool(index, offset, output);
     if (!archiveStream->Seek(static_cast<uint64_t>(archiveStart) + dataStart + offset)) {
         throw VmlException(kVmlReadFailure);
     }

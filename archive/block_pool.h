@@ -89,6 +89,8 @@ public:
     void Submit(BlockTask task, uint32_t inputLength, uint64_t mark);
     // The oldest submitted slot, once its work is done; valid while !IsEmpty().
     BlockSlot& WaitOldest();
+    // The mark the oldest submitted slot was submitted with, done or not.
+    uint64_t OldestMark() const { return slots_[released_ % slots_.size()]->mark; }
     // Gives the oldest slot back for reuse.
     void ReleaseOldest();
     // Waits for every submitted slot and forgets them all (after a failure).

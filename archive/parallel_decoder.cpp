@@ -7,25 +7,40 @@
 #include "platform/paths.h"
 #include "platform/vml_exception.h"
 
+// Chunk input 3 with the reader's own cipher (none: as stored).
+void ArchiveEngine::ReadAheadChunk(Stream& archive, KeystreamCipher* decrypt, uint8_t* buffer,
+                                   uint32_t count) {
+    const bool active = cipherActive;
+    cipherActive = false;
+    try {
+        ReadArchiveChunk(archive, buffer, count);
+    } catch (...) {
+        cipherActive = active;
+        throw;
+    }
+    cipherActive = active;
+    if (decrypt != nullptr) decrypt->Decrypt(buffer, count);
+}
+
 // Reads one whole container into `slot` as the codec's ReadBlock would read
 // it, with the same checks in the same order; returns its unpacked length.
-uint32_t ArchiveEngine::ReadContainerAhead(Stream& archive, BlockSlot& slot) {
+uint32_t ArchiveEngine::ReadContainerAhead(Stream& archive, BlockSlot& slot, KeystreamCipher* decrypt) {
     uint8_t* buffer = slot.input;
-    ReadArchiveChunk(archive, buffer, kHeadStartLength);
+    ReadAheadChunk(archive, decrypt, buffer, kHeadStartLength);
     BlockHead head = ReadHeadStart(buffer);
     // An unknown tag, or an empty block, which no writer makes.
     if (head.form == BlockForm::kUnknown) throw VmlException(kVmlReadFailure);
     uint32_t length = kHeadStartLength;
     if (head.form == BlockForm::kStored) {
         CheckHead(head);
-        if (head.length != 0) ReadArchiveChunk(archive, buffer + kHeadStartLength, head.length);
+        if (head.length != 0) ReadAheadChunk(archive, decrypt, buffer + kHeadStartLength, head.length);
         length += head.length;
     } else {
-        ReadArchiveChunk(archive, buffer + kHeadStartLength, head.HeadLength() - kHeadStartLength);
+        ReadAheadChunk(archive, decrypt, buffer + kHeadStartLength, head.HeadLength() - kHeadStartLength);
         ReadCodedHeadFields(buffer, &head);
         CheckHead(head);
         const uint32_t payload = head.mainLength + head.sideLength;  // bounded by CheckHead
-        if (payload != 0) ReadArchiveChunk(archive, buffer + head.HeadLength(), payload);
+        if (payload != 0) ReadAheadChunk(archive, decrypt, buffer + head.HeadLength(), payload);
         length = head.HeadLength() + payload;
     }
     if (head.length == 0) throw VmlException(kVmlReadFailure);
@@ -36,12 +51,13 @@ uint32_t ArchiveEngine::ReadContainerAhead(Stream& archive, BlockSlot& slot) {
 // Reads one container ahead into the pool's next slot and submits it. A
 // failure is kept for the delivery to raise in its place.
 bool ArchiveEngine::ReadAheadOne(Stream& archive, uint64_t* unread) {
+    // The one keystream of the data area runs on through the reads ahead.
     BlockPool& pool = pool_->pool;
     if (pool_->readFailure || pool.IsFull()) return false;
     BlockSlot& slot = pool.NextFree();
     uint32_t length = 0;
     try {
-        length = ReadContainerAhead(archive, slot);
+        length = ReadContainerAhead(archive, slot, cipherActive ? &cipher : nullptr);
     } catch (...) {
         pool_->readFailure = std::current_exception();
         return false;
@@ -52,16 +68,9 @@ bool ArchiveEngine::ReadAheadOne(Stream& archive, uint64_t* unread) {
 }
 
 // The oldest block once decoded, with the codec's in-block progress
-// reported as a single codec would have; raises what the codec raised, or
-// the failure met reading ahead when no block is left before it.
-BlockSlot& ArchiveEngine::TakeDecodedBlock(Stream& archive, uint64_t* unread) {
+// reported as a single codec would have; raises what the codec raised.
+BlockSlot& ArchiveEngine::TakeDecodedBlock() {
     BlockPool& pool = pool_->pool;
-    if (pool.IsEmpty() && !ReadAheadOne(archive, unread)) {
-        std::exception_ptr failure = pool_->readFailure;
-        pool_->readFailure = nullptr;
-        if (failure) std::rethrow_exception(failure);
-        throw VmlException(kVmlReadFailure);
-    }
     BlockSlot& slot = pool.WaitOldest();
     for (uint64_t value : slot.progressSteps) ReportProgress(progressDone + value);
     if (slot.failure) {
@@ -76,16 +85,88 @@ BlockSlot& ArchiveEngine::TakeDecodedBlock(Stream& archive, uint64_t* unread) {
     return slot;
 }
 
-void ArchiveEngine::DecodeBlocksOnPool(Stream& archive, Stream* output, uint64_t count) {
-    BlockPool& pool = pool_->pool;
-    // Per-file blocks: read ahead no further than this entry's own blocks.
-    uint64_t unread = count;
-    pool_->readFailure = nullptr;
-    try {
-        while (count > 0) {
-            while (unread > 0 && ReadAheadOne(archive, &unread)) {
+// Per-file archives: reads ahead the blocks of the entries to come, each
+// from its own place with its own key, as far as the slots allow.
+void ArchiveEngine::ReadAheadEntries(Stream& archive) {
+    PoolWork& work = *pool_;
+    BlockPool& pool = work.pool;
+    while (!pool.IsFull() && !work.readFailure) {
+        if (!work.aheadStarted || work.aheadLeft == 0) {
+            if (work.aheadStarted) ++work.aheadEntry;
+            while (work.aheadEntry < entries.size() &&
+                   ((entries[work.aheadEntry].attributes & kAttributeDirectory) != 0 ||
+                    entries[work.aheadEntry].unpackedSize == 0)) {
+                ++work.aheadEntry;
             }
-            BlockSlot& slot = TakeDecodedBlock(archive, &unread);
+            if (work.aheadEntry >= entries.size()) return;
+            work.aheadStarted = true;
+            work.aheadLeft = entries[work.aheadEntry].unpackedSize;
+            const uint64_t position =
+                static_cast<uint64_t>(archiveStart) + dataStart + work.entryOffsets[work.aheadEntry];
+            if (!archive.Seek(position)) {
+                work.readFailure = std::make_exception_ptr(VmlException(kVmlReadFailure));
+                return;
+            }
+            if (encryptFiles != 0) work.aheadCipher.SetKey(BaseKey() + entryNames[work.aheadEntry]);
+        }
+        BlockSlot& slot = pool.NextFree();
+        uint32_t length = 0;
+        try {
+            length = ReadContainerAhead(archive, slot, encryptFiles != 0 ? &work.aheadCipher : nullptr);
+        } catch (...) {
+            work.readFailure = std::current_exception();
+            return;
+        }
+        pool.Submit(BlockTask::kDecode, slot.inputLength, work.aheadEntry);
+        work.aheadLeft = work.aheadLeft > length ? work.aheadLeft - length : 0;
+    }
+}
+
+// Where each entry's data starts, counted as ExtractAll counts it, from
+// entry `first` on, whose data starts at `offset`.
+void ArchiveEngine::CountEntryOffsets(size_t first, uint64_t offset) {
+    std::vector<uint64_t>& offsets = pool_->entryOffsets;
+    offsets.resize(entries.size());
+    for (size_t i = first; i < entries.size(); ++i) {
+        offsets[i] = offset;
+        if ((entries[i].attributes & kAttributeDirectory) == 0) offset += entries[i].storedSize;
+    }
+}
+
+// Sets the reader ahead back to entry `index`, forgetting what it read.
+void ArchiveEngine::RestartReadAhead(size_t index) {
+    PoolWork& work = *pool_;
+    work.pool.Abandon();
+    work.readFailure = nullptr;
+    work.aheadEntry = index;
+    work.aheadStarted = false;
+    work.aheadLeft = 0;
+}
+
+void ArchiveEngine::DecodeEntryOnPool(size_t index, uint64_t offset, Stream* output) {
+    PoolWork& work = *pool_;
+    BlockPool& pool = work.pool;
+    Stream& archive = *archiveStream;
+    uint64_t count = entries[index].unpackedSize;
+    try {
+        if (work.entryOffsets.size() != entries.size() || work.entryOffsets[index] != offset) {
+            CountEntryOffsets(index, offset);
+            RestartReadAhead(index);
+        }
+        // What was read ahead for entries that were skipped is dropped.
+        while (!pool.IsEmpty() && pool.OldestMark() < index) {
+            pool.WaitOldest();
+            pool.ReleaseOldest();
+        }
+        if (pool.IsEmpty() && (work.aheadEntry < index || work.readFailure)) RestartReadAhead(index);
+        while (count > 0) {
+            ReadAheadEntries(archive);
+            if (pool.IsEmpty()) {
+                std::exception_ptr failure = work.readFailure;
+                if (failure) std::rethrow_exception(failure);
+                throw VmlException(kVmlReadFailure);
+            }
+            BlockSlot& slot = TakeDecodedBlock();
             const uint32_t length = slot.outputLength;
             // A block that runs past the entry's size belongs to a damaged archive.
             if (length > count) {
@@ -97,8 +178,10 @@ void ArchiveEngine::DecodeBlocksOnPool(Stream& archive, Stream* output, uint64_t
             AddProgress(length);
             count -= length;
         }
+        ReadAheadEntries(archive);
     } catch (...) {
-        pool_->Reset();
+        work.Reset();
+        RestartReadAhead(index);
         throw;
     }
 }
@@ -112,7 +195,13 @@ void ArchiveEngine::DecodeSolidOnPool(Stream& archive, Stream* output, uint64_t 
                 pool_->holdingBlock = false;
                 while (pool_->unreadHint > 0 && ReadAheadOne(archive, &pool_->unreadHint)) {
                 }
-                solidFill = TakeDecodedBlock(archive, &pool_->unreadHint).outputLength;
+                if (pool.IsEmpty() && !ReadAheadOne(archive, &pool_->unreadHint)) {
+                    std::exception_ptr failure = pool_->readFailure;
+                    pool_->readFailure = nullptr;
+                    if (failure) std::rethrow_exception(failure);
+                    throw VmlException(kVmlReadFailure);
+                }
+                solidFill = TakeDecodedBlock().outputLength;
                 pool_->holdingBlock = true;
                 solidReadPos = 0;
                 AddProgress(solidFill);
@@ -133,8 +222,10 @@ void ArchiveEngine::DecodeSolidOnPool(Stream& archive, Stream* output, uint64_t 
     }
 }
 
-void ArchiveEngine::BeginSolidOnPool() {
+void ArchiveEngine::BeginDecodingOnPool() {
     if (!UsingPool()) return;
+    pool_->entryOffsets.clear();
+    RestartReadAhead(0);
     pool_->unreadHint = 0;
     for (const EntryRecord& record : entries) {
         if ((record.attributes & kAttributeDirectory) == 0) pool_->unreadHint += record.unpackedSize;

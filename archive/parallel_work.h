@@ -18,8 +18,10 @@
 #include <deque>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "archive/block_pool.h"
+#include "crypto/keystream_cipher.h"
 
 // A step of Build that waits for the blocks before it.
 struct PoolWorkStep {
@@ -42,6 +44,14 @@ struct ArchiveEngine::PoolWork {
     bool holdingBlock = false;
     uint64_t unreadHint = 0;
     std::exception_ptr readFailure;  // met while reading ahead
+
+    // ExtractAll, per-file archives: the reader runs ahead entry by entry,
+    // each from its own data offset and with its own keystream.
+    std::vector<uint64_t> entryOffsets;
+    size_t aheadEntry = 0;      // the entry being read ahead (the slots' mark)
+    uint64_t aheadLeft = 0;     // its unpacked bytes not read yet
+    bool aheadStarted = false;  // positioned and keyed for aheadEntry
+    KeystreamCipher aheadCipher;
 
     void Reset() {
         pool.Abandon();

@@ -44,7 +44,8 @@ void MakeSources(const ScratchDir& dir, Layout layout) {
     // One fixed time for everything, so that trees made apart give the same archive.
     const auto fixed = std::filesystem::file_time_type() + std::chrono::hours(24 * 365 * 40);
     for (const auto& item : std::filesystem::recursive_directory_iterator(dir.At("src"))) {
-        std::filesystem::last_write_time(item.path(), fixed);
+        // Folders keep theirs: not every system lets a folder's time be set.
+        if (item.is_regular_file()) std::filesystem::last_write_time(item.path(), fixed);
     }
 }
 
@@ -305,6 +306,53 @@ TEST(ParallelBuildFailureTest, ASourceThatVanishesIsAskedAboutInTurn) {
             EXPECT_EQ(results[0], results[1]);
             EXPECT_EQ(logs[0].lines, logs[1].lines);
             EXPECT_TRUE(archives[0] == archives[1]);
+        }
+    }
+}
+
+// Answers "skip" to every other existing file and "overwrite" to the rest,
+// so that the reader ahead has to drop the blocks of skipped entries.
+static int SkipEveryOther(uint32_t code, std::string text, ArchiveEngine* engine) {
+    CallLog& log = *static_cast<CallLog*>(engine->context);
+    log.lines.push_back(std::to_string(code) + " " + text);
+    if (code != kEventOutputExists) return 0;
+    return (log.openFailedAnswer++ % 2) == 0 ? kAnswerSkip : kAnswerOverwrite;
+}
+
+TEST(ParallelExtractTest, SkippedEntriesLeaveTheOthersInStep) {
+    for (bool solid : {false, true}) {
+        for (bool encrypted : {false, true}) {
+            SCOPED_TRACE(std::string(solid ? "solid" : "per-file") + (encrypted ? " encrypted" : ""));
+            ScratchDir dir;
+            MakeSources(dir, Layout::kMixed);
+            const Case c{"", solid, encrypted, Layout::kMixed, 1};
+            ASSERT_TRUE(BuildWith(dir, c, 1, "a.zrk").ok);
+            const std::string key = encrypted ? "parallel secret" : "";
+            std::vector<CallLog> logs;
+            std::vector<std::vector<std::pair<std::string, Bytes>>> trees;
+            for (uint32_t workers : {1u, 4u}) {
+                // Every file exists already, with other content.
+                std::filesystem::remove_all(dir.At("out"));
+                for (const auto& item : ReadTree(dir.At("src"))) {
+                    WriteBytes(dir.At("out/src/" + item.first), Bytes{'o', 'l', 'd'});
+                }
+                ArchiveEngine engine;
+                ASSERT_TRUE(engine.AllocateBuffers());
+                CallLog log;
+                RecordCalls(engine, log);
+                engine.eventCallback = &SkipEveryOther;
+                engine.workerCount = workers;
+                engine.SetArchivePath(dir.At("a.zrk"));
+                engine.encryptFiles = engine.encryptHeader = encrypted ? 1 : 0;
+                engine.key = key;
+                engine.outputFolder = dir.At("out");
+                EXPECT_TRUE(engine.ExtractAll());
+                logs.push_back(log);
+                trees.push_back(ReadTree(dir.At("out")));
+            }
+            EXPECT_EQ(logs[0].lines, logs[1].lines);
+            EXPECT_TRUE(trees[0] == trees[1]);
+            EXPECT_EQ(logs[0].openFailedAnswer, 123);  // every file was asked about
         }
     }
 }
