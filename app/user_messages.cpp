@@ -21,6 +21,11 @@ const wchar_t kTextVersion[] =
 
 static const wchar_t kFolderPrefix[] = L"フォルダ(";
 static const wchar_t kFolderSuffix[] = L")の作成に失敗しました";
+// An entry whose stored name would leave the output folder is not written;
+// a source whose name the archive cannot hold ends the compression.
+static const wchar_t kUnsafeNamePrefix[] = L"安全でない名前のため、展開しませんでした(";
+static const wchar_t kUnstorableNamePrefix[] = L"ファイル名をアーカイブに格納できません(";
+static const wchar_t kNameSuffix[] = L")";
 
 struct EventRow {
     uint32_t code;
@@ -37,7 +42,9 @@ static const EventRow kEventTable[] = {
     {kEventHeaderCrcMismatch, {L"ヘッダのCRCエラー", kCaptionNotice, false, 1}},
     {kEventFileCrcMismatch, {L"ファイルのCRCエラー", kCaptionNotice, false, 0}},
     {kEventWrongKey, {L"暗号が違うか、暗号解除に失敗しました", kCaptionNotice, false, 1}},
-    {kEventFolderCreateFailed, {kFolderPrefix, kCaptionNotice, true, 1}},
+    {kEventFolderCreateFailed, {kFolderPrefix, kCaptionNotice, true, 1, kFolderSuffix}},
+    {kEventUnsafeEntryName, {kUnsafeNamePrefix, kCaptionNotice, true, 0, kNameSuffix}},
+    {kEventSourceNameNotStorable, {kUnstorableNamePrefix, kCaptionError, true, 1, kNameSuffix}},
     {kEventUnknownFormat, {L"未知の形式のアーカイブです", kCaptionNotice, false, 1}},
 };
 
@@ -47,13 +54,13 @@ EngineEventReaction ReactionToEngineEvent(uint32_t code) {
     }
     // Notices and the existing-file question: nothing shown, answer 0
     // (an existing output file is overwritten after its attributes are reset).
-    return EngineEventReaction{nullptr, nullptr, false, 0};
+    return EngineEventReaction{nullptr, nullptr, false, 0, nullptr};
 }
 
 std::wstring EngineEventMessage(uint32_t code, const std::wstring& eventText) {
     EngineEventReaction reaction = ReactionToEngineEvent(code);
     if (reaction.text == nullptr) return std::wstring();
-    if (reaction.textIsFolderPattern) return std::wstring(kFolderPrefix) + eventText + kFolderSuffix;
+    if (reaction.textIsFolderPattern) return reaction.text + eventText + reaction.suffix;
     return reaction.text;
 }
 

@@ -26,8 +26,9 @@ extern const wchar_t kTextVersion[];
 struct EngineEventReaction {
     const wchar_t* text;
     const wchar_t* caption;
-    bool textIsFolderPattern;  // the event's text goes between prefix and suffix
+    bool textIsFolderPattern;  // the event's text goes between text and suffix
     int answer;
+    const wchar_t* suffix;     // what follows the event's text (textIsFolderPattern)
 };
 
 EngineEventReaction ReactionToEngineEvent(uint32_t code);

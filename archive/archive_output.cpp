@@ -16,11 +16,19 @@ bool ReplaceWithFinished(const std::string& temporary, const std::string& target
     const std::string from = MakeFullPath(temporary);
     const std::string to = MakeFullPath(target);
     // POSIX replaces the target in one step. The Windows C runtime's rename
-    // (MoveFile) refuses an existing target, so that is deleted first.
+    // (MoveFile) refuses an existing target, so the old archive is first
+    // moved aside and only deleted once the new one is in place; if that
+    // fails, the old one is moved back.
     if (std::rename(from.c_str(), to.c_str()) == 0) return true;
     if (!PathExists(target)) return false;
-    if (std::remove(to.c_str()) != 0) return false;
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    const std::string aside = MakeFullPath(TemporaryNameFor(target));
+    if (std::rename(to.c_str(), aside.c_str()) != 0) return false;
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        std::rename(aside.c_str(), to.c_str());
+        return false;
+    }
+    std::remove(aside.c_str());
+    return true;
 }
 
 void DiscardUnfinished(const std::string& temporary) {

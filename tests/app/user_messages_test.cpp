@@ -48,6 +48,16 @@ TEST(EngineEventReaction, FolderMessageCarriesThePath) {
     EXPECT_EQ(ReactionToEngineEvent(0x0C280C00).answer, 1);
 }
 
+// Entries the engine refuses for their names are never skipped silently.
+TEST(EngineEventReaction, RefusedNamesAreShownWithTheName) {
+    EXPECT_EQ(EngineEventMessage(kEventUnsafeEntryName, L"..\\evil.txt"),
+              L"安全でない名前のため、展開しませんでした(..\\evil.txt)");
+    EXPECT_EQ(ReactionToEngineEvent(kEventUnsafeEntryName).answer, 0);  // the rest goes on
+    EXPECT_EQ(EngineEventMessage(kEventSourceNameNotStorable, L"C:\\long"),
+              L"ファイル名をアーカイブに格納できません(C:\\long)");
+    EXPECT_EQ(ReactionToEngineEvent(kEventSourceNameNotStorable).answer, 1);  // the build fails
+}
+
 TEST(CompletionText, ElapsedSecondsWithThreeDecimals) {
     EXPECT_EQ(FormatSeconds(1250), "1.250");
     EXPECT_EQ(FormatSeconds(0), "0.000");
