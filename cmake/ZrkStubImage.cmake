@@ -93,6 +93,8 @@ else()
       CMAKE_ARGS
         -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-i686.cmake
         -DCMAKE_BUILD_TYPE=MinSizeRel
+        # The runtime that calls Win32 directly: imports only what Windows 95 has.
+        -DZRK_MINGW_THREADS=win32
         -DZRK_TESTS=OFF -DZRK_FUZZ=OFF -DZRK_BENCH=OFF -DZRK_SANITIZE=OFF
         "-DCMAKE_CXX_FLAGS=-ffunction-sections -fdata-sections"
         "-DCMAKE_C_FLAGS=-ffunction-sections -fdata-sections"
