@@ -87,8 +87,14 @@ fi
 
 # Native: sanitizers on.
 if configure_and_build native-debug; then
-    run_ctest native-debug "$build_root/native-debug" -j "$jobs" -LE gui
+    run_ctest native-debug "$build_root/native-debug" -j "$jobs" -LE 'gui|slow'
     run_ctest native-debug-gui "$build_root/native-debug" -j 2 -L gui
+fi
+
+# Slow tests (a file over 4 GiB streamed through the engine) in an optimised
+# build: under the sanitizers the same test takes ten times as long.
+if configure_and_build native-release archive_large_file_test -DZRK_TESTS=ON; then
+    run_ctest native-slow "$build_root/native-release" -L slow
 fi
 
 # Windows tests under Wine; the prefix's wineserver is stopped however the
