@@ -1,4 +1,6 @@
 // Starting and stopping the engine's pool, and Build's side of it.
+#include <new>
+
 #include "archive/archive_engine.h"
 #include "archive/parallel_work.h"
 #include "platform/vml_exception.h"
@@ -14,7 +16,8 @@ void ArchiveEngine::PreparePool(bool wanted) {
     if (pool_) pool_->active = false;
     const uint32_t workers = BlockPool::WorkersThatFit(workerCount);
     if (!wanted || workerCount == 1 || workers <= 1) return;
-    if (!pool_) pool_.reset(new PoolWork);
+    if (!pool_) pool_.reset(new (std::nothrow) PoolWork);
+    if (!pool_) return;
     // The codecs and slots are made once per engine and kept until the
     // work buffers go; a pool of another size is made anew.
     if (pool_->pool.WorkerCount() != workers && !pool_->pool.Start(workers)) {
