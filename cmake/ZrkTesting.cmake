@@ -30,7 +30,8 @@ endif()
 # One GoogleTest executable; each of its cases becomes one CTest test, listed
 # when CTest runs (so cross-built executables are listed under Wine, not at
 # build time). Every test carries the label "native" or "wine" besides the
-# given ones. Window tests add the label "gui": under Wine they then run in a
+# given ones. Tests labelled "slow" start first and get 30 minutes instead
+# of 10. Window tests add the label "gui": under Wine they then run in a
 # prefix of their own on an Xvfb display that cmake/wine-run.sh starts.
 # The cases of one executable run in parallel, as separate processes; under
 # Wine they share one prefix (registry, drive C:). SERIAL runs the cases of
@@ -49,6 +50,13 @@ function(zrk_add_test name)
   if(labels)
     list(APPEND properties LABELS ${labels})
   endif()
+  set(timeout 600)
+  if("slow" IN_LIST T_LABELS)
+    # Long cases start first and may take up to half an hour (sanitizers,
+    # Wine, a small machine).
+    set(timeout 1800)
+    list(APPEND properties COST 10000)
+  endif()
   if(T_RESOURCE_LOCK)
     list(APPEND properties RESOURCE_LOCK ${T_RESOURCE_LOCK})
   elseif(T_SERIAL)
@@ -66,5 +74,5 @@ function(zrk_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 600 ${properties})
+    PROPERTIES TIMEOUT ${timeout} ${properties})
 endfunction()
