@@ -100,15 +100,16 @@ class StubWindows(unittest.TestCase):
 
     def run_to_picker(self, path, title=PICKER_TITLE):
         """Runs the executable until its folder picker has selected its
-        initial folder, the executable's own. Wine's picker now and then
-        leaves its tree without a selection; such a run is cancelled (the
+        initial folder, the executable's own. Wine's picker either selects
+        it at once or, now and then, never; such a run is cancelled (the
         stub then ends without extracting) and made once more."""
         expected = os.path.basename(self.folder)
         for attempt in range(3):
             program = self.run_sfx(path)
             picker = self.session.find_window("#32770", title, timeout=30)
             selected = ""
-            deadline = time.time() + 15
+            began = time.time()
+            deadline = began + 15
             while selected != expected and time.time() < deadline:
                 time.sleep(0.3)
                 selected = self.picker_selection(picker)
@@ -201,6 +202,19 @@ class StubWindows(unittest.TestCase):
         with open(after) as f:
             self.assertEqual(f.read(), "old")
         self.assertFalse(os.path.exists(os.path.join(self.folder, "pack", "data")))
+
+    def test_open_file_runs_the_shells_action_on_an_extracted_file(self):
+        opened = os.path.join(self.work, "opened.txt")
+        with open(os.path.join(self.source, "hello.bat"), "w", newline="") as f:
+            f.write('@echo opened> "%s"\r\n' % self.win(opened))
+        program, picker = self.run_to_picker(self.make_sfx("-f", "4", "pack\\hello.bat"))
+        self.session.click(picker, IDOK)
+        self.expect_exit(program)
+        self.expect_extracted(self.folder)
+        # The shell starts the file and does not wait for it.
+        self.assertTrue(self.session.wait_until(lambda: os.path.exists(opened), timeout=30))
+        with open(opened) as f:
+            self.assertEqual(f.read().strip(), "opened")
 
     def open_encrypted(self):
         program, picker = self.run_to_picker(self.make_sfx("-p", "secret"))
