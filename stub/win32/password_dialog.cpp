@@ -11,10 +11,6 @@
 static const int kPasswordCapacity = 4096;   // 4,095 characters and the end
 static const int kKeyFilePathCapacity = 261;
 
-struct PasswordDialogState {
-    StubKeyChoice* choice;
-};
-
 static void ShowNotice(HWND dialog, const std::wstring& text) {
     MessageBoxW(dialog, text.c_str(), L"おしらせ", MB_OK);
 }
@@ -97,14 +93,14 @@ static void BrowseKeyFile(HWND dialog) {
 static INT_PTR CALLBACK PasswordDialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-        Initialise(dialog, *reinterpret_cast<PasswordDialogState*>(lParam)->choice);
+        Initialise(dialog, *reinterpret_cast<StubKeyChoice*>(lParam));
         return TRUE;
     }
     if (message != WM_COMMAND) return FALSE;
-    auto* state = reinterpret_cast<PasswordDialogState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    auto* choice = reinterpret_cast<StubKeyChoice*>(GetWindowLongPtrA(dialog, DWLP_USER));
     switch (LOWORD(wParam)) {
     case IDOK:
-        if (Accept(dialog, state->choice)) EndDialog(dialog, IDOK);
+        if (Accept(dialog, choice)) EndDialog(dialog, IDOK);
         return TRUE;
     case IDCANCEL:
         EndDialog(dialog, IDCANCEL);
@@ -123,8 +119,7 @@ static INT_PTR CALLBACK PasswordDialogProcedure(HWND dialog, UINT message, WPARA
 }
 
 bool RunPasswordDialog(HINSTANCE instance, HWND owner, StubKeyChoice* choice) {
-    PasswordDialogState state = {choice};
     const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_STUB_PASSWORD), owner,
-                                           PasswordDialogProcedure, reinterpret_cast<LPARAM>(&state));
+                                           PasswordDialogProcedure, reinterpret_cast<LPARAM>(choice));
     return result == IDOK;
 }
