@@ -1,7 +1,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/engine_callbacks.h"
 #include "app/engine_setup.h"
 #include "app/jobs.h"
 #include "app/progress_model.h"
@@ -42,9 +41,7 @@ bool RunCompressionJob(JobHost& host, const JobRequest& job) {
     uint32_t startTime = MillisecondClock();
     std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
     if (!engine->AllocateBuffers()) return false;
-    engine->context = &host;
-    engine->progressCallback = OnEngineProgress;
-    engine->eventCallback = OnEngineEvent;
+    AttachEngineToJob(*engine, host);
     SetEngineLevel(*engine, job.level);
     engine->SetArchivePath(CompressionOutputPath(job));
     if (!SetEngineKey(*engine, job)) return false;

@@ -1,7 +1,15 @@
 #include "app/engine_setup.h"
 
+#include "app/engine_callbacks.h"
 #include "archive/archive_engine.h"
 #include "crypto/key_file.h"
+
+void AttachEngineToJob(ArchiveEngine& engine, JobHost& host) {
+    engine.context = &host;
+    engine.progressCallback = OnEngineProgress;
+    engine.eventCallback = OnEngineEvent;
+    engine.workerCount = 0;
+}
 
 bool SetEngineKey(ArchiveEngine& engine, const JobRequest& job) {
     engine.encryptFiles = job.cryptoType;

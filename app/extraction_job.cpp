@@ -77,9 +77,7 @@ bool RunExtractionJob(JobHost& host, const JobRequest& job) {
     uint32_t startTime = MillisecondClock();
     std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
     if (!engine->AllocateBuffers()) return false;
-    engine->context = &host;
-    engine->progressCallback = OnEngineProgress;
-    engine->eventCallback = OnEngineEvent;
+    AttachEngineToJob(*engine, host);
     engine->SetArchivePath(job.outputName);
     if (!SetEngineKey(*engine, job)) return false;
     std::string outputFolder = ExtractionOutputFolder(job);
