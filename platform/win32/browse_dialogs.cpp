@@ -18,8 +18,15 @@ static std::string ToAnsi(const std::wstring& text) {
 }
 
 // Windows 95 to Me accept only ANSI window texts: fall back to the code page.
+// SetWindowTextW is looked up at run time, so that it stays out of the
+// import table (Windows 95 has only a failing stub of it).
 static void SetWindowCaption(HWND window, const std::wstring& caption) {
-    if (!SetWindowTextW(window, caption.c_str())) SetWindowTextA(window, ToAnsi(caption).c_str());
+    typedef BOOL(WINAPI * SetTextW)(HWND, LPCWSTR);
+    HMODULE user = GetModuleHandleA("user32.dll");
+    SetTextW setText = user ? reinterpret_cast<SetTextW>(
+                                  reinterpret_cast<void*>(GetProcAddress(user, "SetWindowTextW")))
+                            : nullptr;
+    if (!setText || !setText(window, caption.c_str())) SetWindowTextA(window, ToAnsi(caption).c_str());
 }
 
 struct FolderPickerStart {
