@@ -10,7 +10,7 @@
 #include "platform/file_stream.h"
 #include "platform/paths.h"
 
-static std::string NewScratchPath() {
+std::string NewScratchPath() {
     static std::atomic<unsigned> counter(0);
     std::random_device random;
     const std::string base = std::filesystem::temp_directory_path().string();

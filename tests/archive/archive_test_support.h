@@ -13,6 +13,9 @@
 
 typedef std::vector<uint8_t> Bytes;
 
+// A path in the temporary folder that no other test process picks.
+std::string NewScratchPath();
+
 class ScratchFolder {
 public:
     ScratchFolder();

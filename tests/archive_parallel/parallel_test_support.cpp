@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "archive_test_support.h"
+
 namespace fs = std::filesystem;
 
 ScratchDir::ScratchDir() {
-    static std::atomic<int> counter{0};
-    const fs::path base = fs::temp_directory_path() /
-                          ("zrk-parallel-" + std::to_string(reinterpret_cast<uintptr_t>(this) & 0xFFFFFF) +
-                           "-" + std::to_string(counter++));
+    // Test processes run side by side: the name must differ between them.
+    const fs::path base = NewScratchPath();
     fs::remove_all(base);
     fs::create_directories(base);
     path_ = base.string();
