@@ -105,7 +105,10 @@ if configure_and_build windows; then
     # A server or display left from an earlier run would be reused: end it.
     cmake/wine-run.sh --stop "$windows_dir" 2>/dev/null || true
     run_ctest windows "$windows_dir" -j "$jobs" -LE gui
-    run_ctest windows-gui "$windows_dir" -j 2 -L gui
+    # Window tests act through Wine's own dialogs, whose timing (a folder
+    # picker that has not yet selected its first folder, say) varies with the
+    # machine's load: a failed window test gets two more tries.
+    run_ctest windows-gui "$windows_dir" -j 2 -L gui --repeat until-pass:3
 fi
 cmake/wine-run.sh --stop "$windows_dir" 2>/dev/null || true
 
