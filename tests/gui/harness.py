@@ -122,13 +122,20 @@ def _boot_template(template, display):
 
 def _copy_prefix(template, target):
     windows_dir = os.path.join(template, "drive_c", "windows")
+    users_dir = os.path.join(template, "drive_c", "users")
     for root, dirs, files in os.walk(template):
         rel = os.path.relpath(root, template)
         out_root = os.path.join(target, rel) if rel != "." else target
         os.makedirs(out_root, exist_ok=True)
         for name in dirs:
             src = os.path.join(root, name)
-            if os.path.islink(src):
+            if not os.path.islink(src):
+                continue
+            if root.startswith(users_dir):
+                # Wine links the profile's Desktop, Documents, ... to the Unix
+                # home folder; a test that lands there must stay in its prefix.
+                os.makedirs(os.path.join(out_root, name), exist_ok=True)
+            else:
                 os.symlink(os.readlink(src), os.path.join(out_root, name))
         # Symlinked folders are not walked into.
         dirs[:] = [d for d in dirs if not os.path.islink(os.path.join(root, d))]
