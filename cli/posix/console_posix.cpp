@@ -9,24 +9,6 @@
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
-// C stdio rather than iostreams: the program then needs no file-buffer
-// code of the C++ runtime (whose Windows build imports functions that
-// Windows 95 lacks).
-bool ReadAnswerLine(std::string* line) {
-    line->clear();
-    char buffer[256];
-    bool any = false;
-    while (std::fgets(buffer, sizeof buffer, stdin) != nullptr) {
-        any = true;
-        line->append(buffer);
-        if (!line->empty() && line->back() == '\n') {
-            line->pop_back();
-            break;
-        }
-    }
-    return any;
-}
-
 bool ReadSecretLine(const std::string& prompt, std::string* line) {
     std::fputs(prompt.c_str(), stderr);
     std::fflush(stderr);
