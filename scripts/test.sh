@@ -10,14 +10,14 @@
 #      ZRK_FUZZ_SECONDS seconds.
 # Closes with "ZRK_TESTS: N passed, M failed"; exits non-zero when anything
 # failed. Environment: ZRK_BUILD_ROOT (default build/), ZRK_JOBS (default all
-# cores), ZRK_FUZZ_SECONDS (default 20).
+# cores), ZRK_FUZZ_SECONDS (default 60).
 set -u
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build_root=${ZRK_BUILD_ROOT:-$root/build}
 jobs=${ZRK_JOBS:-$(nproc)}
-fuzz_seconds=${ZRK_FUZZ_SECONDS:-20}
+fuzz_seconds=${ZRK_FUZZ_SECONDS:-60}
 logs=$build_root/logs
 mkdir -p "$logs"
 
