@@ -320,11 +320,17 @@ class WineSession:
 
     # Programs -------------------------------------------------------------
 
-    def start(self, exe, args=(), name=None):
-        """Starts a Windows program; its output is kept for Program.output()."""
+    def start(self, exe, args=(), name=None, cpus=None):
+        """Starts a Windows program; its output is kept for Program.output().
+        cpus (for example "0") pins it to those processors, so that a job
+        that would finish in moments on a large machine lasts long enough to
+        be watched while it runs."""
         name = name or "%s-%d" % (os.path.splitext(os.path.basename(exe))[0],
                                   len(self._programs))
-        process = subprocess.Popen(["wine", exe] + list(args), env=self.env,
+        command = ["wine", exe] + list(args)
+        if cpus is not None:
+            command = ["taskset", "-c", cpus] + command
+        process = subprocess.Popen(command, env=self.env,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE)
         program = Program(process, name, self.output_dir)

@@ -79,8 +79,8 @@ class AppTestCase(unittest.TestCase):
 
     # The program ----------------------------------------------------------
 
-    def start(self, *args):
-        program = self.s.start(self.exe, list(args))
+    def start(self, *args, cpus=None):
+        program = self.s.start(self.exe, list(args), cpus=cpus)
         window = self.s.find_window(cls="Zirkonpack", timeout=60)
         return program, window
 

@@ -214,7 +214,7 @@ class WindowBehaviour(MainWindowCase):
     def test_animated_bar_stripes(self):
         self.write_settings({"Animation": 1})
         big = self.make_big_input()
-        program, window = self.start()
+        program, window = self.start(cpus="0")  # one processor: the job lasts
         x, y = self.bar_origin(window)
         time.sleep(1)
         idle = self.s.screenshot("animated-idle")
@@ -239,7 +239,7 @@ class WindowBehaviour(MainWindowCase):
 
     def test_progress_bar_and_closing_while_busy(self):
         big = self.make_big_input()
-        program, window = self.start()
+        program, window = self.start(cpus="0")  # one processor: the job lasts
         x, y = self.bar_origin(window)
         idle = self.s.screenshot("idle")
         for column in (0, 100, 319):
