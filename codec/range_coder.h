@@ -232,10 +232,15 @@ public:
     // current bit is still being decided, so that the next decision does not
     // wait for its model loads. The children are other models than the one
     // being adapted, so the values are the same as read one after the other.
+    // The seven steps are unrolled: GCC otherwise keeps the step counter and
+    // the loaded children on the stack.
     ZRK_CODER_INLINE uint32_t DecodeSymbol(BitModel* tree, unsigned shift) {
         CoderInterval r = Load();
         uint32_t node = 1;
         uint32_t p = tree[1];
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 7
+#endif
         for (int i = 0; i < 7; ++i) {
             const uint32_t child = 2 * node;
             const uint32_t ifZero = tree[child];
@@ -256,6 +261,9 @@ public:
         CoderInterval r = Load();
         uint32_t node = 1;
         uint32_t p = MixedProbability(tree0[1], tree1[1], weight);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 7
+#endif
         for (int i = 0; i < 7; ++i) {
             const uint32_t child = 2 * node;
             const uint32_t ifZero = MixedProbability(tree0[child], tree1[child], weight);
