@@ -2,6 +2,7 @@
 dialog, driven through dialog_host.exe under Wine."""
 
 import os
+import time
 import unittest
 
 from dialog_testing import (COMPRESS, DEFAULT_COMPRESS, IDCANCEL, IDOK, SELF_EXTRACT_DETAILS,
@@ -190,6 +191,34 @@ class CompressDialogTest(DialogTestCase):
         self.assertTrue(s.wait_until(appeared, timeout=15), s.windows())
         return found[0][0]
 
+    def picker_selection(self, picker):
+        probe = self.session.start(os.environ["ZRK_PICKER_SELECTION"], [str(picker)])
+        probe.wait(30)
+        return probe.output(encoding="utf-8").strip()
+
+    def open_picker_on(self, h, expected):
+        """Opens the output folder picker and waits until it has selected its
+        initial folder. Wine's picker selects it at once or, now and then,
+        never; such a picker is cancelled and opened once more."""
+        s = self.session
+        for attempt in range(3):
+            s.click(h, OUT_BROWSE)
+            picker = s.find_window("#32770", "出力先の選択")
+            if not os.environ.get("ZRK_PICKER_SELECTION"):
+                time.sleep(1)
+                return picker
+            deadline = time.time() + 15
+            selected = self.picker_selection(picker)
+            while selected != expected and time.time() < deadline:
+                time.sleep(0.3)
+                selected = self.picker_selection(picker)
+            if selected == expected:
+                return picker
+            self.assertEqual(selected, "", "the picker starts in the program's folder")
+            s.click(picker, IDCANCEL)
+            s.wait_gone(picker)
+        self.fail("the picker never selected its initial folder")
+
     def test_pickers_start_in_the_base_folder_and_cancel_empties(self):
         s = self.session
         program, h = self.open_dialog(COMPRESS, outputPathFlag=1, outputPath="Z:\\typed",
@@ -200,9 +229,8 @@ class CompressDialogTest(DialogTestCase):
         s.click(picker, IDCANCEL)
         s.wait_gone(picker)
         self.wait_text(h, OUT_PATH, "")
-        # OK at once takes the initial folder: the program's own folder.
-        s.click(h, OUT_BROWSE)
-        picker = s.find_window("#32770", "出力先の選択")
+        # OK on the initial folder takes the program's own folder.
+        picker = self.open_picker_on(h, os.path.basename(os.path.dirname(self.host)))
         s.screenshot_window(picker, "folder-picker")
         s.click(picker, IDOK)
         s.wait_gone(picker)
