@@ -337,6 +337,26 @@ class WineSession:
         self._programs.append(program)
         return program
 
+    def picker_selects(self, picker, expected, timeout=15):
+        """Waits until a folder picker has selected the folder named expected
+        (its last component). Wine's picker selects its initial folder at once
+        or, now and then, never: False then, and the caller cancels and opens
+        it again. Without the selection tool (ZRK_PICKER_SELECTION) it waits
+        a second and reports True."""
+        tool = os.environ.get("ZRK_PICKER_SELECTION")
+        if not tool:
+            time.sleep(1)
+            return True
+        deadline = time.time() + timeout
+        while True:
+            probe = self.start(tool, [str(picker)])
+            probe.wait(30)
+            if probe.output(encoding="utf-8").strip() == expected:
+                return True
+            if time.time() > deadline:
+                return False
+            time.sleep(0.3)
+
     def wine(self, args, timeout=120):
         """Runs a Wine tool (reg, winepath, ...) to its end; returns its output."""
         done = subprocess.run(["wine"] + list(args), env=self.env,

@@ -191,30 +191,15 @@ class CompressDialogTest(DialogTestCase):
         self.assertTrue(s.wait_until(appeared, timeout=15), s.windows())
         return found[0][0]
 
-    def picker_selection(self, picker):
-        probe = self.session.start(os.environ["ZRK_PICKER_SELECTION"], [str(picker)])
-        probe.wait(30)
-        return probe.output(encoding="utf-8").strip()
-
     def open_picker_on(self, h, expected):
-        """Opens the output folder picker and waits until it has selected its
-        initial folder. Wine's picker selects it at once or, now and then,
-        never; such a picker is cancelled and opened once more."""
+        """Opens the output folder picker once it has selected its initial
+        folder (see WineSession.picker_selects)."""
         s = self.session
         for attempt in range(3):
             s.click(h, OUT_BROWSE)
             picker = s.find_window("#32770", "出力先の選択")
-            if not os.environ.get("ZRK_PICKER_SELECTION"):
-                time.sleep(1)
+            if s.picker_selects(picker, expected):
                 return picker
-            deadline = time.time() + 15
-            selected = self.picker_selection(picker)
-            while selected != expected and time.time() < deadline:
-                time.sleep(0.3)
-                selected = self.picker_selection(picker)
-            if selected == expected:
-                return picker
-            self.assertEqual(selected, "", "the picker starts in the program's folder")
             s.click(picker, IDCANCEL)
             s.wait_gone(picker)
         self.fail("the picker never selected its initial folder")

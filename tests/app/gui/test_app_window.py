@@ -82,9 +82,12 @@ class MenuCommands(MainWindowCase):
     def test_compress_folder_cancelled_and_chosen(self):
         program, window = self.start()
         self.cancel_picker(window, 40003)
-        self.s.menu(window, 40003)
-        dialog = self.picker()
-        time.sleep(1)
+        for attempt in range(3):
+            self.s.menu(window, 40003)
+            dialog = self.picker()
+            if self.s.picker_selects(dialog, "prog"):
+                break
+            self.press(dialog, IDCANCEL)
         self.press(dialog, IDOK)  # the initial folder: the program's own
         self.expect_message(COMPRESS_DONE)
         out = os.path.join(self.work, "check")
