@@ -2,7 +2,6 @@
 dialog, driven through dialog_host.exe under Wine."""
 
 import os
-import time
 import unittest
 
 from dialog_testing import (COMPRESS, DEFAULT_COMPRESS, IDCANCEL, IDOK, SELF_EXTRACT_DETAILS,
