@@ -130,6 +130,14 @@ public:
     // ExtractAll decodes every entry and checks its CRC but writes nothing
     // (no folders, no files, no question about existing files).
     bool verifyOnly = false;
+    // With verifyOnly: the content of every file goes to this stream (the
+    // caller's, not owned) instead of nowhere.
+    Stream* verifyOutput = nullptr;
+    // The entries ExtractAll handles, one flag per entry in directory order;
+    // empty: all of them. A per-file archive reads only the chosen entries'
+    // blocks; a solid archive is decoded up to the last chosen entry and no
+    // further.
+    std::vector<bool> entryChoice;
 
     // Codec workers for Build and ExtractAll: 1 codes every block on the
     // calling thread; 0 means one per processor; the pool takes no more than
@@ -192,7 +200,10 @@ private:
     bool LoadEntries(const uint8_t* body, size_t size, uint32_t count, bool legacy);
 
     // Extractor.
+    bool IsChosen(size_t index) const;
+    size_t EndOfChoice() const;
     bool ExtractEntry(size_t index, uint64_t* runningOffset);
+    void PassOverEntry(size_t index, uint64_t* runningOffset);
     void SkipEntryData(size_t index);
     void DecodeEntryData(size_t index, uint64_t offset, Stream* output);
     bool VerifyEntry(size_t index, uint64_t offset, const std::string& outputPath);
@@ -228,4 +239,5 @@ private:
     std::unique_ptr<BlockCodec> codec_;
     std::unique_ptr<CodecProgress> codecProgress_;
     uint64_t bytesWritten_ = 0;  // against writeLimitForTesting
+    size_t choiceEnd_ = 0;       // ExtractAll: one past the last chosen entry
 };

@@ -12,11 +12,27 @@
 
 static bool IsFolderEntry(uint32_t attributes) { return (attributes & kAttributeDirectory) != 0; }
 
+bool ArchiveEngine::IsChosen(size_t index) const {
+    return entryChoice.size() != entries.size() || entryChoice[index];
+}
+
+// One past the last chosen entry: where a solid stream stops decoding.
+size_t ArchiveEngine::EndOfChoice() const {
+    size_t end = entries.size();
+    while (end > 0 && !IsChosen(end - 1)) --end;
+    return end;
+}
+
 bool ArchiveEngine::ExtractAll() {
     if (!directoryLoaded && !Open()) return false;
     if (!buffersReady && !AllocateWorkBuffers()) return false;
     bytesWritten_ = 0;
-    progressTotal = totalUnpacked;
+    const size_t end = choiceEnd_ = EndOfChoice();
+    // Solid archives decode everything before the last chosen entry.
+    progressTotal = 0;
+    for (size_t i = 0; i < end; ++i) {
+        if (solid || IsChosen(i)) progressTotal += entries[i].unpackedSize;
+    }
     progressDone = 0;
     try {
         if (!archiveStream->Seek(static_cast<uint64_t>(archiveStart) + dataStart)) {
@@ -28,7 +44,11 @@ bool ArchiveEngine::ExtractAll() {
         PreparePool(compressFiles);
         BeginDecodingOnPool();
         uint64_t runningOffset = 0;
-        for (size_t i = 0; i < entries.size(); ++i) {
+        for (size_t i = 0; i < end; ++i) {
+            if (!IsChosen(i)) {
+                PassOverEntry(i, &runningOffset);
+                continue;
+            }
             if (!ExtractEntry(i, &runningOffset)) {
                 cipherActive = false;
                 return false;
@@ -58,6 +78,13 @@ bool ArchiveEngine::RefuseEntry(size_t index) {
     return true;
 }
 
+// An entry that was not chosen: its data is passed over (decoded and dropped
+// in a solid archive, not read at all in a per-file one).
+void ArchiveEngine::PassOverEntry(size_t index, uint64_t* runningOffset) {
+    if (!IsFolderEntry(entries[index].attributes)) *runningOffset += entries[index].storedSize;
+    SkipEntryData(index);
+}
+
 void ArchiveEngine::DecodeEntryData(size_t index, uint64_t offset, Stream* output) {
     const EntryRecord& record = entries[index];
     cipherActive = encryptFiles != 0;
@@ -84,7 +111,7 @@ bool ArchiveEngine::VerifyEntry(size_t index, uint64_t offset, const std::string
     RaiseEvent(kEventExtractingEntry, outputPath);
     if (!IsFolderEntry(entries[index].attributes)) {
         runningCrc = 0;
-        DecodeEntryData(index, offset, nullptr);
+        DecodeEntryData(index, offset, verifyOutput);
         if (checkFileCrc && runningCrc != entries[index].crc) {
             RaiseEvent(kEventFileCrcMismatch, outputPath);
         }

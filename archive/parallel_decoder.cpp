@@ -93,12 +93,14 @@ void ArchiveEngine::ReadAheadEntries(Stream& archive) {
     while (!pool.IsFull() && !work.readFailure) {
         if (!work.aheadStarted || work.aheadLeft == 0) {
             if (work.aheadStarted) ++work.aheadEntry;
-            while (work.aheadEntry < entries.size() &&
+            // Entries that were not chosen are never read.
+            const size_t end = choiceEnd_;
+            while (work.aheadEntry < end &&
                    ((entries[work.aheadEntry].attributes & kAttributeDirectory) != 0 ||
-                    entries[work.aheadEntry].unpackedSize == 0)) {
+                    entries[work.aheadEntry].unpackedSize == 0 || !IsChosen(work.aheadEntry))) {
                 ++work.aheadEntry;
             }
-            if (work.aheadEntry >= entries.size()) return;
+            if (work.aheadEntry >= end) return;
             work.aheadStarted = true;
             work.aheadLeft = entries[work.aheadEntry].unpackedSize;
             const uint64_t position =
@@ -227,7 +229,9 @@ void ArchiveEngine::BeginDecodingOnPool() {
     pool_->entryOffsets.clear();
     RestartReadAhead(0);
     pool_->unreadHint = 0;
-    for (const EntryRecord& record : entries) {
-        if ((record.attributes & kAttributeDirectory) == 0) pool_->unreadHint += record.unpackedSize;
+    // A solid stream is read ahead no further than the last chosen entry.
+    const size_t end = choiceEnd_;
+    for (size_t i = 0; i < end; ++i) {
+        if ((entries[i].attributes & kAttributeDirectory) == 0) pool_->unreadHint += entries[i].unpackedSize;
     }
 }
