@@ -8,6 +8,9 @@ if(ZRK_WINDOWS)
     _WIN32_WINNT=0x0400 WINVER=0x0400 _WIN32_IE=0x0400 WIN32_LEAN_AND_MEAN NOMINMAX)
   # Every .exe stands on its own: no libgcc, libstdc++ or winpthread DLLs.
   target_link_options(zrk_options INTERFACE -static -static-libgcc -static-libstdc++)
+  # No link time in the PE header: the same sources give the same bytes, so
+  # every build of the stub is the one the programs carry.
+  target_link_options(zrk_options INTERFACE -Wl,--no-insert-timestamp)
 endif()
 if(ZRK_SANITIZE)
   target_compile_options(zrk_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -18,8 +18,9 @@
 #   - Windows build: the stub target zrk_stub of this same build.
 #   - Native build: -DZRK_STUB_IMAGE_FILE=<stub.exe> uses a stub built
 #     elsewhere; otherwise, when the mingw cross compiler is found (and
-#     ZRK_STUB_CROSS is ON), a nested Windows build of this source tree
-#     (cmake/mingw-i686.cmake) in <build>/stub-cross builds just the stub.
+#     ZRK_STUB_CROSS is ON), a nested build of this source tree with the
+#     windows-release preset in <build>/stub-windows-release builds just the
+#     stub.
 #     Without a cross compiler the image is empty.
 #
 # Script mode (used by the build itself):
@@ -82,7 +83,7 @@ else()
   if(ZRK_STUB_CROSS AND ZRK_MINGW_CXX AND ZRK_MINGW_WINDRES
      AND EXISTS "${PROJECT_SOURCE_DIR}/cmake/mingw-i686.cmake")
     include(ExternalProject)
-    set(cross_dir "${CMAKE_BINARY_DIR}/stub-cross")
+    set(cross_dir "${CMAKE_BINARY_DIR}/stub-windows-release")
     set(zrk_stub_image "${cross_dir}/stub/stub.exe")
     # A Windows build of this same tree that builds the stub and nothing
     # else; it runs every time (a no-op when nothing changed) so that edits
@@ -90,14 +91,10 @@ else()
     ExternalProject_Add(zrk_stub_cross
       SOURCE_DIR "${PROJECT_SOURCE_DIR}"
       BINARY_DIR "${cross_dir}"
-      CMAKE_ARGS
-        -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-i686.cmake
-        -DCMAKE_BUILD_TYPE=MinSizeRel
-        # The runtime that calls Win32 directly: imports only what Windows 95 has.
-        -DZRK_MINGW_THREADS=win32
-        -DZRK_TESTS=OFF -DZRK_FUZZ=OFF -DZRK_BENCH=OFF -DZRK_SANITIZE=OFF
-        "-DCMAKE_CXX_FLAGS=-ffunction-sections -fdata-sections"
-        "-DCMAKE_C_FLAGS=-ffunction-sections -fdata-sections"
+      # The windows-release preset: the recipe of the shipped programs, so
+      # the stub embedded here is the one they carry, byte for byte.
+      CONFIGURE_COMMAND ${CMAKE_COMMAND} -S "${PROJECT_SOURCE_DIR}" -B "${cross_dir}"
+                        --preset windows-release
       BUILD_COMMAND ${CMAKE_COMMAND} --build "${cross_dir}" --target zrk_stub
       INSTALL_COMMAND ""
       BUILD_ALWAYS ON

@@ -1,49 +1,50 @@
 #!/bin/sh
-# Builds the release package: Zirkonpack.exe, zrk.exe (Windows), zrk (Linux)
-# and the user guide with its screenshots, as a folder and a zip under out/:
+# Builds the release package: Zirkonpack.exe, zrk.exe (Windows), zrk (Linux),
+# readme.txt and the user guide with its screenshots, as a folder and a zip
+# under out/:
 #   scripts/package.sh            -> out/Zirkonpack-<version>/ and out/Zirkonpack-<version>.zip
-# Release builds in build/package-win (the win32 thread model of the cross
-# compiler, whose runtime imports only what Windows 95 has) and
-# build/package-native. The Linux zrk
-# embeds the very stub that the Windows build made, so both write identical
-# self-extracting executables.
+# The Windows programs come from the windows-release preset, the build that
+# the tests check (win32 thread model, imports only what Windows 95 has). The
+# Linux zrk (native-release preset in build/package-native) embeds the stub
+# of that same build, so every program writes the very same self-extractor;
+# the import check and the stub comparison run on what goes into the zip.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+build_root=${ZRK_BUILD_ROOT:-$root/build}
 jobs=${ZRK_JOBS:-$(nproc 2>/dev/null || echo 2)}
-export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+logs=$build_root/logs
+mkdir -p "$logs"
 
 if [ -x scripts/setup.sh ]; then scripts/setup.sh; fi
 
 version=$(sed -n 's/^project(Zirkonpack VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "package: no version in CMakeLists.txt" >&2; exit 1; }
 name=Zirkonpack-$version
-win=build/package-win
-native=build/package-native
+win=$build_root/windows-release
+native=$build_root/package-native
+
+build() {  # log-name configure-args...: configures and builds, or shows the log
+    log=$logs/package-$1.log
+    shift
+    cmake "$@" >"$log" 2>&1 || { tail -40 "$log" >&2; exit 1; }
+    dir=$(sed -n 's/^-- Build files have been written to: //p' "$log" | tail -n 1)
+    cmake --build "$dir" -j "$jobs" >>"$log" 2>&1 || { tail -40 "$log" >&2; exit 1; }
+}
 
 echo "package: Windows build ($win)"
-cmake -S . -B "$win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DZRK_TESTS=OFF -DZRK_MINGW_THREADS=win32 >"$win.log" 2>&1 ||
-    { cat "$win.log" >&2; exit 1; }
-cmake --build "$win" >>"$win.log" 2>&1 || { tail -40 "$win.log" >&2; exit 1; }
-
+build windows --preset windows-release -B "$win"
 stub=$win/stub/stub.exe
-[ -f "$stub" ] || { echo "package: the Windows build made no stub ($stub)" >&2; exit 1; }
+app=$win/app/Zirkonpack.exe
+zrkexe=$win/cli/zrk.exe
+for f in "$stub" "$app" "$zrkexe"; do
+    [ -f "$f" ] || { echo "package: the Windows build made no $f" >&2; exit 1; }
+done
 
 echo "package: Linux build ($native)"
-cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZRK_TESTS=OFF \
-    -DZRK_STUB_IMAGE_FILE="$root/$stub" >"$native.log" 2>&1 || { cat "$native.log" >&2; exit 1; }
-cmake --build "$native" >>"$native.log" 2>&1 || { tail -40 "$native.log" >&2; exit 1; }
-
-find_one() {  # find_one DIR NAME: the built file NAME below DIR
-    f=$(find "$1" -name "$2" -type f -not -path '*/CMakeFiles/*' | head -n 1)
-    [ -n "$f" ] || { echo "package: $2 was not built in $1" >&2; exit 1; }
-    echo "$f"
-}
-app=$(find_one "$win" Zirkonpack.exe)
-zrkexe=$(find_one "$win" zrk.exe)
-zrk=$(find_one "$native" zrk)
+build native --preset native-release -B "$native" -DZRK_BENCH=OFF -DZRK_STUB_IMAGE_FILE="$stub"
+zrk=$native/cli/zrk
 
 out=out/$name
 rm -rf "$out" "out/$name.zip"
@@ -55,6 +56,11 @@ chmod 755 "$out/zrk"
 # Zirkonpack.exe) are not touched by stripping.
 i686-w64-mingw32-strip "$out/Zirkonpack.exe" "$out/zrk.exe"
 strip "$out/zrk"
+# readme.txt for Notepad on Windows 95 to XP: Shift-JIS (code page 932), CRLF.
+python3 -c 'import sys
+text = open(sys.argv[1], encoding="utf-8").read().replace("{version}", sys.argv[2])
+open(sys.argv[3], "wb").write(text.replace("\n", "\r\n").encode("cp932"))' \
+    docs/readme.txt "$version" "$out/readme.txt"
 cp docs/USER_GUIDE.md "$out/docs/"
 if [ -d docs/screenshots ]; then
     mkdir -p "$out/docs/screenshots"
@@ -63,8 +69,25 @@ if [ -d docs/screenshots ]; then
         [ -f "docs/screenshots/$shot" ] && cp "docs/screenshots/$shot" "$out/docs/screenshots/"
     done
 fi
+
+echo "package: checks of what is packaged"
+tools/check-imports.sh "$out" | sed 's/^/  /'
+# The self-extractor zrk writes starts with the stub byte for byte, and
+# Zirkonpack.exe carries the same stub as its resource.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/in"
+echo sample >"$scratch/in/a.txt"
+"$out/zrk" a --sfx -y "$scratch/s.exe" "$scratch/in" >/dev/null
+stub_size=$(wc -c <"$stub")
+head -c "$stub_size" "$scratch/s.exe" | cmp -s - "$stub" ||
+    { echo "package: zrk a --sfx writes a stub that differs from $stub" >&2; exit 1; }
+python3 -c 'import sys; sys.exit(open(sys.argv[1], "rb").read() not in open(sys.argv[2], "rb").read())' \
+    "$stub" "$out/Zirkonpack.exe" ||
+    { echo "package: Zirkonpack.exe does not carry $stub" >&2; exit 1; }
+echo "  zrk a --sfx and Zirkonpack.exe carry the stub of $win ($stub_size bytes)"
+
 (cd out && zip -q -r "$name.zip" "$name")
 
 echo "package: out/$name/ and out/$name.zip"
 ls -l "$out" "out/$name.zip" | sed 's/^/  /'
-echo "  stub: $(wc -c <"$stub") bytes"

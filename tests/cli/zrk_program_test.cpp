@@ -171,4 +171,12 @@ TEST_F(ZrkProgram, SelfExtractorWhenTheBuildHasOne) {
     ASSERT_EQ(Zrk("t s.exe").status, 0);
     ASSERT_EQ(Zrk("x s.exe -o from-exe").status, 0);
     EXPECT_EQ(Read("from-exe/s/f.txt"), "inside");
+#ifdef ZRK_STUB_IMAGE_PATH
+    // The executable starts with the Windows build's stub.exe, byte for byte.
+    std::ifstream in(ZRK_STUB_IMAGE_PATH, std::ios::binary);
+    std::stringstream stub;
+    stub << in.rdbuf();
+    ASSERT_GT(stub.str().size(), 0u);
+    EXPECT_TRUE(Read("s.exe").compare(0, stub.str().size(), stub.str()) == 0);
+#endif
 }
