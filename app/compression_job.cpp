@@ -50,13 +50,10 @@ bool RunCompressionJob(JobHost& host, const JobRequest& job) {
     std::vector<uint8_t> prefix;
     if (job.selfExtract) {
         if (!BuildPrefixFor(host, job, &prefix)) return false;
-        engine->hasPrefix = true;
-        engine->prefix = prefix.data();
-        engine->prefixLength = static_cast<uint32_t>(prefix.size());
+        SetEnginePrefix(*engine, prefix);
     }
     if (!engine->Build()) return false;
-    engine->hasPrefix = false;
-    engine->prefix = nullptr;
+    SetEnginePrefix(*engine, std::vector<uint8_t>());
     std::vector<uint8_t>().swap(prefix);
     engine->ReleaseBuffers();
 

@@ -1,7 +1,8 @@
 // Options a job carries over to its archive engine.
 #pragma once
 
-#include "app/job_request.h"
+#include "archive/engine_setup.h"
+#include "archive/job_request.h"
 
 class ArchiveEngine;
 class JobHost;
@@ -11,9 +12,7 @@ class JobHost;
 // the machine's memory allows (the output is the same for any count).
 void AttachEngineToJob(ArchiveEngine& engine, JobHost& host);
 
-// encryptFiles and encryptHeader from cryptoType; key = the password, or the
-// key file's SHA-1 hex digest. False when the key file cannot be read.
-bool SetEngineKey(ArchiveEngine& engine, const JobRequest& job);
-// compressFiles, compressHeader and solid from the level; a level outside
-// 0..2 leaves the engine's defaults (those of level 1).
-void SetEngineLevel(ArchiveEngine& engine, int level);
+// The job's key kind, password and key file (archive/engine_setup.h).
+inline bool SetEngineKey(ArchiveEngine& engine, const JobRequest& job) {
+    return SetEngineKey(engine, job.cryptoType, job.password, job.keyFilePath);
+}

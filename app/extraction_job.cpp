@@ -1,5 +1,4 @@
 #include <memory>
-#include <new>
 
 #include "app/engine_callbacks.h"
 #include "app/engine_setup.h"
@@ -10,7 +9,6 @@
 #include "archive/archive_engine.h"
 #include "platform/millisecond_clock.h"
 #include "platform/paths.h"
-#include "platform/vml_exception.h"
 
 namespace {
 
@@ -32,22 +30,12 @@ PreCheckResult PreCheckExtraction(JobHost& host, const JobRequest& request) {
         return kPreCheckDropped;
     }
     engine->archiveStart = request.archiveOffset;
-    bool opened = false;
-    try {
-        opened = engine->Open();
-    } catch (const VmlException&) {
-        // A damaged directory that fails while it is decoded: the archive
-        // cannot be opened, whatever the key.
+    switch (OpenEngineArchive(*engine)) {
+    case kOpenDone: break;
+    case kOpenKeyError: return kPreCheckAskAgain;
+    case kOpenCrcReported: return kPreCheckDropped;  // the event callback has said so
+    case kOpenFailed:
         host.ShowMessage(kTextArchiveOpenFailed, kCaptionNotice, kButtonsOk);
-        return kPreCheckDropped;
-    } catch (const std::bad_alloc&) {
-        host.ShowMessage(kTextArchiveOpenFailed, kCaptionNotice, kButtonsOk);
-        return kPreCheckDropped;
-    }
-    if (!opened) {
-        if (engine->keyError) return kPreCheckAskAgain;
-        // A directory CRC mismatch has been reported by the event callback.
-        if (!engine->headerCrcError) host.ShowMessage(kTextArchiveOpenFailed, kCaptionNotice, kButtonsOk);
         return kPreCheckDropped;
     }
     engine->outputFolder = ExtractionOutputFolder(request);

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "app/job_host.h"
-#include "app/job_request.h"
+#include "archive/job_request.h"
 
 // Names the archive (sourceName, outputName), then loops over the options
 // dialog and the overwrite question.

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/job_request.h"
+#include "archive/job_request.h"
 
 // What a request turns out to be once its paths are looked at.
 enum RequestKind : int {

@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "app/job_request.h"
+#include "archive/job_request.h"
 #include "platform/lock.h"
 
 class RequestQueue {

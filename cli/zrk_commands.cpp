@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "archive/archive_engine.h"
+#include "archive/engine_setup.h"
+#include "archive/job_request.h"
 #include "archive/self_extract_format.h"
 #include "cli/console.h"
 #include "cli/listing.h"
 #include "cli/zrk_session.h"
-#include "crypto/key_file.h"
 #include "platform/paths.h"
 #include "platform/stored_names.h"
 #include "platform/vml_exception.h"
@@ -57,16 +58,12 @@ static bool SetKey(ZrkSession& session, ArchiveEngine& engine) {
                 return false;
             }
         }
-        engine.key = password;
-        engine.encryptFiles = engine.encryptHeader = 1;
+        SetEngineKey(engine, kCryptoPassword, password, "");
     } else if (!o.keyFile.empty()) {
-        std::string keyText;
-        if (!KeyTextFromFile(AbsolutePath(o.keyFile), &keyText)) {
+        if (!SetEngineKey(engine, kCryptoKeyFile, "", AbsolutePath(o.keyFile))) {
             ReportError(session, "cannot read the key file " + Quoted(o.keyFile));
             return false;
         }
-        engine.key = keyText;
-        engine.encryptFiles = engine.encryptHeader = 2;
     }
     return true;
 }
@@ -82,9 +79,7 @@ static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
         const int flags[kSelfExtractFlagCount] = {0, 0, 0, 0, 0, 0, 0};
         const std::string texts[kSelfExtractFlagCount];
         BuildSelfExtractPrefix(kStubImage, kStubImageSize, 0, flags, texts, &prefix);
-        engine.hasPrefix = true;
-        engine.prefix = prefix.data();
-        engine.prefixLength = static_cast<uint32_t>(prefix.size());
+        SetEnginePrefix(engine, prefix);
     }
     for (const std::string& path : o.paths) {
         const std::string full = AbsolutePath(path);
@@ -94,9 +89,7 @@ static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
         }
         engine.sources.push_back(full);
     }
-    engine.compressFiles = o.level != 0;
-    engine.compressHeader = o.level != 0;
-    engine.solid = o.level == 2;
+    SetEngineLevel(engine, o.level);
     if (!SetKey(session, engine)) return kExitFailure;
     if (!engine.AllocateBuffers()) {
         ReportError(session, "not enough memory for the work buffers");
@@ -133,7 +126,7 @@ static bool LocateArchive(ZrkSession& session, ArchiveEngine& engine) {
 
 static bool OpenArchive(ZrkSession& session, ArchiveEngine& engine) {
     if (!LocateArchive(session, engine) || !SetKey(session, engine)) return false;
-    if (engine.Open()) return true;
+    if (OpenEngineArchive(engine) == kOpenDone) return true;
     if (!session.errorReported) {
         ReportError(session, Quoted(session.archivePath) + " is not a readable archive (damaged or cut short)");
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "archive/job_request.h"
 #include "cli/console.h"
 #include "cli/listing.h"
 #include "platform/stored_names.h"
@@ -64,7 +65,7 @@ static int AskForMissingKey(ZrkSession& session, ArchiveEngine* engine) {
         return 1;
     }
     engine->key = password;
-    engine->encryptHeader = 1;
+    engine->encryptHeader = kCryptoPassword;
     return 0;
 }
 

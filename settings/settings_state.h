@@ -4,7 +4,7 @@
 // message box or job.
 #pragma once
 
-#include "app/job_request.h"
+#include "archive/job_request.h"
 #include "platform/lock.h"
 #include "settings/settings_model.h"
 

@@ -3,8 +3,7 @@
 #include <memory>
 
 #include "archive/archive_engine.h"
-#include "crypto/key_file.h"
-#include "platform/vml_exception.h"
+#include "archive/engine_setup.h"
 
 int StubEventAnswer(uint32_t eventCode, bool* hasMessage, StubMessage* message) {
     *hasMessage = true;
@@ -38,19 +37,9 @@ static int OnStubProgress(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow
 // when the key file cannot be read.
 static bool ApplyKeyChoice(const StubKeyChoice& choice, ArchiveEngine& engine,
                            StubDialogs& dialogs) {
-    std::string key;
-    if (choice.kind == kStubKeyFile) {
-        if (!KeyTextFromFile(choice.keyFilePath, &key)) {
-            dialogs.ShowMessage(kStubMessageKeyFileOpenFailed);
-            return false;
-        }
-    } else if (choice.kind == kStubKeyPassword) {
-        key = choice.password;
-    }
-    engine.encryptFiles = choice.kind;
-    engine.encryptHeader = choice.kind;
-    engine.key = key;
-    return true;
+    if (SetEngineKey(engine, choice.kind, choice.password, choice.keyFilePath)) return true;
+    dialogs.ShowMessage(kStubMessageKeyFileOpenFailed);
+    return false;
 }
 
 // Opens the archive, asking for a key for as long as the key is missing or
@@ -60,19 +49,14 @@ static StubExtractionResult OpenWithKeyLoop(ArchiveEngine& engine, StubDialogs& 
     for (bool firstAttempt = true;; firstAttempt = false) {
         if (!firstAttempt && !dialogs.AskKey(&choice)) return kStubStopped;
         if (!ApplyKeyChoice(choice, engine, dialogs)) return kStubFailed;
-        bool opened = false;
-        try {
-            opened = engine.Open();
-        } catch (const VmlException&) {
-            // A damaged directory can fail while it is being decoded; that
-            // is an archive that cannot be opened, not a crash.
+        switch (OpenEngineArchive(engine)) {
+        case kOpenDone: return kStubExtracted;
+        case kOpenKeyError: continue;
+        case kOpenCrcReported: return kStubFailed;  // its event has said so
+        case kOpenFailed:
             dialogs.ShowMessage(kStubMessageOpenFailed);
             return kStubFailed;
         }
-        if (opened) return kStubExtracted;
-        if (engine.keyError) continue;
-        // A directory CRC error has been reported by its event already.
-        if (!engine.headerCrcError) dialogs.ShowMessage(kStubMessageOpenFailed);
         return kStubFailed;
     }
 }

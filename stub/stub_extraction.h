@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "archive/job_request.h"
+
 enum StubMessage : int {
     kStubMessageEncrypted,         // the archive is encrypted (notice)
     kStubMessageCrcError,          // a CRC did not match
@@ -17,15 +19,9 @@ enum StubMessage : int {
     kStubMessageExtractFailed,     // the closing failure message
 };
 
-enum StubKeyKind : int {
-    kStubKeyNone = 0,
-    kStubKeyPassword = 1,
-    kStubKeyFile = 2,
-};
-
 // The password dialog's state; it keeps the user's last choice between runs.
 struct StubKeyChoice {
-    int kind = kStubKeyNone;
+    int kind = kCryptoNone;  // CryptoType
     std::string password;
     std::string keyFilePath;
 };

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/job_request.h"
+#include "archive/job_request.h"
 
 // Radios, fields and enabling from the record.
 void InitProtectionSection(HWND dialog, const JobRequest& record);

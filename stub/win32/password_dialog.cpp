@@ -33,23 +33,23 @@ static void ApplyEnabling(HWND dialog) {
 }
 
 static void ChooseKind(HWND dialog, int kind) {
-    CheckDlgButton(dialog, IDC_STUB_KEY_NONE, kind == kStubKeyNone ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(dialog, IDC_STUB_KEY_PASSWORD, kind == kStubKeyPassword ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(dialog, IDC_STUB_KEY_FILE, kind == kStubKeyFile ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_STUB_KEY_NONE, kind == kCryptoNone ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_STUB_KEY_PASSWORD, kind == kCryptoPassword ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_STUB_KEY_FILE, kind == kCryptoKeyFile ? BST_CHECKED : BST_UNCHECKED);
     ApplyEnabling(dialog);
 }
 
 static int ChosenKind(HWND dialog) {
-    if (IsDlgButtonChecked(dialog, IDC_STUB_KEY_PASSWORD) == BST_CHECKED) return kStubKeyPassword;
-    if (IsDlgButtonChecked(dialog, IDC_STUB_KEY_FILE) == BST_CHECKED) return kStubKeyFile;
-    return kStubKeyNone;
+    if (IsDlgButtonChecked(dialog, IDC_STUB_KEY_PASSWORD) == BST_CHECKED) return kCryptoPassword;
+    if (IsDlgButtonChecked(dialog, IDC_STUB_KEY_FILE) == BST_CHECKED) return kCryptoKeyFile;
+    return kCryptoNone;
 }
 
 static void Initialise(HWND dialog, const StubKeyChoice& choice) {
     SetDlgItemTextA(dialog, IDC_STUB_PASSWORD_EDIT, choice.password.c_str());
     SetDlgItemTextA(dialog, IDC_STUB_KEY_FILE_EDIT, choice.keyFilePath.c_str());
     SendDlgItemMessageA(dialog, IDC_STUB_PASSWORD_EDIT, EM_LIMITTEXT, kPasswordCapacity - 1, 0);
-    const int kind = choice.kind >= kStubKeyNone && choice.kind <= kStubKeyFile ? choice.kind : kStubKeyNone;
+    const int kind = choice.kind >= kCryptoNone && choice.kind <= kCryptoKeyFile ? choice.kind : kCryptoNone;
     ChooseKind(dialog, kind);
 }
 
@@ -65,7 +65,7 @@ static bool IsUsableKeyFile(const std::string& path) {
 // reported and the choice goes back to "no key"; the dialog stays open.
 static bool Accept(HWND dialog, StubKeyChoice* choice) {
     const int kind = ChosenKind(dialog);
-    if (kind == kStubKeyFile) {
+    if (kind == kCryptoKeyFile) {
         const std::string path = ReadItemText(dialog, IDC_STUB_KEY_FILE_EDIT, kKeyFilePathCapacity);
         if (!IsUsableKeyFile(path)) {
             if (path.empty()) {
@@ -73,11 +73,11 @@ static bool Accept(HWND dialog, StubKeyChoice* choice) {
             } else {
                 ShowNotice(dialog, L"指定されたキーファイルは(" + AnsiToWide(path) + L")は存在しません。");
             }
-            ChooseKind(dialog, kStubKeyNone);
+            ChooseKind(dialog, kCryptoNone);
             return false;
         }
         choice->keyFilePath = path;
-    } else if (kind == kStubKeyPassword) {
+    } else if (kind == kCryptoPassword) {
         choice->password = ReadItemText(dialog, IDC_STUB_PASSWORD_EDIT, kPasswordCapacity);
     }
     choice->kind = kind;

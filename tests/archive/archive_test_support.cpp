@@ -148,8 +148,3 @@ void AttachLog(ArchiveEngine& engine, EventLog& log) {
     engine.eventCallback = RecordEvent;
 }
 
-void SetLevel(ArchiveEngine& engine, int level) {
-    engine.compressFiles = level != 0;
-    engine.compressHeader = level != 0;
-    engine.solid = level == 2;
-}

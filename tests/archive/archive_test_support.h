@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/archive_engine.h"
+#include "archive/engine_setup.h"
 
 typedef std::vector<uint8_t> Bytes;
 
@@ -66,6 +67,3 @@ struct EventLog {
 };
 // Installs the recording callback on the engine (context = log).
 void AttachLog(ArchiveEngine& engine, EventLog& log);
-
-// The engine options of a compression level (0, 1, 2).
-void SetLevel(ArchiveEngine& engine, int level);

@@ -36,7 +36,7 @@ protected:
         MakeFile(scratch.At("d\\z.txt"), MakeContent(5000, 3), kSomeTime);
         ArchiveEngine writer;
         ASSERT_TRUE(writer.AllocateBuffers());
-        SetLevel(writer, level);
+        SetEngineLevel(writer, level);
         writer.encryptFiles = writer.encryptHeader = key.empty() ? 0 : 1;
         writer.key = key;
         writer.SetArchivePath(archive());

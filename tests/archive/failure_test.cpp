@@ -20,7 +20,7 @@ protected:
         ArchiveEngine writer;
         EXPECT_TRUE(writer.AllocateBuffers());
         AttachLog(writer, log);
-        SetLevel(writer, level);
+        SetEngineLevel(writer, level);
         writer.encryptFiles = writer.encryptHeader = keyMode;
         writer.key = key;
         writer.writeLimitForTesting = writeLimit;

@@ -48,7 +48,7 @@ protected:
     Written BuildFrom(const std::vector<std::string>& sources, int level, int keyMode = 0) {
         ArchiveEngine writer;
         EXPECT_TRUE(writer.AllocateBuffers());
-        SetLevel(writer, level);
+        SetEngineLevel(writer, level);
         writer.encryptFiles = writer.encryptHeader = keyMode;
         writer.key = keyMode ? "k" : "";
         writer.SetArchivePath(scratch.At("l.zrk"));

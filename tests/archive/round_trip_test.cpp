@@ -76,7 +76,7 @@ TEST_P(RoundTrip, TreeComesBackUnchanged) {
     ArchiveEngine writer;
     ASSERT_TRUE(writer.AllocateBuffers());
     AttachLog(writer, log);
-    SetLevel(writer, level);
+    SetEngineLevel(writer, level);
     writer.encryptFiles = writer.encryptHeader = mode;
     writer.key = key;
     writer.SetArchivePath(scratch.At("out.zrk"));
@@ -118,7 +118,7 @@ TEST(RoundTripNames, DoubleByteNamesComeBack) {
     for (int level = 0; level < 3; ++level) {
         ArchiveEngine writer;
         ASSERT_TRUE(writer.AllocateBuffers());
-        SetLevel(writer, level);
+        SetEngineLevel(writer, level);
         writer.SetArchivePath(scratch.At("names.zrk"));
         writer.sources.push_back(scratch.At("data"));
         ASSERT_TRUE(writer.Build());

@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/job_request.h"
+#include "archive/job_request.h"
 #include "platform/paths.h"
 #include "resources/dialog_ids.h"
 #include "settings/settings_state.h"

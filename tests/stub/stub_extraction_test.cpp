@@ -61,14 +61,14 @@ public:
 
 static StubKeyChoice Password(const std::string& text) {
     StubKeyChoice choice;
-    choice.kind = kStubKeyPassword;
+    choice.kind = kCryptoPassword;
     choice.password = text;
     return choice;
 }
 
 static StubKeyChoice KeyFile(const std::string& path) {
     StubKeyChoice choice;
-    choice.kind = kStubKeyFile;
+    choice.kind = kCryptoKeyFile;
     choice.keyFilePath = path;
     return choice;
 }

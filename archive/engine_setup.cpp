@@ -1,0 +1,49 @@
+#include "archive/engine_setup.h"
+
+#include <new>
+
+#include "archive/archive_engine.h"
+#include "archive/job_request.h"
+#include "crypto/key_file.h"
+#include "platform/vml_exception.h"
+
+void SetEngineLevel(ArchiveEngine& engine, int level) {
+    if (level < 0 || level > 2) return;
+    engine.compressFiles = level != 0;
+    engine.compressHeader = level != 0;
+    engine.solid = level == 2;
+}
+
+bool SetEngineKey(ArchiveEngine& engine, int cryptoType, const std::string& password,
+                  const std::string& keyFilePath) {
+    engine.key.clear();
+    std::string key;
+    if (cryptoType == kCryptoPassword) {
+        key = password;
+    } else if (cryptoType == kCryptoKeyFile && !KeyTextFromFile(keyFilePath, &key)) {
+        engine.encryptFiles = engine.encryptHeader = kCryptoNone;
+        return false;
+    }
+    engine.encryptFiles = cryptoType;
+    engine.encryptHeader = cryptoType;
+    engine.key = key;
+    return true;
+}
+
+void SetEnginePrefix(ArchiveEngine& engine, const std::vector<uint8_t>& prefix) {
+    engine.hasPrefix = !prefix.empty();
+    engine.prefix = prefix.empty() ? nullptr : prefix.data();
+    engine.prefixLength = static_cast<uint32_t>(prefix.size());
+}
+
+OpenOutcome OpenEngineArchive(ArchiveEngine& engine) {
+    try {
+        if (engine.Open()) return kOpenDone;
+    } catch (const VmlException&) {
+        return kOpenFailed;
+    } catch (const std::bad_alloc&) {
+        return kOpenFailed;
+    }
+    if (engine.keyError) return kOpenKeyError;
+    return engine.headerCrcError ? kOpenCrcReported : kOpenFailed;
+}

@@ -1,0 +1,35 @@
+// The options every client sets on an engine the same way: the level, the
+// key, the self-extractor prefix, and what a failed Open means.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ArchiveEngine;
+
+// compressFiles, compressHeader and solid from the level (0 none, 1 per
+// file, 2 solid); a level outside 0..2 leaves the engine's defaults (those of
+// level 1).
+void SetEngineLevel(ArchiveEngine& engine, int level);
+
+// encryptFiles and encryptHeader from the key kind (CryptoType); key = the
+// password, or the key file's SHA-1 hex digest, or empty. False when the key
+// file cannot be read; the engine then has no key.
+bool SetEngineKey(ArchiveEngine& engine, int cryptoType, const std::string& password,
+                  const std::string& keyFilePath);
+
+// The stub and marker block written before the archive; the engine keeps a
+// pointer, so `prefix` must outlive Build. An empty prefix writes none.
+void SetEnginePrefix(ArchiveEngine& engine, const std::vector<uint8_t>& prefix);
+
+enum OpenOutcome : int {
+    kOpenDone,           // the directory is loaded
+    kOpenKeyError,       // no key, or a wrong one: ask for another and try again
+    kOpenCrcReported,    // the directory's CRC did not match; its event has said so
+    kOpenFailed,         // not an archive, damaged or cut short: nothing said yet
+};
+
+// Open, with the reason of a failure. A directory so damaged that decoding it
+// throws, or one too large for memory, is kOpenFailed as well.
+OpenOutcome OpenEngineArchive(ArchiveEngine& engine);
