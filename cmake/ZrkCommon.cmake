@@ -26,3 +26,16 @@ if(ZRK_FUZZ)
     -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g)
   target_link_options(zrk_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# A build for size (MinSizeRel) may still want its engine fast: with this
+# option the codec, crypto and archive libraries are compiled with -O2 and
+# everything else keeps the build type's flags. The shipped Windows build
+# (preset windows-release) turns it on; the self-extractor's own nested
+# build does not, so the stub stays small.
+option(ZRK_FAST_ENGINE "Compile the codec, crypto and archive libraries with -O2 in every build type" OFF)
+function(zrk_build_for_speed target)
+  if(ZRK_FAST_ENGINE)
+    # Target options come after the build type's flags, so this -O2 wins.
+    target_compile_options(${target} PRIVATE -O2)
+  endif()
+endfunction()
