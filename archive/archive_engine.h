@@ -72,6 +72,9 @@ enum ExistingFileAnswer : int {
 const uint32_t kWorkBufferSize = 1048576 + 32;
 const uint32_t kPieceSize = 1048576;
 
+// The pieces (blocks) that `bytes` of file data, or of a solid stream, make.
+inline uint64_t PiecesIn(uint64_t bytes) { return (bytes + kPieceSize - 1) / kPieceSize; }
+
 class ArchiveEngine {
 public:
     ArchiveEngine();
@@ -211,7 +214,7 @@ private:
 
     // Coding on a pool of workers (parallel_work.cpp, parallel_decoder.cpp).
     struct PoolWork;
-    void PreparePool(bool wanted);
+    void PreparePool(bool wanted, uint64_t blocks);
     void StopPool();
     bool UsingPool() const;
     uint8_t* PieceBuffer(FileStream& archive);

@@ -41,7 +41,9 @@ bool ArchiveEngine::ExtractAll() {
         solidFill = 0;
         cipherActive = false;
         if (encryptFiles != 0) cipher.SetKey(BaseKey());
-        PreparePool(compressFiles);
+        uint64_t fileBlocks = 0;
+        for (const EntryRecord& record : entries) fileBlocks += PiecesIn(record.unpackedSize);
+        PreparePool(compressFiles, solid ? PiecesIn(totalUnpacked) : fileBlocks);
         BeginDecodingOnPool();
         uint64_t runningOffset = 0;
         for (size_t i = 0; i < end; ++i) {

@@ -72,7 +72,13 @@ bool ArchiveEngine::Build() {
     FileStream archive;
     if (!archive.Open(temporary, ModeCreate)) return false;
     bool complete = false;
-    PreparePool(compressFiles);
+    uint64_t fileBlocks = 0;
+    uint64_t totalBytes = 0;
+    for (const PendingEntry& entry : list) {
+        fileBlocks += PiecesIn(entry.walk.size);
+        totalBytes += entry.walk.size;
+    }
+    PreparePool(compressFiles, solid ? PiecesIn(totalBytes) : fileBlocks);
     try {
         if (hasPrefix && prefix != nullptr && prefixLength > 0) {
             WriteLimited(archive, prefix, prefixLength);

@@ -7,8 +7,6 @@
 
 namespace {
 
-enum SlotState : int { kSlotFree, kSlotSubmitted, kSlotWorking, kSlotDone };
-
 // Room for the in-block progress values of one block, reserved once: the
 // coders report every 64 KiB, so a 1 MiB block gives a few dozen.
 const size_t kProgressStepsReserved = 256;
@@ -24,33 +22,27 @@ public:
     std::vector<uint64_t>* target = nullptr;
 };
 
+// One worker: its codec and its thread.
 class BlockPool::Worker {
 public:
-    explicit Worker(BlockPool& pool) : pool_(pool) { codec_.SetProgressSink(&recorder_); }
-    ~Worker() { thread_.Stop(); }
-
-    bool Allocate() { return codec_.Allocate(); }
+    explicit Worker(BlockPool& pool) : pool(pool) { codec.SetProgressSink(&recorder); }
 
     bool Launch() {
-        thread_.SetCallbackArgument(this);
-        return thread_.Start(&Worker::Cycle) != 0 && thread_.Resume() != 0;
+        uint32_t id = 0;
+        hasThread = CreateSystemThread(&Worker::Main, this, &thread, &id) != 0;
+        return hasThread;
     }
 
-    void Stop() { thread_.Stop(); }
-    bool SetPriority(int priority) { return thread_.SetPriority(priority) != 0; }
-
-private:
-    // One cycle of the worker thread: one block, or a 1 ms rest when there
-    // is none, so that Pause and Stop never wait long.
-    static void Cycle(void* argument) {
+    static void Main(void* argument) {
         Worker& self = *static_cast<Worker*>(argument);
-        if (!self.pool_.RunOneSlot(self.codec_, &self.recorder_.target)) SleepMilliseconds(1);
+        self.pool.WorkerLoop(self);
     }
 
-    BlockPool& pool_;
-    BlockCodec codec_;
-    ProgressRecorder recorder_;
-    WorkerThread thread_;
+    BlockPool& pool;
+    BlockCodec codec;
+    ProgressRecorder recorder;
+    SystemThreadHandle thread{};
+    bool hasThread = false;
 };
 
 uint32_t BlockPool::WorkersThatFit(uint32_t requested) {
@@ -70,13 +62,13 @@ BlockPool::~BlockPool() { Stop(); }
 
 bool BlockPool::Start(uint32_t workers) {
     Stop();
-    if (workers == 0) return false;
+    if (workers == 0 || !work_.IsValid()) return false;
     // Two slots per worker: while the workers code one round, the engine
     // reads the next round and writes the last.
     const size_t slotCount = size_t(workers) * 2;
     for (size_t i = 0; i < slotCount; ++i) {
         std::unique_ptr<BlockSlot> slot(new (std::nothrow) BlockSlot);
-        if (!slot) break;
+        if (!slot || !slot->done.IsValid()) break;
         slot->inputBuffer.reset(new (std::nothrow) uint8_t[kMaxContainerLength]);
         slot->outputBuffer.reset(new (std::nothrow) uint8_t[kMaxContainerLength]);
         if (!slot->inputBuffer || !slot->outputBuffer) break;
@@ -95,26 +87,43 @@ bool BlockPool::Start(uint32_t workers) {
     }
     for (uint32_t i = 0; i < workers; ++i) {
         std::unique_ptr<Worker> worker(new (std::nothrow) Worker(*this));
-        if (!worker || !worker->Allocate()) {
+        if (!worker || !worker->codec.Allocate()) {
             Stop();
             return false;
         }
         workers_.push_back(std::move(worker));
     }
+    // The threads start one after the other without waiting for each
+    // other: each goes to sleep on the work semaphore by itself.
     const int priority = GetCallingThreadPriority();
     for (std::unique_ptr<Worker>& worker : workers_) {
         if (!worker->Launch()) {
             Stop();
             return false;
         }
-        worker->SetPriority(priority);
+        SetSystemThreadPriority(worker->thread, priority);
     }
     return true;
 }
 
+void BlockPool::EndWorkers() {
+    uint32_t started = 0;
+    for (std::unique_ptr<Worker>& worker : workers_) started += worker->hasThread ? 1 : 0;
+    stopping_.store(true);
+    work_.Post(started);
+    for (std::unique_ptr<Worker>& worker : workers_) {
+        if (worker->hasThread) JoinSystemThread(worker->thread);
+        worker->hasThread = false;
+    }
+    // Every stop unit was taken: the count is back at zero for a new start.
+    stopping_.store(false);
+}
+
 void BlockPool::Stop() {
-    if (!workers_.empty()) Abandon();
-    for (std::unique_ptr<Worker>& worker : workers_) worker->Stop();
+    if (!workers_.empty()) {
+        Abandon();
+        EndWorkers();
+    }
     workers_.clear();
     slots_.clear();
     submitted_.store(0);
@@ -124,7 +133,10 @@ void BlockPool::Stop() {
 
 bool BlockPool::SetPriority(int priority) {
     bool all = true;
-    for (std::unique_ptr<Worker>& worker : workers_) all = worker->SetPriority(priority) && all;
+    for (std::unique_ptr<Worker>& worker : workers_) {
+        if (!worker->hasThread) continue;
+        all = SetSystemThreadPriority(worker->thread, priority) != 0 && all;
+    }
     return all;
 }
 
@@ -138,41 +150,50 @@ void BlockPool::Submit(BlockTask task, uint32_t inputLength, uint64_t mark) {
     slot.mark = mark;
     slot.failure = nullptr;
     slot.progressSteps.clear();
-    slot.state.store(kSlotSubmitted);
+    slot.collected = false;
     submitted_.fetch_add(1);
+    work_.Post();
 }
 
-bool BlockPool::RunOneSlot(BlockCodec& codec, std::vector<uint64_t>** progressTarget) {
-    uint32_t sequence = claimed_.load();
-    if (sequence == submitted_.load()) return false;
-    if (!claimed_.compare_exchange_strong(sequence, sequence + 1)) return true;  // another took it
-    BlockSlot& slot = *slots_[sequence % slots_.size()];
-    slot.state.store(kSlotWorking);
-    *progressTarget = &slot.progressSteps;
+void BlockPool::WorkerLoop(Worker& worker) {
+    for (;;) {
+        work_.Wait();
+        // The stop units come only after every submitted slot is done.
+        if (stopping_.load()) return;
+        // Each unit stands for one submitted slot: the one claimed here.
+        const uint32_t sequence = claimed_.fetch_add(1);
+        RunSlot(worker, *slots_[sequence % slots_.size()]);
+    }
+}
+
+void BlockPool::RunSlot(Worker& worker, BlockSlot& slot) {
+    worker.recorder.target = &slot.progressSteps;
     try {
         if (slot.task == BlockTask::kCompress) {
-            slot.outputLength = codec.CompressBlock(slot.output, slot.input, slot.inputLength);
+            slot.outputLength = worker.codec.CompressBlock(slot.output, slot.input, slot.inputLength);
         } else {
-            slot.outputLength = codec.DecodeBlock(slot.output, slot.input, slot.inputLength);
+            slot.outputLength = worker.codec.DecodeBlock(slot.output, slot.input, slot.inputLength);
         }
     } catch (...) {
         slot.failure = std::current_exception();
     }
-    *progressTarget = nullptr;
-    slot.state.store(kSlotDone);
-    return true;
+    worker.recorder.target = nullptr;
+    slot.done.Post();
 }
 
 BlockSlot& BlockPool::WaitOldest() {
     BlockSlot& slot = *slots_[released_ % slots_.size()];
-    while (slot.state.load() != kSlotDone) SleepMilliseconds(1);
+    if (!slot.collected) {
+        slot.done.Wait();
+        slot.collected = true;
+    }
     return slot;
 }
 
 void BlockPool::ReleaseOldest() {
-    BlockSlot& slot = *slots_[released_ % slots_.size()];
+    // A slot is never given back while its worker may still write to it.
+    BlockSlot& slot = WaitOldest();
     slot.failure = nullptr;
-    slot.state.store(kSlotFree);
     ++released_;
 }
 

@@ -7,10 +7,13 @@
 // waiting slot.
 //
 // Memory is fixed when the pool starts: one BlockCodec per worker and two
-// block buffers per slot, nothing more while it runs. Workers are the
-// platform layer's WorkerThreads and run at the priority of the thread that
-// started the pool. Waiting is polling with 1 ms sleeps, as everywhere in
-// the platform layer.
+// block buffers per slot, nothing more while it runs. Workers are system
+// threads of their own, all started together and run at the priority of the
+// thread that started the pool. Nobody polls: an idle worker sleeps on the
+// pool's work semaphore until a slot is submitted, and the engine sleeps on
+// a slot's own semaphore until that slot is done (platform/semaphore.h, which
+// calls the system only when someone really has to sleep). Stop wakes every
+// worker at once and waits for them all together.
 #pragma once
 
 #include <atomic>
@@ -20,7 +23,7 @@
 #include <vector>
 
 #include "codec/block_codec.h"
-#include "platform/worker_thread.h"
+#include "platform/semaphore.h"
 
 enum class BlockTask : int {
     kCompress,  // input: a piece; output: its container
@@ -47,7 +50,10 @@ struct BlockSlot {
 
     std::unique_ptr<uint8_t[]> inputBuffer;
     std::unique_ptr<uint8_t[]> outputBuffer;
-    std::atomic<int> state{0};
+    // One unit per submission, posted by the worker when the block is done.
+    Semaphore done;
+    // Engine side: the unit of this submission has been taken.
+    bool collected = false;
 };
 
 class BlockPool {
@@ -67,9 +73,9 @@ public:
     BlockPool(const BlockPool&) = delete;
     BlockPool& operator=(const BlockPool&) = delete;
 
-    // Allocates the codecs and slots and launches the workers at the
-    // calling thread's priority. False (and nothing held) when memory or
-    // threads are short.
+    // Allocates the codecs and slots and starts the workers at the calling
+    // thread's priority, without waiting for them. False (and nothing held)
+    // when memory, threads or semaphores are short.
     bool Start(uint32_t workers);
     // Waits for the work in progress, ends the workers, frees everything.
     void Stop();
@@ -99,11 +105,18 @@ public:
 private:
     class Worker;
     friend class Worker;
-    // Runs the oldest unclaimed slot, if any; false when there was none.
-    bool RunOneSlot(BlockCodec& codec, std::vector<uint64_t>** progressTarget);
+    // A worker's thread: takes submitted slots in order until told to stop.
+    void WorkerLoop(Worker& worker);
+    // Codes one claimed slot and tells the engine it is done.
+    void RunSlot(Worker& worker, BlockSlot& slot);
+    // Wakes the started workers with the order to stop and waits for them.
+    void EndWorkers();
 
     std::vector<std::unique_ptr<Worker>> workers_;
     std::vector<std::unique_ptr<BlockSlot>> slots_;
+    // One unit per submitted slot, and one per worker when the pool stops.
+    Semaphore work_;
+    std::atomic<bool> stopping_{false};
     std::atomic<uint32_t> submitted_{0};  // slots handed to the workers
     std::atomic<uint32_t> claimed_{0};    // slots a worker has taken
     uint32_t released_ = 0;               // engine side only

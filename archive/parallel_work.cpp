@@ -11,11 +11,14 @@ uint32_t ArchiveEngine::ActiveWorkerCount() const {
     return UsingPool() ? pool_->pool.WorkerCount() : 1;
 }
 
-void ArchiveEngine::PreparePool(bool wanted) {
+// `blocks`: how many blocks the job will code. A job of one block gains
+// nothing from workers, so it codes on this thread and starts none.
+void ArchiveEngine::PreparePool(bool wanted, uint64_t blocks) {
     if (pool_) pool_->Reset();
     if (pool_) pool_->active = false;
+    if (!wanted || blocks <= 1 || workerCount == 1) return;
     const uint32_t workers = BlockPool::WorkersThatFit(workerCount);
-    if (!wanted || workerCount == 1 || workers <= 1) return;
+    if (workers <= 1) return;
     if (!pool_) pool_.reset(new (std::nothrow) PoolWork);
     if (!pool_) return;
     // The codecs and slots are made once per engine and kept until the

@@ -24,6 +24,10 @@ int CreateSystemThread(SystemThreadEntry entry, void* argument,
 // about to); on POSIX this joins it.
 void ReleaseSystemThread(SystemThreadHandle handle);
 
+// Waits until the thread has left its entry function, then releases the
+// handle.
+void JoinSystemThread(SystemThreadHandle handle);
+
 // Kills the thread where it stands and releases the handle. Returns 0 and
 // keeps the handle when the system refuses.
 int KillSystemThread(SystemThreadHandle handle);

@@ -35,6 +35,8 @@ int CreateSystemThread(SystemThreadEntry entry, void* argument,
 
 void ReleaseSystemThread(SystemThreadHandle handle) { pthread_join(handle, nullptr); }
 
+void JoinSystemThread(SystemThreadHandle handle) { pthread_join(handle, nullptr); }
+
 int KillSystemThread(SystemThreadHandle handle) {
     if (pthread_cancel(handle) != 0) return 0;
     // Joined so that nothing of the thread runs once the caller reuses its

@@ -35,6 +35,11 @@ void ReleaseSystemThread(SystemThreadHandle handle) {
     CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
+void JoinSystemThread(SystemThreadHandle handle) {
+    WaitForSingleObject(reinterpret_cast<HANDLE>(handle), INFINITE);
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
 int KillSystemThread(SystemThreadHandle handle) {
     if (!TerminateThread(reinterpret_cast<HANDLE>(handle), 0)) return 0;
     CloseHandle(reinterpret_cast<HANDLE>(handle));

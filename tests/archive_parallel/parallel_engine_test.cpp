@@ -106,6 +106,13 @@ ExtractResult ExtractWith(const ScratchDir& dir, const std::string& archive, con
     return result;
 }
 
+// The many small files make less than one block when packed solid: such a
+// job codes on the engine's own thread and starts no workers.
+uint32_t WorkersExpected(const Case& c) {
+    if (c.solid && c.layout == Layout::kManySmall) return 1;
+    return BlockPool::WorkersThatFit(c.workers);
+}
+
 class ParallelEngineTest : public ::testing::TestWithParam<Case> {};
 
 }  // namespace
@@ -118,7 +125,7 @@ TEST_P(ParallelEngineTest, SameArchiveSameCallsSameFiles) {
     const BuildResult one = BuildWith(dir, c, 1, "one.zrk");
     const BuildResult many = BuildWith(dir, c, c.workers, "many.zrk");
     EXPECT_EQ(one.workersUsed, 1u);
-    EXPECT_EQ(many.workersUsed, BlockPool::WorkersThatFit(c.workers));
+    EXPECT_EQ(many.workersUsed, WorkersExpected(c));
     ASSERT_TRUE(one.ok);
     ASSERT_TRUE(many.ok);
     EXPECT_TRUE(one.archive == many.archive) << "archives differ";
@@ -129,7 +136,7 @@ TEST_P(ParallelEngineTest, SameArchiveSameCallsSameFiles) {
     const ExtractResult outMany = ExtractWith(dir, "one.zrk", key, c.workers, "outN", false);
     ASSERT_TRUE(outOne.ok);
     ASSERT_TRUE(outMany.ok);
-    EXPECT_EQ(outMany.workersUsed, BlockPool::WorkersThatFit(c.workers));
+    EXPECT_EQ(outMany.workersUsed, WorkersExpected(c));
     EXPECT_TRUE(outOne.tree == outMany.tree);
     // Relative names differ only by the log's output folder.
     ASSERT_EQ(outOne.log.lines.size(), outMany.log.lines.size());
@@ -171,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"SolidManySmall", true, false, Layout::kManySmall, 2},
                       Case{"PerFileEncrypted", false, true, Layout::kMixed, 4},
                       Case{"SolidEncrypted", true, true, Layout::kMixed, 3},
-                      Case{"MoreWorkersThanBlocks", true, false, Layout::kManySmall, 16},
+                      Case{"SolidOneBlockWithoutWorkers", true, false, Layout::kManySmall, 16},
+                      Case{"MoreWorkersThanBlocks", true, false, Layout::kMixed, 16},
                       Case{"PerFileMoreWorkersThanBlocks", false, true, Layout::kSeveralMiB, 16}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
