@@ -30,8 +30,11 @@ bool ArchiveEngine::ExtractAll() {
     const size_t end = choiceEnd_ = EndOfChoice();
     // Solid archives decode everything before the last chosen entry.
     progressTotal = 0;
+    uint64_t fileBlocks = 0;
     for (size_t i = 0; i < end; ++i) {
-        if (solid || IsChosen(i)) progressTotal += entries[i].unpackedSize;
+        if (!solid && !IsChosen(i)) continue;
+        progressTotal += entries[i].unpackedSize;
+        fileBlocks += PiecesIn(entries[i].unpackedSize);
     }
     progressDone = 0;
     try {
@@ -41,9 +44,7 @@ bool ArchiveEngine::ExtractAll() {
         solidFill = 0;
         cipherActive = false;
         if (encryptFiles != 0) cipher.SetKey(BaseKey());
-        uint64_t fileBlocks = 0;
-        for (const EntryRecord& record : entries) fileBlocks += PiecesIn(record.unpackedSize);
-        PreparePool(compressFiles, solid ? PiecesIn(totalUnpacked) : fileBlocks);
+        PreparePool(compressFiles, solid ? PiecesIn(progressTotal) : fileBlocks);
         BeginDecodingOnPool();
         uint64_t runningOffset = 0;
         for (size_t i = 0; i < end; ++i) {
