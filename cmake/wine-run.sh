@@ -130,6 +130,23 @@ mkdir -p "$(dirname "$prefix")"
         timeout 120 wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
         touch "$prefix/.zrk-booted"
     fi
+    # A fresh prefix maps COM1 to the machine's serial console: every serial
+    # and parallel port name is mapped to a plain file under the prefix, so
+    # that a program opening one (a device name taken for a file name)
+    # writes nothing to real hardware, and a test can see that it did.
+    if [ ! -f "$prefix/.zrk-ports" ]; then
+        mkdir -p "$prefix/ports"
+        ports_reg=$prefix/ports/ports.reg
+        printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Ports]\n' >"$ports_reg"
+        for port in COM1 COM2 COM3 COM4 COM5 COM6 COM7 COM8 COM9 LPT1 LPT2 LPT3 LPT4 LPT5 LPT6 LPT7 LPT8 LPT9; do
+            file=$prefix/ports/$port
+            : >"$file"
+            printf '"%s"="%s"\n' "$port" "$file" >>"$ports_reg"
+            ln -sfn "$file" "$prefix/dosdevices/$(echo "$port" | tr 'A-Z' 'a-z')"
+        done
+        timeout 60 wine regedit /S "$ports_reg" </dev/null >/dev/null 2>&1 9>&- || exit 1
+        touch "$prefix/.zrk-ports"
+    fi
     if [ "$prefix" != "$base_prefix" ]; then
         start_display || exit 1
         echo "$DISPLAY" >"$prefix.current-display"

@@ -16,17 +16,39 @@ static std::string RelativeName(const std::string& prefix, const std::string& na
     return prefix.empty() ? name : prefix + "\\" + name;
 }
 
-int CollectFiles(const std::string& folder, const std::string& prefix, std::vector<FileEntry>& list) {
+static void Report(std::vector<WalkProblem>* problems, const std::string& path, const std::string& reason) {
+    if (problems != nullptr) problems->push_back(WalkProblem{path, reason});
+}
+
+// A path the system's calls cannot take is reported, never taken for empty
+// or missing.
+static bool FitsTheSystem(const std::string& path, std::vector<WalkProblem>* problems) {
+    if (path.size() <= LongestSystemPath()) return true;
+    Report(problems, path,
+           "its path is too long for the system (" + std::to_string(path.size()) + " bytes; at most " +
+               std::to_string(LongestSystemPath()) + ")");
+    return false;
+}
+
+int CollectFiles(const std::string& folder, const std::string& prefix, std::vector<FileEntry>& list,
+                 std::vector<WalkProblem>* problems) {
+    if (!FitsTheSystem(JoinPath(folder, "*.*"), problems)) return 0;
     DirectoryListing listing;
+    listing.ReportSkippedTo(problems);
     FileEntry item;
-    if (!listing.OpenFolder(folder, &item)) return 0;
+    if (!listing.OpenFolder(folder, &item)) {
+        if (!listing.Failure().empty()) Report(problems, folder, "the folder cannot be listed: " + listing.Failure());
+        return 0;
+    }
     int count = 0;
     FileEntry last;
     do {
         last = item;
         if (IsFolder(item)) {
             if (IsDotOrDotDot(item.name)) continue;
-            count += CollectFiles(JoinPath(folder, item.name), RelativeName(prefix, item.name), list);
+            count += CollectFiles(JoinPath(folder, item.name), RelativeName(prefix, item.name), list, problems);
+        } else if (!FitsTheSystem(JoinPath(folder, item.name), problems)) {
+            continue;
         } else if (!IsTemporary(item)) {
             item.name = RelativeName(prefix, item.name);
             list.push_back(item);
@@ -63,7 +85,13 @@ static std::string MatchFolder(const std::string& pattern, const std::string& it
     return pattern.substr(0, static_cast<size_t>(separator)) + kPathSeparator + itemName;
 }
 
-int CollectMatches(const std::string& pattern, std::vector<FileEntry>& list) {
+bool SelectsFolderContents(const std::string& path) {
+    const std::string last = path.substr(static_cast<size_t>(FindLastChar(path, kPathSeparator) + 1));
+    return IsDotOrDotDot(last);
+}
+
+int CollectMatches(const std::string& pattern, std::vector<FileEntry>& list,
+                   std::vector<WalkProblem>* problems) {
     // Callers pass absolute paths; a relative one is taken below the base
     // directory like every other relative name, never below the current one.
     std::string fullPattern = MakeFullPath(pattern);
@@ -71,14 +99,22 @@ int CollectMatches(const std::string& pattern, std::vector<FileEntry>& list) {
     // "dir/" as a shell completes it selects the folder dir.
     while (fullPattern.size() > 1 && fullPattern.back() == '/') fullPattern.pop_back();
 #endif
+    if (!FitsTheSystem(fullPattern, problems)) return 0;
+    if (SelectsFolderContents(fullPattern)) return CollectFiles(fullPattern, std::string(), list, problems);
     DirectoryListing listing;
+    listing.ReportSkippedTo(problems);
     FileEntry item;
-    if (!listing.OpenMatches(fullPattern, &item)) return 0;
+    if (!listing.OpenMatches(fullPattern, &item)) {
+        if (!listing.Failure().empty()) Report(problems, fullPattern, "it cannot be read: " + listing.Failure());
+        return 0;
+    }
     int count = 0;
     do {
         if (IsFolder(item)) {
             if (IsDotOrDotDot(item.name)) continue;
-            count += CollectFiles(MatchFolder(fullPattern, item.name), item.name, list);
+            count += CollectFiles(MatchFolder(fullPattern, item.name), item.name, list, problems);
+        } else if (!FitsTheSystem(MatchFolder(fullPattern, item.name), problems)) {
+            continue;
         } else if (!IsTemporary(item)) {
             list.push_back(item);
             ++count;
@@ -99,7 +135,18 @@ std::string ResolveLongPath(const std::string& path) {
     return parent + kPathSeparator + found.name;
 }
 
-int CreateDirectoryChain(const std::string& path) {
+// "dir\" names the folder dir; a root ("C:\", "\", "/") keeps its separator.
+static std::string WithoutTrailingSeparators(std::string path) {
+    for (;;) {
+        const int last = static_cast<int>(path.size()) - 1;
+        if (last <= 0 || FindLastChar(path, kPathSeparator) != last) return path;
+        if (kPathSeparator == '\\' && path[last - 1] == ':') return path;
+        path.pop_back();
+    }
+}
+
+int CreateDirectoryChain(const std::string& given) {
+    const std::string path = WithoutTrailingSeparators(given);
     if (path.empty()) return 0;
     std::string full = MakeFullPath(path);
     uint32_t attributes = 0;

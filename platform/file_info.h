@@ -13,6 +13,9 @@ bool SetFileLastWriteTime(FileStream& file, uint64_t fileTime);
 bool SetPathAttributes(const std::string& path, uint32_t attributes);
 // Attributes of a path, or false when it does not exist.
 bool GetPathAttributes(const std::string& path, uint32_t* attributes);
+// Deletes a file, or a link itself, never a folder (path through
+// MakeFullPath). True when it is gone.
+bool RemoveFile(const std::string& path);
 // FILETIME <-> Unix time in nanoseconds (POSIX translation helpers).
 uint64_t UnixNanosToFileTime(int64_t unixNanos);
 int64_t FileTimeToUnixNanos(uint64_t fileTime);

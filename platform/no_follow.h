@@ -5,7 +5,9 @@
 #include <string>
 
 // True when some existing component of `relative` (a native relative path)
-// below `folder`, the last one included, is a symbolic link. Components are
-// looked at without following links. Always false where the file system has
-// no symbolic links the archiver could meet (Windows 95 to XP).
+// below `folder`, the last one included, is a symbolic link, or on Windows a
+// junction or another reparse point. Components are looked at without
+// following links. A link to a file that Windows does not mark (Wine shows
+// links to files as plain files) is not seen here: extraction removes an
+// existing file before writing, so it never writes through one.
 bool PathCrossesLink(const std::string& folder, const std::string& relative);

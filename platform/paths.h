@@ -20,6 +20,14 @@ struct FileEntry {
     uint64_t lastWriteTime = 0;  // FILETIME: 100 ns units since 1601-01-01 UTC
 };
 
+// Something the walk met but could not take: a folder it cannot list, a path
+// too long for the system's calls, or (POSIX) an item that is not a regular
+// file or folder. The walk reports each one and goes on with the rest.
+struct WalkProblem {
+    std::string path;    // the item's full path on disk
+    std::string reason;  // why it was left out, in words
+};
+
 const uint32_t kAttributeReadOnly = 0x01;
 const uint32_t kAttributeHidden = 0x02;
 const uint32_t kAttributeSystem = 0x04;
@@ -54,8 +62,14 @@ std::string MakeFullPath(const std::string& path);
 std::string ResolveLongPath(const std::string& path);
 bool PathExists(const std::string& path);
 int CreateDirectoryChain(const std::string& path);
-int CollectMatches(const std::string& pattern, std::vector<FileEntry>& list);
-int CollectFiles(const std::string& folder, const std::string& prefix, std::vector<FileEntry>& list);
+// A selection whose last component is "." or ".." (dir/., ..) names a
+// folder whose contents are selected, each under its own name.
+bool SelectsFolderContents(const std::string& path);
+// The walk. Items it cannot take are appended to `problems` when it is given.
+int CollectMatches(const std::string& pattern, std::vector<FileEntry>& list,
+                   std::vector<WalkProblem>* problems = nullptr);
+int CollectFiles(const std::string& folder, const std::string& prefix, std::vector<FileEntry>& list,
+                 std::vector<WalkProblem>* problems = nullptr);
 
 // "\"-separated entry name -> native relative path (identity on Windows).
 std::string NativeSeparators(const std::string& entryName);

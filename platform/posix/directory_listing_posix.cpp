@@ -1,9 +1,10 @@
 // The POSIX listing. It yields folders and regular files only: symbolic
-// links are skipped altogether (the walk neither follows a linked folder,
-// which could loop or leave the selection, nor stores a link as if it were
-// its target), and so are devices, pipes and sockets, which are not files to
-// archive. Names holding a backslash are skipped too: the archive separates
-// names with "\", so such a name would come back as a different path.
+// links are skipped (the walk neither follows a linked folder, which could
+// loop or leave the selection, nor stores a link as if it were its target),
+// and so are devices, pipes and sockets, which are not files to archive.
+// Names holding a backslash are skipped too: the archive separates names
+// with "\", so such a name would come back as a different path. Each
+// skipped item is reported with its reason when the caller asks for it.
 // Hidden (dot) files are ordinary files.
 #include "platform/directory_listing.h"
 
@@ -13,11 +14,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/posix/stat_translation.h"
 
 static bool IsListable(const struct stat& facts) { return S_ISDIR(facts.st_mode) || S_ISREG(facts.st_mode); }
+
+static const char* SkipReason(const struct stat& facts) {
+    if (S_ISLNK(facts.st_mode)) return "it is a symbolic link (links are not followed, and the archive cannot hold one)";
+    if (S_ISFIFO(facts.st_mode)) return "it is a named pipe, not a file";
+    if (S_ISCHR(facts.st_mode) || S_ISBLK(facts.st_mode)) return "it is a device, not a file";
+    if (S_ISSOCK(facts.st_mode)) return "it is a socket, not a file";
+    return "it is neither a file nor a folder";
+}
+
+static const char kBackslashReason[] =
+    "its name holds a backslash, which the archive reads as a folder separator";
 
 static bool HasWildcard(const std::string& name) { return name.find_first_of("*?[") != std::string::npos; }
 
@@ -27,6 +41,7 @@ DirectoryListing::~DirectoryListing() { Close(); }
 
 bool DirectoryListing::OpenMatches(const std::string& pattern, FileEntry* first) {
     Close();
+    failure_.clear();
     size_t slash = pattern.rfind('/');
     std::string lastName = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     if (lastName.empty()) return false;  // "dir/" names no item, as "dir\" does on Windows
@@ -34,16 +49,21 @@ bool DirectoryListing::OpenMatches(const std::string& pattern, FileEntry* first)
     if (lstat(pattern.c_str(), &facts) == 0) {
         // The pattern names one existing item (even if it also looks like a
         // wildcard pattern): that item alone.
-        if (!IsListable(facts) || lastName.find('\\') != std::string::npos) return false;
+        const char* reason = !IsListable(facts) ? SkipReason(facts)
+                             : lastName.find('\\') != std::string::npos ? kBackslashReason
+                                                                          : nullptr;
+        if (reason != nullptr) {
+            if (skipped_ != nullptr) skipped_->push_back(WalkProblem{pattern, reason});
+            return false;
+        }
         first->name = lastName;
         FillEntryFromStat(facts, first);
         return true;
     }
     if (!HasWildcard(lastName)) return false;
     std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash == 0 ? 1 : slash);
-    if (!OpenFolder(folder, first)) return false;
+    if (!OpenStream(folder)) return false;
     pattern_ = lastName;
-    if (fnmatch(pattern_.c_str(), first->name.c_str(), 0) == 0) return true;
     if (Next(first)) return true;
     Close();
     return false;
@@ -51,29 +71,54 @@ bool DirectoryListing::OpenMatches(const std::string& pattern, FileEntry* first)
 
 bool DirectoryListing::OpenFolder(const std::string& folder, FileEntry* first) {
     Close();
+    failure_.clear();
+    if (!OpenStream(folder)) return false;
+    if (Next(first)) return true;
+    Close();
+    return false;
+}
+
+// Opens the folder stream without reading from it; a failure is kept in
+// failure_.
+bool DirectoryListing::OpenStream(const std::string& folder) {
     int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) return false;
+    if (descriptor < 0) {
+        failure_ = std::strerror(errno);
+        return false;
+    }
     DIR* stream = fdopendir(descriptor);
     if (stream == nullptr) {
+        failure_ = std::strerror(errno);
         close(descriptor);
         return false;
     }
     handle_ = stream;
     pattern_.clear();
-    if (Next(first)) return true;
-    Close();
-    return false;
+    folder_ = folder;
+    return true;
 }
 
 bool DirectoryListing::Next(FileEntry* item) {
     DIR* stream = static_cast<DIR*>(handle_);
     if (stream == nullptr) return false;
     while (struct dirent* found = readdir(stream)) {
-        if (std::strchr(found->d_name, '\\') != nullptr) continue;
         if (!pattern_.empty() && fnmatch(pattern_.c_str(), found->d_name, 0) != 0) continue;
+        const std::string path = JoinPath(folder_, found->d_name);
+        if (std::strchr(found->d_name, '\\') != nullptr) {
+            if (skipped_ != nullptr) skipped_->push_back(WalkProblem{path, kBackslashReason});
+            continue;
+        }
         struct stat facts;
-        if (fstatat(dirfd(stream), found->d_name, &facts, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!IsListable(facts)) continue;
+        if (fstatat(dirfd(stream), found->d_name, &facts, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (skipped_ != nullptr) {
+                skipped_->push_back(WalkProblem{path, std::string("it cannot be examined: ") + std::strerror(errno)});
+            }
+            continue;
+        }
+        if (!IsListable(facts)) {
+            if (skipped_ != nullptr) skipped_->push_back(WalkProblem{path, SkipReason(facts)});
+            continue;
+        }
         item->name = found->d_name;
         FillEntryFromStat(facts, item);
         return true;
@@ -86,6 +131,8 @@ void DirectoryListing::Close() {
     handle_ = nullptr;
     pattern_.clear();
 }
+
+size_t LongestSystemPath() { return PATH_MAX - 1; }
 
 bool CreateSingleFolder(const std::string& fullPath) { return mkdir(fullPath.c_str(), 0777) == 0; }
 

@@ -6,6 +6,7 @@
 // read-only only takes the write bits of group and others from a folder.
 #include <errno.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/file_info.h"
 #include "platform/paths.h"
@@ -48,4 +49,11 @@ bool GetPathAttributes(const std::string& path, uint32_t* attributes) {
     if (stat(MakeFullPath(path).c_str(), &facts) != 0) return false;
     *attributes = AttributesFromStat(facts);
     return true;
+}
+
+bool RemoveFile(const std::string& path) {
+    const std::string full = MakeFullPath(path);
+    struct stat facts;
+    if (lstat(full.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode)) return false;
+    return unlink(full.c_str()) == 0;
 }

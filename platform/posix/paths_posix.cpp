@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "platform/directory_listing.h"
 #include "platform/paths.h"
 
 std::string GetModuleDirectory() {
@@ -17,12 +16,9 @@ std::string GetModuleDirectory() {
 }
 
 // lstat, so that a dangling symbolic link counts as existing (nothing should
-// be written over it unasked); a wildcard pattern exists when it matches.
+// be written over it unasked). The name is taken literally: "[", "*" and "?"
+// are ordinary characters of POSIX names, never a pattern here.
 bool PathExists(const std::string& path) {
-    std::string full = MakeFullPath(path);
     struct stat facts;
-    if (lstat(full.c_str(), &facts) == 0) return true;
-    DirectoryListing listing;
-    FileEntry found;
-    return listing.OpenMatches(full, &found);
+    return lstat(MakeFullPath(path).c_str(), &facts) == 0;
 }

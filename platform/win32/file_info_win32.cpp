@@ -20,3 +20,5 @@ bool GetPathAttributes(const std::string& path, uint32_t* attributes) {
     *attributes = found;
     return true;
 }
+
+bool RemoveFile(const std::string& path) { return DeleteFileA(MakeFullPath(path).c_str()) != 0; }

@@ -13,8 +13,13 @@ std::string GetModuleDirectory() {
     return std::string(path, static_cast<size_t>(separator));
 }
 
+// The attribute lookup takes what the find-first call does not: a drive's
+// root (C:\), a drive alone (C:) and paths ending in a separator. The find
+// call stays for wildcard patterns, which exist when anything matches.
 bool PathExists(const std::string& path) {
+    const std::string full = MakeFullPath(path);
+    if (GetFileAttributesA(full.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
     DirectoryListing listing;
     FileEntry found;
-    return listing.OpenMatches(MakeFullPath(path), &found);
+    return listing.OpenMatches(full, &found);
 }

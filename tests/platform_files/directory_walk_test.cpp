@@ -7,10 +7,14 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
+#include "platform/directory_listing.h"
 #include "platform/file_info.h"
 #include "platform/file_stream.h"
 #include "platform/paths.h"
@@ -23,6 +27,17 @@ static std::map<std::string, FileEntry> ByName(const std::vector<FileEntry>& lis
 }
 
 static bool IsFolderEntry(const FileEntry& entry) { return (entry.attributes & kAttributeDirectory) != 0; }
+
+// What the walk leaves out, by full path: the start of each reason.
+static std::map<std::string, std::string> ProblemsByPath(const std::vector<WalkProblem>& problems) {
+    std::map<std::string, std::string> byPath;
+    for (const WalkProblem& problem : problems) byPath[problem.path] = problem.reason;
+    return byPath;
+}
+
+static bool Mentions(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 // root/docs holds a.txt, zero.bin (empty), sub/b.txt, sub/deeper/c.txt and the
 // empty folder empty.
@@ -204,45 +219,78 @@ TEST_F(DirectoryWalkTest, DoubleByteNameWithBackslashTrailByte) {
 
 #else
 
-TEST_F(DirectoryWalkTest, SymbolicLinksAreSkipped) {
+TEST_F(DirectoryWalkTest, SymbolicLinksAreSkippedAndReported) {
     ASSERT_EQ(symlink(In(docs, "a.txt").c_str(), In(docs, "link-to-file").c_str()), 0);
     ASSERT_EQ(symlink(In(docs, "sub").c_str(), In(docs, "link-to-folder").c_str()), 0);
     ASSERT_EQ(symlink(docs.c_str(), In(In(docs, "sub"), "loop").c_str()), 0);
     ASSERT_EQ(symlink("/nonexistent", In(docs, "dangling").c_str()), 0);
     std::vector<FileEntry> list;
-    EXPECT_EQ(CollectMatches(docs, list), 5);
+    std::vector<WalkProblem> problems;
+    EXPECT_EQ(CollectMatches(docs, list, &problems), 5);
     for (const FileEntry& entry : list) {
         EXPECT_EQ(entry.name.find("link"), std::string::npos) << entry.name;
         EXPECT_EQ(entry.name.find("loop"), std::string::npos) << entry.name;
         EXPECT_EQ(entry.name.find("dangling"), std::string::npos) << entry.name;
     }
+    std::map<std::string, std::string> left = ProblemsByPath(problems);
+    EXPECT_EQ(left.size(), 4u);
+    for (const std::string& path : {In(docs, "link-to-file"), In(docs, "link-to-folder"),
+                                    In(In(docs, "sub"), "loop"), In(docs, "dangling")}) {
+        EXPECT_TRUE(Mentions(left[path], "symbolic link")) << path << ": " << left[path];
+    }
+    // Named directly, a link is reported as one, not as missing.
     std::vector<FileEntry> direct;
-    EXPECT_EQ(CollectMatches(In(docs, "link-to-folder"), direct), 0);
+    problems.clear();
+    EXPECT_EQ(CollectMatches(In(docs, "link-to-folder"), direct, &problems), 0);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].path, In(docs, "link-to-folder"));
+    EXPECT_TRUE(Mentions(problems[0].reason, "symbolic link"));
     EXPECT_EQ(CollectFiles(In(docs, "link-to-folder"), "x", direct), 0);
 }
 
-TEST_F(DirectoryWalkTest, HiddenFilesAreOrdinaryAndSpecialFilesAreSkipped) {
+TEST_F(DirectoryWalkTest, HiddenFilesAreOrdinaryAndSpecialFilesAreReported) {
     ASSERT_TRUE(WriteWholeFile(In(docs, ".hidden"), "h"));
     ASSERT_EQ(mkfifo(In(docs, "pipe").c_str(), 0600), 0);
     std::vector<FileEntry> list;
-    EXPECT_EQ(CollectMatches(docs, list), 6);
+    std::vector<WalkProblem> problems;
+    EXPECT_EQ(CollectMatches(docs, list, &problems), 6);
     std::map<std::string, FileEntry> entries = ByName(list);
     EXPECT_EQ(entries.count("docs\\.hidden"), 1u);
     EXPECT_EQ(entries.count("docs\\pipe"), 0u);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].path, In(docs, "pipe"));
+    EXPECT_TRUE(Mentions(problems[0].reason, "pipe"));
     std::vector<FileEntry> matched;
-    EXPECT_EQ(CollectMatches(In(docs, "*"), matched), 6);  // "*" includes dot files
+    problems.clear();
+    EXPECT_EQ(CollectMatches(In(docs, "*"), matched, &problems), 6);  // "*" includes dot files
+    EXPECT_EQ(problems.size(), 1u);
+    problems.clear();
+    EXPECT_EQ(CollectMatches(In(docs, "*.txt"), matched, &problems), 1);
+    EXPECT_TRUE(problems.empty());  // the pipe does not match
+    // A device, named directly.
+    problems.clear();
+    EXPECT_EQ(CollectMatches("/dev/null", matched, &problems), 0);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(Mentions(problems[0].reason, "device"));
 }
 
 // The archive separates names with "\": a POSIX name holding one would come
 // back as a different path (for example "..\x" as a name), so it is left out.
-TEST_F(DirectoryWalkTest, NamesHoldingABackslashAreSkipped) {
+TEST_F(DirectoryWalkTest, NamesHoldingABackslashAreReported) {
     ASSERT_TRUE(WriteWholeFile(In(docs, "..\\escape"), "e"));
     ASSERT_TRUE(MakeFolder(In(docs, "odd\\folder")));
     std::vector<FileEntry> list;
-    EXPECT_EQ(CollectMatches(docs, list), 5);
+    std::vector<WalkProblem> problems;
+    EXPECT_EQ(CollectMatches(docs, list, &problems), 5);
     for (const FileEntry& entry : list) EXPECT_EQ(entry.name.find(".."), std::string::npos) << entry.name;
+    std::map<std::string, std::string> left = ProblemsByPath(problems);
+    EXPECT_EQ(left.size(), 2u);
+    EXPECT_TRUE(Mentions(left[In(docs, "..\\escape")], "backslash"));
+    EXPECT_TRUE(Mentions(left[In(docs, "odd\\folder")], "backslash"));
     std::vector<FileEntry> direct;
-    EXPECT_EQ(CollectMatches(In(docs, "..\\escape"), direct), 0);
+    problems.clear();
+    EXPECT_EQ(CollectMatches(In(docs, "..\\escape"), direct, &problems), 0);
+    EXPECT_EQ(problems.size(), 1u);
 }
 
 TEST_F(DirectoryWalkTest, TrailingSlashSelectsTheFolder) {
@@ -260,16 +308,91 @@ TEST_F(DirectoryWalkTest, RelativeSelectionResolvesAgainstTheBaseDirectory) {
     EXPECT_EQ(count, 5);
 }
 
-TEST_F(DirectoryWalkTest, UnreadableFolderContributesNothing) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+// Root reads every folder; without the two capabilities that let it, a
+// folder of mode 000 cannot be listed by anyone. Runs in a child process so
+// that the rest of the tests keep them.
+static bool DropFolderReadingOverride() {
+    if (geteuid() != 0) return true;
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+TEST_F(DirectoryWalkTest, UnreadableFolderIsReportedAndTheRestGoesOn) {
     ASSERT_EQ(chmod(In(docs, "sub").c_str(), 0), 0);
-    std::vector<FileEntry> list;
-    int count = CollectMatches(docs, list);
+    EXPECT_EXIT(
+        {
+            bool ok = DropFolderReadingOverride();
+            std::vector<FileEntry> list;
+            std::vector<WalkProblem> problems;
+            ok = ok && CollectMatches(docs, list, &problems) == 3;  // a.txt, zero.bin, empty
+            ok = ok && problems.size() == 1 && problems[0].path == In(docs, "sub") &&
+                 Mentions(problems[0].reason, "cannot be listed") && Mentions(problems[0].reason, "denied");
+            // The folder is not claimed to be empty.
+            ok = ok && ByName(list).count("docs\\sub") == 0 && ByName(list).count("docs\\a.txt") == 1;
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
     chmod(In(docs, "sub").c_str(), 0755);
-    EXPECT_EQ(count, 3);
 }
 
 #endif
+
+// The system's ordinary calls refuse such a path: POSIX takes it relative
+// to its folder, Windows (NT and Wine) through its long form.
+// (The scratch folder's clean-up cannot remove it either: `remove` does.)
+static bool WriteFileBeyondTheLimit(const std::string& folder, const std::string& name, bool remove = false) {
+#ifdef _WIN32
+    std::wstring wide = L"\\\\?\\";
+    for (char c : folder + "\\" + name) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    if (remove) return DeleteFileW(wide.c_str()) != 0;
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+#else
+    const int directory = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (directory < 0) return false;
+    if (remove) {
+        const bool removed = unlinkat(directory, name.c_str(), 0) == 0;
+        close(directory);
+        return removed;
+    }
+    const int file = openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    close(directory);
+    if (file < 0) return false;
+    close(file);
+    return true;
+#endif
+}
+
+TEST_F(DirectoryWalkTest, PathsTooLongForTheSystemAreReported) {
+    // A chain of folders whose deepest file lies beyond the system's limit.
+    const size_t limit = LongestSystemPath();
+    std::string folder = docs;
+    while (folder.size() + 1 + 200 + 10 < limit) {
+        folder = In(folder, std::string(200, 'd'));
+        ASSERT_TRUE(MakeFolder(folder));
+    }
+    folder = In(folder, std::string(limit - 10 - folder.size() - 1, 'e'));
+    ASSERT_TRUE(MakeFolder(folder));
+    ASSERT_TRUE(WriteFileBeyondTheLimit(folder, std::string(40, 'f')));
+    ASSERT_TRUE(WriteWholeFile(In(folder, "near"), "n"));
+    std::vector<FileEntry> list;
+    std::vector<WalkProblem> problems;
+    CollectMatches(docs, list, &problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].path, In(folder, std::string(40, 'f')));
+    EXPECT_TRUE(Mentions(problems[0].reason, "too long"));
+    bool nearFound = false;
+    for (const FileEntry& entry : list) {
+        nearFound |= entry.name.size() > 4 && entry.name.compare(entry.name.size() - 4, 4, "near") == 0;
+    }
+    EXPECT_TRUE(nearFound);
+    EXPECT_TRUE(WriteFileBeyondTheLimit(folder, std::string(40, 'f'), true));
+}
 
 class PathLookupTest : public ::testing::Test {
 protected:
@@ -298,15 +421,44 @@ TEST_F(PathLookupTest, PathExists) {
     EXPECT_TRUE(PathExists("file.txt"));  // relative: below the base directory
     EXPECT_FALSE(PathExists(scratch.At("missing")));
     EXPECT_FALSE(PathExists("missing"));
+    // A path ending in a separator names its folder.
+    EXPECT_TRUE(PathExists(scratch.At("folder") + kPathSeparator));
+    EXPECT_FALSE(PathExists(scratch.At("missing") + kPathSeparator));
+#ifdef _WIN32
+    // Windows names cannot hold "*" or "?": a pattern exists when it matches.
     EXPECT_TRUE(PathExists(scratch.At("*.txt")));
     EXPECT_TRUE(PathExists(scratch.At("fil?.txt")));
     EXPECT_FALSE(PathExists(scratch.At("*.none")));
-#ifdef _WIN32
-    EXPECT_FALSE(PathExists(scratch.At("folder") + "\\"));
+    EXPECT_TRUE(PathExists("C:\\"));
+    EXPECT_TRUE(PathExists("C:"));
 #else
     ASSERT_EQ(symlink("/nonexistent", scratch.At("dangling").c_str()), 0);
     EXPECT_TRUE(PathExists(scratch.At("dangling")));
+    // POSIX names may hold "[", "*" and "?": each is tested literally.
+    ASSERT_TRUE(WriteWholeFile(scratch.At("a1.txt"), "x"));
+    EXPECT_FALSE(PathExists(scratch.At("a[1].txt")));
+    EXPECT_FALSE(PathExists(scratch.At("*.txt")));
+    EXPECT_FALSE(PathExists(scratch.At("fil?.txt")));
+    ASSERT_TRUE(WriteWholeFile(scratch.At("a[1].txt"), "x"));
+    EXPECT_TRUE(PathExists(scratch.At("a[1].txt")));
+    EXPECT_TRUE(PathExists("/"));
 #endif
+}
+
+// Roots and paths ending in a separator are the folders they name.
+TEST_F(PathLookupTest, CreateDirectoryChainTakesRootsAndTrailingSeparators) {
+#ifdef _WIN32
+    EXPECT_EQ(CreateDirectoryChain("C:\\"), 1);
+    EXPECT_EQ(CreateDirectoryChain("C:"), 1);
+#else
+    EXPECT_EQ(CreateDirectoryChain("/"), 1);
+#endif
+    const std::string sep(1, kPathSeparator);
+    EXPECT_EQ(CreateDirectoryChain(Native("t|u") + sep), 1);
+    EXPECT_TRUE(IsFolderOnDisk(Native("t|u")));
+    EXPECT_EQ(CreateDirectoryChain(Native("t|u") + sep + sep), 1);  // already there
+    ASSERT_TRUE(WriteWholeFile(Native("t|f"), "file"));
+    EXPECT_EQ(CreateDirectoryChain(Native("t|f") + sep), 0);
 }
 
 TEST_F(PathLookupTest, CreateDirectoryChainCreatesMissingParents) {
