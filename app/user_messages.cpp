@@ -35,6 +35,10 @@ struct EventRow {
 static const EventRow kEventTable[] = {
     {kEventKeyMissing, {L"このアーカイブは暗号化されています", kCaptionNotice, false, 1}},
     {kEventSourceOpenFailed, {L"ファイルをオープンできませんでした。", kCaptionError, false, 1}},
+    // A folder the walk cannot list or a path too long for the system: the
+    // same error as a file that cannot be opened, and the build stops rather
+    // than leave it out.
+    {kEventSourceSkipped, {L"ファイルをオープンできませんでした。", kCaptionError, false, 1}},
     {kEventArchiveReadFailed, {L"アーカイブの読み込みエラー", kCaptionNotice, false, 1}},
     {kEventSourceReadFailed, {L"ファイルの読み込みエラー", kCaptionNotice, false, 1}},
     {kEventArchiveWriteFailed, {L"アーカイブへの書き込みエラー", kCaptionNotice, false, 1}},

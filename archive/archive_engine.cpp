@@ -84,6 +84,13 @@ int ArchiveEngine::RaiseEvent(uint32_t code, const std::string& text) {
     return eventCallback(code, text, this);
 }
 
+int ArchiveEngine::RaiseEvent(uint32_t code, const std::string& text, const std::string& detail) {
+    eventDetail = detail;
+    const int answer = RaiseEvent(code, text);
+    eventDetail.clear();
+    return answer;
+}
+
 void ArchiveEngine::ReportProgress(uint64_t done) {
     if (progressCallback == nullptr) return;
     progressCallback(static_cast<uint32_t>(done), static_cast<uint32_t>(done >> 32),

@@ -46,15 +46,29 @@ enum EngineEvent : uint32_t {
     kEventFileCrcMismatch = 0x0C200800,     // output path; ignored, the file stays
     kEventWrongKey = 0x0C240400,            // non-zero: Open fails; 0: go on
     kEventFolderCreateFailed = 0x0C280C00,  // the folder; ignored; ExtractAll fails
-    // A stored name that is not a clean relative path, or that would reach
+    // A stored name that is not a clean relative path, that would reach
     // outside the output folder (through a symbolic link, or after conversion
-    // to the file system's names): the entry is refused, the rest goes on.
-    // Text: the stored name. Answer ignored.
+    // to the file system's names), that has no form in the archive's code
+    // page, or that Windows reserves for a device (on Windows): the entry is
+    // refused, the rest goes on. Text: the stored name; eventDetail says why.
+    // Answer ignored.
     kEventUnsafeEntryName = 0x0C300800,
-    // A source name that cannot be stored (no form in the archive's code
-    // page, or longer than 65,535 bytes). Text: its path on disk. Non-zero:
-    // Build fails; 0: the file is left out.
+    // A source name that cannot be stored: it has no exact form in the
+    // archive's code page, is longer than 65,535 bytes, is a name extraction
+    // would refuse, or gives the same stored name as an earlier source item.
+    // Text: its path on disk; eventDetail says which. Non-zero: Build fails;
+    // 0: the item is left out.
     kEventSourceNameNotStorable = 0x0C340800,
+    // A source item the walk met but cannot take: a folder it cannot list, a
+    // path too long for the system's calls, or (POSIX) a symbolic link,
+    // device, pipe, socket or a name holding a backslash. Text: its path on
+    // disk; eventDetail says why. Non-zero: Build fails; 0: it is left out.
+    kEventSourceSkipped = 0x0C380800,
+    // A stored name that Windows cannot create (a reserved device name,
+    // ? * " < > |, a trailing dot or space): packed where the file system
+    // allows it, but Windows extraction will refuse it. Text: its path on
+    // disk; eventDetail says why. Answer ignored.
+    kEventNameNotPortable = 0x04380800,
     kEventUnknownFormat = 0x0C800400,       // see Open
     kEventOutputExists = 0x100C0800,        // output path; see ExistingFileAnswer
 };
@@ -130,6 +144,10 @@ public:
     uint32_t solidReadPos = 0;
     uint32_t solidFill = 0;
 
+    // While an event is raised: why, in words, for callers that explain the
+    // event to the user; empty for events without a reason.
+    std::string eventDetail;
+
     // ExtractAll decodes every entry and checks its CRC but writes nothing
     // (no folders, no files, no question about existing files).
     bool verifyOnly = false;
@@ -164,6 +182,7 @@ private:
     bool AllocateWorkBuffers();
     void FreeWorkBuffers();
     int RaiseEvent(uint32_t code, const std::string& text);
+    int RaiseEvent(uint32_t code, const std::string& text, const std::string& detail);
     void ReportProgress(uint64_t done);
     void AddProgress(uint64_t bytes);
     std::string BaseKey() const;
@@ -210,7 +229,8 @@ private:
     void SkipEntryData(size_t index);
     void DecodeEntryData(size_t index, uint64_t offset, Stream* output);
     bool VerifyEntry(size_t index, uint64_t offset, const std::string& outputPath);
-    bool RefuseEntry(size_t index);
+    bool RefuseEntry(size_t index, const std::string& reason);
+    std::string WhyNotExtracted(const std::string& stored, std::string* native) const;
 
     // Coding on a pool of workers (parallel_work.cpp, parallel_decoder.cpp).
     struct PoolWork;

@@ -23,6 +23,27 @@ size_t ArchiveEngine::EndOfChoice() const {
     return end;
 }
 
+static const char kOutsideReason[] = "its name would place it outside the output folder";
+
+// Why an entry of this stored name is not written, or empty when it is;
+// fills `native` with its relative path on disk when it is.
+std::string ArchiveEngine::WhyNotExtracted(const std::string& stored, std::string* native) const {
+    if (!IsCleanStoredName(stored)) return kOutsideReason;
+    if (!StoredToNativeName(stored, native)) {
+        return "its name is not valid in code page " + std::to_string(GetArchiveCodePage());
+    }
+    if (!IsCleanNativeName(*native)) return kOutsideReason;
+    // Windows opens a device, not a file, for a reserved name in any folder.
+    if (kPathSeparator == '\\') {
+        const std::string why = WhyWindowsCannotCreate(stored);
+        if (!why.empty()) return why;
+    }
+    if (PathCrossesLink(outputFolder, *native)) {
+        return "a symbolic link or junction inside the output folder would lead it elsewhere";
+    }
+    return std::string();
+}
+
 bool ArchiveEngine::ExtractAll() {
     if (!directoryLoaded && !Open()) return false;
     if (!buffersReady && !AllocateWorkBuffers()) return false;
@@ -75,8 +96,8 @@ void ArchiveEngine::SkipEntryData(size_t index) {
     DecodeSolid(*archiveStream, nullptr, entries[index].unpackedSize);
 }
 
-bool ArchiveEngine::RefuseEntry(size_t index) {
-    RaiseEvent(kEventUnsafeEntryName, entryNames[index]);
+bool ArchiveEngine::RefuseEntry(size_t index, const std::string& reason) {
+    RaiseEvent(kEventUnsafeEntryName, entryNames[index], reason);
     SkipEntryData(index);
     return true;
 }
@@ -134,10 +155,8 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
     *runningOffset = nextOffset;
 
     std::string native;
-    if (!IsCleanStoredName(stored) || !StoredToNativeName(stored, &native) ||
-        !IsCleanNativeName(native) || PathCrossesLink(outputFolder, native)) {
-        return RefuseEntry(index);
-    }
+    const std::string refusal = WhyNotExtracted(stored, &native);
+    if (!refusal.empty()) return RefuseEntry(index, refusal);
     const std::string outputPath = JoinPath(outputFolder, native);
     if (verifyOnly) return VerifyEntry(index, offset, outputPath);
     const int separator = FindLastChar(outputPath, kPathSeparator);
@@ -169,6 +188,10 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
         }
         if (answer == kAnswerStop) return false;
         if (answer == kAnswerOverwrite) SetPathAttributes(MakeFullPath(outputPath), kAttributeNormal);
+        // The entry replaces the file rather than writing into it: a link to
+        // a file that no check could see, or a name sharing its data with
+        // another (a hard link), is removed, never written through.
+        RemoveFile(outputPath);
     }
     FileStream output;
     if (!output.Open(outputPath, ModeCreate)) throw VmlException(kVmlWriteFailure);

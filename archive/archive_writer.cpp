@@ -3,10 +3,12 @@
 // lead record to point at it. The archive is written under a temporary name
 // and put in place only when it is complete.
 #include <cstring>
+#include <map>
 
 #include "archive/archive_engine.h"
 #include "archive/archive_output.h"
 #include "archive/entry_order.h"
+#include "archive/safe_names.h"
 #include "crypto/format_constants.h"
 #include "platform/paths.h"
 #include "platform/stored_names.h"
@@ -23,6 +25,8 @@ struct ArchiveEngine::PendingEntry {
 static std::string DiskPrefix(std::string source) {
     const bool windowsPaths = kPathSeparator == '\\';
     while (!windowsPaths && source.size() > 1 && source.back() == '/') source.pop_back();
+    // "dir/..": the walk names the items inside that folder.
+    if (SelectsFolderContents(source)) return source + kPathSeparator;
     const int separator = FindLastChar(source, kPathSeparator);
     const int colon = windowsPaths ? FindLastChar(source, ':') : -1;
     if (separator >= 0 && separator > colon) return source.substr(0, static_cast<size_t>(separator) + 1);
@@ -32,11 +36,52 @@ static std::string DiskPrefix(std::string source) {
 
 static bool IsFolderEntry(uint32_t attributes) { return (attributes & kAttributeDirectory) != 0; }
 
+// Why a walk name cannot be stored exactly as it will be read back, or empty
+// when it can; fills `stored` when it can.
+static std::string WhyNotStorable(const std::string& walkName, std::string* stored) {
+    if (!NativeToStoredName(walkName, stored)) {
+        return "its name has no exact form in code page " + std::to_string(GetArchiveCodePage()) +
+               ", so it would not come back the same";
+    }
+    if (stored->size() > kMaxStoredNameLength) return "its name is longer than the archive holds (65,535 bytes)";
+    // Never store what extraction would refuse: the file would be lost.
+    if (!IsCleanStoredName(*stored)) {
+        return "unpacking would refuse its name (a name with ':' or a component of only dots and spaces)";
+    }
+    return std::string();
+}
+
+// Why a converted entry cannot join the entries taken so far, or empty when
+// it can; `notice` receives a warning to give when it is stored.
+static std::string WhyNotJoining(const std::string& stored,
+                                 const std::map<std::string, std::string>& diskPathOfStored,
+                                 std::string* notice) {
+    auto earlier = diskPathOfStored.find(stored);
+    if (earlier != diskPathOfStored.end()) {
+        return "it would be stored under the same name as '" + earlier->second + "'";
+    }
+    const std::string why = WhyWindowsCannotCreate(stored);
+    if (why.empty()) return std::string();
+    // Windows extraction refuses such a name, so Windows does not store it;
+    // elsewhere it is stored and the user is told.
+    if (kPathSeparator == '\\') return "unpacking on Windows would refuse it: " + why;
+    *notice = "Windows cannot unpack it: " + why;
+    return std::string();
+}
+
+// Each source is walked, its problems reported, its names converted and
+// checked, and its entries sorted among themselves; no two entries of the
+// archive share a stored name.
 bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list) {
     sourceCount = static_cast<int>(sources.size());
+    std::map<std::string, std::string> diskPathOfStored;
     for (const std::string& source : sources) {
         std::vector<FileEntry> found;
-        CollectMatches(source, found);
+        std::vector<WalkProblem> problems;
+        CollectMatches(source, found, &problems);
+        for (const WalkProblem& problem : problems) {
+            if (RaiseEvent(kEventSourceSkipped, problem.path, problem.reason) != 0) return false;
+        }
         const std::string diskPrefix = DiskPrefix(MakeFullPath(source));
         std::vector<PendingEntry> fromSource;
         std::vector<std::string> storedNames;
@@ -44,9 +89,9 @@ bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list) {
             PendingEntry entry;
             entry.walk = item;
             entry.diskPath = diskPrefix + NativeSeparators(item.name);
-            if (!NativeToStoredName(item.name, &entry.stored) ||
-                entry.stored.size() > kMaxStoredNameLength) {
-                if (RaiseEvent(kEventSourceNameNotStorable, entry.diskPath) != 0) return false;
+            const std::string refusal = WhyNotStorable(item.name, &entry.stored);
+            if (!refusal.empty()) {
+                if (RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal) != 0) return false;
                 continue;
             }
             storedNames.push_back(entry.stored);
@@ -55,7 +100,18 @@ bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list) {
         std::vector<size_t> order(fromSource.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
         SortByStoredName(storedNames, order);
-        for (size_t i : order) list.push_back(fromSource[i]);
+        for (size_t i : order) {
+            const PendingEntry& entry = fromSource[i];
+            std::string notice;
+            const std::string refusal = WhyNotJoining(entry.stored, diskPathOfStored, &notice);
+            if (!refusal.empty()) {
+                if (RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal) != 0) return false;
+                continue;
+            }
+            if (!notice.empty()) RaiseEvent(kEventNameNotPortable, entry.diskPath, notice);
+            diskPathOfStored[entry.stored] = entry.diskPath;
+            list.push_back(entry);
+        }
     }
     return !list.empty();
 }

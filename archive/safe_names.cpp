@@ -1,6 +1,9 @@
 #include "archive/safe_names.h"
 
+#include <cctype>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/paths.h"
 
@@ -48,4 +51,67 @@ bool IsCleanNativeName(const std::string& name) {
     // ASCII one.
     const bool windowsPaths = kPathSeparator == '\\';
     return IsCleanPath(name, kPathSeparator, windowsPaths, windowsPaths ? ":/" : "");
+}
+
+// The device names are ASCII, and neither "." nor " " is ever the second
+// byte of a double-byte character, so the component's first dot ends its
+// base name whatever the code page.
+static bool IsReservedDeviceName(const std::string& component) {
+    std::string base = component.substr(0, component.find('.'));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
+// A component's own bytes, double-byte characters skipped: the first byte
+// Windows refuses in a name, or 0.
+static char ForbiddenWindowsByte(const std::string& component) {
+    for (size_t i = 0; i < component.size(); ++i) {
+        const uint8_t byte = static_cast<uint8_t>(component[i]);
+        if (IsLeadByte(byte) && i + 1 < component.size() &&
+            IsTrailByte(static_cast<uint8_t>(component[i + 1]))) {
+            ++i;
+            continue;
+        }
+        if (byte < 0x20 || std::strchr("?*\"<>|", component[i]) != nullptr) return component[i];
+    }
+    return 0;
+}
+
+// Splits a stored name at "\" (double-byte aware) into its components.
+static std::vector<std::string> StoredComponents(const std::string& name) {
+    std::vector<std::string> components;
+    size_t start = 0;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || name[i] == '\\') {
+            components.push_back(name.substr(start, i - start));
+            start = i + 1;
+            continue;
+        }
+        if (IsLeadByte(static_cast<uint8_t>(name[i])) && i + 1 < name.size() &&
+            IsTrailByte(static_cast<uint8_t>(name[i + 1]))) {
+            ++i;
+        }
+    }
+    return components;
+}
+
+std::string WhyWindowsCannotCreate(const std::string& storedName) {
+    for (const std::string& component : StoredComponents(storedName)) {
+        if (component.empty()) continue;
+        if (IsReservedDeviceName(component)) {
+            return "'" + component + "' is a device name that Windows reserves";
+        }
+        const char forbidden = ForbiddenWindowsByte(component);
+        if (forbidden != 0) {
+            if (static_cast<uint8_t>(forbidden) < 0x20) return "it holds a control character, which Windows refuses in names";
+            return std::string("it holds '") + forbidden + "', which Windows refuses in names";
+        }
+        if (component.back() == '.' || component.back() == ' ') {
+            return "'" + component + "' ends in a dot or a space, which Windows drops";
+        }
+    }
+    return std::string();
 }

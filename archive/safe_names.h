@@ -15,3 +15,11 @@ bool IsCleanStoredName(const std::string& name);
 // The same test on a native relative path after conversion, with the native
 // separator (a conversion must not bring back what the stored check refused).
 bool IsCleanNativeName(const std::string& name);
+
+// Why Windows cannot create a file or folder of this stored name, or empty
+// when it can: a component that is a device name Windows reserves (CON, PRN,
+// AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any case, with or without an
+// extension, with trailing dots or spaces), that holds one of ? * " < > | or
+// a control character, or that ends in a dot or a space (Windows drops them,
+// so it would make another name).
+std::string WhyWindowsCannotCreate(const std::string& storedName);

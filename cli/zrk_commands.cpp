@@ -53,12 +53,18 @@ static bool SetKey(ZrkSession& session, ArchiveEngine& engine) {
         }
         if (o.promptPassword && o.command == kCommandAdd) {
             std::string again;
-            if (!ReadSecretLine("Password again: ", &again) || again != password) {
+            if (!ReadSecretLine("Password again: ", &again)) {
+                ReportError(session, "the password was asked twice, but the input ended after the first");
+                return false;
+            }
+            if (again != password) {
                 ReportError(session, "the two passwords differ");
                 return false;
             }
         }
-        SetEngineKey(engine, kCryptoPassword, password, "");
+        std::string keyText;
+        if (!KeyTextOfPassword(session, password, &keyText)) return false;
+        SetEngineKey(engine, kCryptoPassword, keyText, "");
     } else if (!o.keyFile.empty()) {
         if (!SetEngineKey(engine, kCryptoKeyFile, "", AbsolutePath(o.keyFile))) {
             ReportError(session, "cannot read the key file " + Quoted(o.keyFile));
@@ -82,7 +88,9 @@ static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
         SetEnginePrefix(engine, prefix);
     }
     for (const std::string& path : o.paths) {
-        const std::string full = AbsolutePath(path);
+        // "." packs what the current folder holds, as ".." and "dir/." pack
+        // what those folders hold, each item under its own name.
+        const std::string full = path == "." ? JoinPath(CurrentFolder(), ".") : AbsolutePath(path);
         if (!PathExists(full)) {
             ReportError(session, "nothing to pack at " + Quoted(path) + ": no such file or folder");
             return kExitFailure;
@@ -99,8 +107,10 @@ static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
     const bool built = engine.Build();
     session.progress.Clear();
     if (!built && !session.errorReported) {
-        ReportError(session, "cannot write the archive " + Quoted(session.archivePath) +
-                                 " (no permission, or nothing could be packed)");
+        ReportError(session, session.warnings > 0
+                                 ? "nothing was packed: everything named was left out (see above)"
+                                 : "cannot write the archive " + Quoted(session.archivePath) +
+                                       " (no permission, or nothing could be packed)");
     }
     return ExitStatus(session, built);
 }

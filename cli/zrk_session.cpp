@@ -26,6 +26,11 @@ void ReportWarning(ZrkSession& session, const std::string& message) {
 
 static std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
+static bool IsInCodePage(const std::string& stored) {
+    std::string native;
+    return StoredToNativeName(stored, &native);
+}
+
 // The answer to "the output file already exists".
 static int AskAboutExisting(ZrkSession& session, const std::string& path) {
     if (session.existing == kExistingOverwriteAll) return kAnswerOverwrite;
@@ -54,6 +59,15 @@ static int AskAboutExisting(ZrkSession& session, const std::string& path) {
     }
 }
 
+// The Windows programs key with the password's bytes in the archive's code
+// page, so zrk does too: the same conversion as names, exact or refused.
+bool KeyTextOfPassword(ZrkSession& session, const std::string& password, std::string* keyText) {
+    if (NativeToStoredName(password, keyText)) return true;
+    ReportError(session, "the password has no exact form in code page " + std::to_string(GetArchiveCodePage()) +
+                             ", in which archives are keyed (--codepage chooses another)");
+    return false;
+}
+
 // The directory is encrypted and no key was given: ask for the password
 // when someone is there to type it.
 static int AskForMissingKey(ZrkSession& session, ArchiveEngine* engine) {
@@ -64,7 +78,7 @@ static int AskForMissingKey(ZrkSession& session, ArchiveEngine* engine) {
                                  " is protected: give its password (-p) or key file (-k)");
         return 1;
     }
-    engine->key = password;
+    if (!KeyTextOfPassword(session, password, &engine->key)) return 1;
     engine->encryptHeader = kCryptoPassword;
     return 0;
 }
@@ -112,13 +126,16 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         ReportError(session, "cannot create the folder " + Quoted(text));
         return 1;
     case kEventUnsafeEntryName:
-        ReportWarning(session, "refused the entry " + Quoted(DisplayName(text)) +
-                                   ": its name would place it outside the output folder");
+        ReportWarning(session, "refused the entry " + Quoted(DisplayName(text)) + ": " + engine->eventDetail +
+                                   (IsInCodePage(text) ? "" : " (--codepage N reads the names in another code page)"));
         return 0;
     case kEventSourceNameNotStorable:
-        ReportError(session, "the name of " + Quoted(text) + " cannot be stored in the archive's code page " +
-                                 std::to_string(GetArchiveCodePage()) + " (try --codepage)");
-        return 1;
+    case kEventSourceSkipped:
+        ReportWarning(session, "left out " + Quoted(text) + ": " + engine->eventDetail);
+        return 0;
+    case kEventNameNotPortable:
+        ReportWarning(session, "packed " + Quoted(text) + ", but " + engine->eventDetail);
+        return 0;
     case kEventUnknownFormat:
         ReportError(session, archive + " is not an archive this version of zrk can read (unknown format)");
         return 1;

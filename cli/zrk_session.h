@@ -26,6 +26,10 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine);
 int ZrkProgressCallback(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow, uint32_t totalHigh,
                         ArchiveEngine* engine);
 
+// The key text of a typed password (the archive's code page). False, with
+// the error reported, when the password has no exact form there.
+bool KeyTextOfPassword(ZrkSession& session, const std::string& password, std::string* keyText);
+
 // Prints "zrk: <message>" on standard error (clearing the progress bar).
 void ReportError(ZrkSession& session, const std::string& message);
 void ReportWarning(ZrkSession& session, const std::string& message);

@@ -13,16 +13,33 @@ static bool IsConsoleHandle(DWORD which) {
 bool StandardErrorIsTerminal() { return IsConsoleHandle(STD_ERROR_HANDLE); }
 bool StandardInputIsTerminal() { return IsConsoleHandle(STD_INPUT_HANDLE); }
 
+// The console's input mode from before a secret is read. The control
+// handler runs on a thread of its own and must reach it, so it lives here,
+// written only while the handler is not installed.
+static HANDLE secretInput = INVALID_HANDLE_VALUE;
+static DWORD savedInputMode = 0;
+
+// Ctrl-C or Ctrl-Break (or the console closing) while echo is off: the
+// console gets its echo back; FALSE lets the next handler, the system's,
+// end the program as it would have.
+static BOOL WINAPI RestoreConsoleMode(DWORD) {
+    SetConsoleMode(secretInput, savedInputMode);
+    return FALSE;
+}
+
 bool ReadSecretLine(const std::string& prompt, std::string* line) {
     std::fputs(prompt.c_str(), stderr);
     std::fflush(stderr);
-    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    DWORD saved = 0;
-    const bool console = input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &saved) != 0;
-    if (console) SetConsoleMode(input, saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    secretInput = GetStdHandle(STD_INPUT_HANDLE);
+    const bool console = secretInput != INVALID_HANDLE_VALUE && GetConsoleMode(secretInput, &savedInputMode) != 0;
+    if (console) {
+        SetConsoleCtrlHandler(RestoreConsoleMode, TRUE);
+        SetConsoleMode(secretInput, savedInputMode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    }
     const bool read = ReadAnswerLine(line);
     if (console) {
-        SetConsoleMode(input, saved);
+        SetConsoleMode(secretInput, savedInputMode);
+        SetConsoleCtrlHandler(RestoreConsoleMode, FALSE);
         std::fputs("\n", stderr);
     }
     if (read && !line->empty() && line->back() == '\r') line->pop_back();

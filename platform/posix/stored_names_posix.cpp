@@ -51,6 +51,22 @@ static bool ConvertAll(const std::string& input, const std::string& from, const 
     return ok;
 }
 
+// The conversion into the code page is kept only when converting back gives
+// the original bytes: iconv does not count one-way mappings as irreversible
+// (the wave dash U+301C and the full-width tilde U+FF5E both become 81 60;
+// the yen sign U+00A5 becomes 5C, a separator), and such a name would come
+// back as a different name.
+static bool ConvertExactly(const std::string& input, unsigned codePage, std::string* output) {
+    std::string converted;
+    std::string back;
+    if (!ConvertAll(input, "UTF-8", CodePageName(codePage), true, &converted) ||
+        !ConvertAll(converted, CodePageName(codePage), "UTF-8", true, &back) || back != input) {
+        return false;
+    }
+    *output = converted;
+    return true;
+}
+
 static bool HoldsZeroByte(const std::string& name) { return name.find('\0') != std::string::npos; }
 
 bool NativeToStoredName(const std::string& nativeName, std::string* stored) {
@@ -60,7 +76,7 @@ bool NativeToStoredName(const std::string& nativeName, std::string* stored) {
         *stored = nativeName;
         return true;
     }
-    return ConvertAll(nativeName, "UTF-8", CodePageName(codePage), true, stored);
+    return ConvertExactly(nativeName, codePage, stored);
 }
 
 bool StoredToNativeName(const std::string& stored, std::string* nativeName) {

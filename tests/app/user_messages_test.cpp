@@ -58,6 +58,16 @@ TEST(EngineEventReaction, RefusedNamesAreShownWithTheName) {
     EXPECT_EQ(ReactionToEngineEvent(kEventSourceNameNotStorable).answer, 1);  // the build fails
 }
 
+// What the walk could not take ends the build with the source-file error,
+// never an archive that looks complete; a name only other systems can
+// unpack shows nothing.
+TEST(EngineEventReaction, LeftOutSourcesFailTheBuild) {
+    EXPECT_EQ(EngineEventMessage(kEventSourceSkipped, L"C:\deep\folder"), L"ファイルをオープンできませんでした。");
+    EXPECT_EQ(std::wstring(ReactionToEngineEvent(kEventSourceSkipped).caption), L"エラー");
+    EXPECT_EQ(ReactionToEngineEvent(kEventSourceSkipped).answer, 1);
+    EXPECT_EQ(EngineEventMessage(kEventNameNotPortable, L"CON.txt"), L"");
+}
+
 TEST(CompletionText, ElapsedSecondsWithThreeDecimals) {
     EXPECT_EQ(FormatSeconds(1250), "1.250");
     EXPECT_EQ(FormatSeconds(0), "0.000");

@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,11 +32,14 @@ protected:
         std::error_code error;
         fs::remove_all(root, error);
     }
-    ZrkRun Zrk(const std::string& arguments, const std::string& input = "") {
+    // Runs zrk in `folder` (below root), with `input` on its standard input,
+    // behind `wrapper` (a command that runs the program it is given).
+    ZrkRun Zrk(const std::string& arguments, const std::string& input = "", const std::string& folder = "",
+               const std::string& wrapper = "") {
         const std::string log = (root / "zrk.log").string();
-        std::string command = "cd '" + root.string() + "' && ";
+        std::string command = "cd '" + (root / folder).string() + "' && ";
         if (!input.empty()) command += "printf '" + input + "' | ";
-        command += std::string("'") + ZRK_PROGRAM + "' " + arguments + " > '" + log + "' 2>&1";
+        command += wrapper + std::string(" '") + ZRK_PROGRAM + "' " + arguments + " > '" + log + "' 2>&1";
         if (input.empty()) command += " < /dev/null";
         const int raw = std::system(command.c_str());
         ZrkRun run;
@@ -148,17 +153,176 @@ TEST_F(ZrkProgram, FailuresNameTheFileAndSetTheStatus) {
     EXPECT_EQ(Zrk("--help").status, 0);
 }
 
-TEST_F(ZrkProgram, NamesWithoutAFormInTheCodePageAreErrors) {
+static bool Mentions(const ZrkRun& run, const std::string& part) {
+    return run.output.find(part) != std::string::npos;
+}
+
+TEST_F(ZrkProgram, NamesWithoutAFormInTheCodePageAreLeftOutAndNamed) {
     Write("e/smile-\xF0\x9F\x98\x80.txt", "no code page 932 form");
+    Write("e/kept.txt", "kept");
     ZrkRun refused = Zrk("a e.zrk e");
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.output.find("smile-"), std::string::npos) << refused.output;
-    EXPECT_NE(refused.output.find("code page 932"), std::string::npos) << refused.output;
-    EXPECT_FALSE(fs::exists(root / "e.zrk"));
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_TRUE(Mentions(refused, "smile-")) << refused.output;
+    EXPECT_TRUE(Mentions(refused, "code page 932")) << refused.output;
+    ASSERT_EQ(Zrk("x e.zrk -o out932").status, 0);
+    EXPECT_EQ(Read("out932/e/kept.txt"), "kept");
     // In UTF-8 (code page 65001) the name has a form.
-    ASSERT_EQ(Zrk("a --codepage 65001 e.zrk e").status, 0);
-    ASSERT_EQ(Zrk("x --codepage 65001 e.zrk -o out").status, 0);
+    ASSERT_EQ(Zrk("a --codepage 65001 e8.zrk e").status, 0);
+    ASSERT_EQ(Zrk("x --codepage 65001 e8.zrk -o out").status, 0);
     EXPECT_EQ(Read("out/e/smile-\xF0\x9F\x98\x80.txt"), "no code page 932 form");
+    // Read in code page 932, that name is not valid: the message says so.
+    ZrkRun wrongPage = Zrk("x e8.zrk -o other");
+    EXPECT_EQ(wrongPage.status, 1) << wrongPage.output;
+    EXPECT_TRUE(Mentions(wrongPage, "not valid in code page 932")) << wrongPage.output;
+    EXPECT_TRUE(Mentions(wrongPage, "--codepage")) << wrongPage.output;
+    EXPECT_FALSE(Mentions(wrongPage, "outside the output folder")) << wrongPage.output;
+    EXPECT_EQ(Read("other/e/kept.txt"), "kept");
+}
+
+// Each name that would come back as another name, or not at all, is left
+// out and named; what is stored comes back exactly.
+TEST_F(ZrkProgram, NamesComeBackExactlyOrAreLeftOut) {
+    struct Case {
+        const char* name;
+        const char* mentions;  // nullptr: stored
+    } cases[] = {
+        {"a\xC2\xA5" "b.txt", "no exact form"},            // yen sign: would become a separator
+        {"\xE3\x80\x9C" "a.txt", "no exact form"},         // wave dash: would come back as U+FF5E
+        {"\xE2\x88\x92" "minus.txt", "no exact form"},
+        {"\xE2\x80\x96 \xC2\xA2 \xC2\xAC.txt", "no exact form"},
+        {"10:30 notes.txt", "':'"},
+        {"\xEF\xBD\x9E" "a.txt", nullptr},                 // full-width tilde: 81 60 both ways
+        {"plain.txt", nullptr},
+    };
+    for (const Case& c : cases) Write(std::string("n/") + c.name, c.name);
+    ZrkRun packed = Zrk("a n.zrk n");
+    EXPECT_EQ(packed.status, 1) << packed.output;
+    for (const Case& c : cases) {
+        if (c.mentions == nullptr) continue;
+        EXPECT_TRUE(Mentions(packed, c.name)) << c.name << "\n" << packed.output;
+    }
+    EXPECT_TRUE(Mentions(packed, "':'")) << packed.output;
+    ASSERT_EQ(Zrk("x n.zrk -o out").status, 0);
+    std::vector<std::string> unpacked;
+    for (const auto& item : fs::recursive_directory_iterator(root / "out")) {
+        unpacked.push_back(fs::relative(item.path(), root / "out").string());
+    }
+    std::sort(unpacked.begin(), unpacked.end());
+    EXPECT_EQ(unpacked, (std::vector<std::string>{"n", "n/plain.txt", "n/\xEF\xBD\x9E" "a.txt"}));
+    EXPECT_EQ(Read("out/n/\xEF\xBD\x9E" "a.txt"), "\xEF\xBD\x9E" "a.txt");
+}
+
+TEST_F(ZrkProgram, TwoInputsOfOneStoredNameKeepTheFirst) {
+    Write("a/f.txt", "first");
+    Write("b/f.txt", "second");
+    ZrkRun packed = Zrk("a dup.zrk a/f.txt b/f.txt");
+    EXPECT_EQ(packed.status, 1) << packed.output;
+    EXPECT_TRUE(Mentions(packed, (root / "a/f.txt").string())) << packed.output;
+    EXPECT_TRUE(Mentions(packed, (root / "b/f.txt").string())) << packed.output;
+    ZrkRun listed = Zrk("l dup.zrk");
+    EXPECT_TRUE(Mentions(listed, "1 files")) << listed.output;
+    ASSERT_EQ(Zrk("x dup.zrk -o out").status, 0);
+    EXPECT_EQ(Read("out/f.txt"), "first");
+}
+
+TEST_F(ZrkProgram, NamesWindowsCannotCreateArePackedWithAWarning) {
+    const char* names[] = {"CON.txt", "nul", "com1.log", "LPT9", "aux .txt", "trailing.", "what?.txt", "a|b"};
+    for (const char* name : names) Write(std::string("w/") + name, name);
+    ZrkRun packed = Zrk("a w.zrk w");
+    EXPECT_EQ(packed.status, 1) << packed.output;
+    for (const char* name : names) {
+        EXPECT_TRUE(Mentions(packed, std::string("w/") + name + "', but Windows cannot unpack it")) << name << "\n" << packed.output;
+    }
+    ASSERT_EQ(Zrk("x w.zrk -o out").status, 0);
+    for (const char* name : names) EXPECT_EQ(Read(std::string("out/w/") + name), name);
+}
+
+TEST_F(ZrkProgram, WhatTheWalkLeavesOutIsNamedWithItsReason) {
+    Write("s/file.txt", "kept");
+    Write("s/back\\slash", "x");
+    fs::create_symlink("file.txt", root / "s/link");
+    ASSERT_EQ(mkfifo((root / "s/fifo").c_str(), 0600), 0);
+    ZrkRun packed = Zrk("a s.zrk s");
+    EXPECT_EQ(packed.status, 1) << packed.output;
+    EXPECT_TRUE(Mentions(packed, "s/link': it is a symbolic link")) << packed.output;
+    EXPECT_TRUE(Mentions(packed, "s/fifo': it is a named pipe")) << packed.output;
+    EXPECT_TRUE(Mentions(packed, "s/back\\slash': its name holds a backslash")) << packed.output;
+    ASSERT_EQ(Zrk("x s.zrk -o out").status, 0);
+    EXPECT_EQ(Read("out/s/file.txt"), "kept");
+    // Named directly, a link gets its real reason and nothing is written.
+    ZrkRun link = Zrk("a l.zrk s/link");
+    EXPECT_EQ(link.status, 2) << link.output;
+    EXPECT_TRUE(Mentions(link, "symbolic link")) << link.output;
+    EXPECT_FALSE(Mentions(link, "no permission")) << link.output;
+    EXPECT_FALSE(fs::exists(root / "l.zrk"));
+}
+
+TEST_F(ZrkProgram, AFolderThatCannotBeListedIsNamedAndTheRestPacked) {
+    Write("u/open/a.txt", "a");
+    Write("u/closed/b.txt", "b");
+    fs::permissions(root / "u/closed", fs::perms::none);
+    // Root reads every folder unless it gives up the two capabilities.
+    const char* withoutOverride = "setpriv --bounding-set -dac_override,-dac_read_search";
+    ZrkRun packed = Zrk("a u.zrk u", "", "", geteuid() == 0 ? withoutOverride : "");
+    fs::permissions(root / "u/closed", fs::perms::owner_all);
+    EXPECT_EQ(packed.status, 1) << packed.output;
+    EXPECT_TRUE(Mentions(packed, "u/closed': the folder cannot be listed")) << packed.output;
+    ASSERT_EQ(Zrk("x u.zrk -o out").status, 0);
+    EXPECT_EQ(Read("out/u/open/a.txt"), "a");
+}
+
+TEST_F(ZrkProgram, DotAndDotDotPackTheFolderContents) {
+    Write("top/in/a.txt", "a");
+    Write("top/in/sub/b.txt", "b");
+    ASSERT_EQ(Zrk("a ../dots.zrk ..", "", "top/in/sub").status, 0);
+    ASSERT_EQ(Zrk("a ../dot.zrk .", "", "top/in").status, 0);
+    for (const char* archive : {"top/in/dots.zrk", "top/dot.zrk"}) {
+        fs::remove_all(root / "out");
+        ASSERT_EQ(Zrk(std::string("x ") + archive + " -o out").status, 0) << archive;
+        EXPECT_EQ(Read("out/a.txt"), "a") << archive;
+        EXPECT_EQ(Read("out/sub/b.txt"), "b") << archive;
+    }
+}
+
+// Brackets are ordinary characters of a name, never a pattern.
+TEST_F(ZrkProgram, ExistingFilesAreLookedUpByTheirLiteralNames) {
+    Write("g/a[1].txt", "bracketed");
+    Write("g/[bc].txt", "class");
+    ASSERT_EQ(Zrk("a g.zrk g").status, 0);
+    Write("out/g/a1.txt", "other file");
+    Write("out/g/b.txt", "other file");
+    ZrkRun skipping = Zrk("x -n g.zrk -o out");
+    ASSERT_EQ(skipping.status, 0) << skipping.output;
+    EXPECT_EQ(Read("out/g/a[1].txt"), "bracketed");
+    EXPECT_EQ(Read("out/g/[bc].txt"), "class");
+    fs::remove(root / "out/g/a[1].txt");
+    fs::remove(root / "out/g/[bc].txt");
+    ZrkRun asking = Zrk("x g.zrk -o out");  // nothing exists: nothing to ask
+    ASSERT_EQ(asking.status, 0) << asking.output;
+}
+
+// The key text is the password in the archive's code page: -pパス in code
+// page 932 keys as the code page 932 bytes of パス do, given as they are.
+TEST_F(ZrkProgram, PasswordsAreKeyedInTheArchiveCodePage) {
+    Write("s/secret.txt", "secret");
+    ASSERT_EQ(Zrk("a -p\xE3\x83\x91\xE3\x82\xB9 p.zrk s").status, 0);
+    ASSERT_EQ(Zrk("x --codepage 65001 -p\x83\x70\x83\x58 p.zrk -o raw").status, 0);
+    EXPECT_EQ(Read("raw/s/secret.txt"), "secret");
+    ASSERT_EQ(Zrk("x -p\xE3\x83\x91\xE3\x82\xB9 p.zrk -o typed").status, 0);
+    ZrkRun noForm = Zrk("a -p\xC3\xA9t\xC3\xA9 q.zrk s");
+    EXPECT_EQ(noForm.status, 2) << noForm.output;
+    EXPECT_TRUE(Mentions(noForm, "password has no exact form in code page 932")) << noForm.output;
+    EXPECT_FALSE(fs::exists(root / "q.zrk"));
+}
+
+TEST_F(ZrkProgram, APromptThatAsksTwiceSaysWhenTheInputEnded) {
+    Write("s/f.txt", "f");
+    ZrkRun once = Zrk("a -p p.zrk s", "only once\\n");
+    EXPECT_EQ(once.status, 2) << once.output;
+    EXPECT_TRUE(Mentions(once, "input ended")) << once.output;
+    EXPECT_FALSE(Mentions(once, "differ")) << once.output;
+    ZrkRun differ = Zrk("a -p p.zrk s", "one\\ntwo\\n");
+    EXPECT_TRUE(Mentions(differ, "the two passwords differ")) << differ.output;
 }
 
 TEST_F(ZrkProgram, SelfExtractorWhenTheBuildHasOne) {

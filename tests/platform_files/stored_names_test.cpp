@@ -43,6 +43,8 @@ TEST_F(StoredNamesTest, CodePage932RoundTrips) {
         {"\xE8\xA1\xA8\xE7\xA4\xBA", "\x95\x5C\x8E\xA6", "\xE8\xA1\xA8\xE7\xA4\xBA"},
         // Half-width katakana ｱ (U+FF71) is the single byte B1.
         {"\xEF\xBD\xB1", "\xB1", "\xEF\xBD\xB1"},
+        // The full-width tilde U+FF5E is what 81 60 reads back as.
+        {"\xEF\xBD\x9E" "a", "\x81\x60" "a", "\xEF\xBD\x9E" "a"},
         {"", "", ""},
     };
     for (const NameCase& c : kCases) {
@@ -75,6 +77,14 @@ TEST_F(StoredNamesTest, UnconvertibleNamesFailAndLeaveTheOutputAlone) {
         "\xF0\x9F\x98\x80",           // an emoji neither
         "\xFF\xFE",                   // not UTF-8 at all
         "\xE8\xA1",                   // UTF-8 cut short
+        // One-way mappings: each has a code page 932 form, but that form
+        // reads back as another character, so the name would not come back.
+        "a\xC2\xA5" "b.txt",            // yen sign -> 5C, a separator
+        "\xE3\x80\x9C" "a.txt",        // wave dash U+301C -> 81 60, read as U+FF5E
+        "\xE2\x88\x92",               // minus sign U+2212 -> 81 7C, read as U+FF0D
+        "\xE2\x80\x96",               // double vertical line U+2016 -> read as U+2225
+        "\xC2\xA2",                   // cent sign -> read as U+FFE0
+        "\xC2\xAC",                   // not sign -> read as U+FFE2
     };
     for (const char* name : kBadWalkNames) {
         std::string stored = "untouched";

@@ -1,0 +1,189 @@
+// Names at both ends: the writer stores only names its reader gives back as
+// they were, never two entries of one name, and says what it left out; the
+// extractor refuses names Windows would turn into devices.
+#include <gtest/gtest.h>
+
+#include "archive/safe_names.h"
+#include "archive_test_support.h"
+#include "fixture_writer.h"
+#include "platform/paths.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+static const uint64_t kTime = 132000000000000000ull;
+
+TEST(SafeNames, WhatWindowsCannotCreate) {
+    struct Case {
+        const char* name;
+        bool creatable;
+    } cases[] = {
+        {"a.txt", true},
+        {"dir\\sub\\a.txt", true},
+        {"CONSOLE.txt", true},
+        {"COM10", true},
+        {"COM0", true},
+        {"LPT", true},
+        {"xCON", true},
+        {"\x95\x7C.txt", true},       // a trail byte 0x7C is no "|"
+        {"a.b.c", true},
+        {"CON", false},
+        {"con", false},
+        {"Con.txt", false},
+        {"NUL.tar.gz", false},
+        {"PRN", false},
+        {"aux", false},
+        {"COM1", false},
+        {"com9.log", false},
+        {"LPT1.txt", false},
+        {"lpt9", false},
+        {"CON .txt", false},
+        {"NUL.", false},
+        {"sub\\AUX\\x.txt", false},
+        {"a?b", false},
+        {"a*b", false},
+        {"a\"b", false},
+        {"a<b", false},
+        {"a>b", false},
+        {"a|b", false},
+        {"a\tb", false},
+        {"trailing.", false},
+        {"trailing ", false},
+        {"dir.\\x", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WhyWindowsCannotCreate(c.name).empty(), c.creatable) << c.name;
+    }
+}
+
+class SourceNames : public ::testing::Test {
+protected:
+    bool Build(const std::vector<std::string>& sources) {
+        ArchiveEngine writer;
+        EXPECT_TRUE(writer.AllocateBuffers());
+        AttachLog(writer, log);
+        writer.SetArchivePath(scratch.At("a.zrk"));
+        for (const std::string& source : sources) writer.sources.push_back(scratch.At(source));
+        return writer.Build();
+    }
+    std::vector<std::string> StoredNames() {
+        ArchiveEngine reader;
+        reader.SetArchivePath(scratch.At("a.zrk"));
+        EXPECT_TRUE(reader.Open());
+        return reader.entryNames;
+    }
+    // The detail of the only event of this code.
+    std::string DetailOf(uint32_t code, std::string* text = nullptr) {
+        EXPECT_EQ(log.Count(code), 1) << std::hex << code;
+        for (size_t i = 0; i < log.codes.size(); ++i) {
+            if (log.codes[i] != code) continue;
+            if (text != nullptr) *text = log.texts[i];
+            return log.details[i];
+        }
+        return std::string();
+    }
+    ScratchFolder scratch;
+    EventLog log;
+};
+
+TEST_F(SourceNames, TwoSourcesOfOneStoredNameKeepTheFirst) {
+    MakeFile(scratch.At("a\\f.txt"), MakeContent(100, 1), kTime);
+    MakeFile(scratch.At("b\\f.txt"), MakeContent(100, 2), kTime);
+    MakeFile(scratch.At("b\\g.txt"), MakeContent(100, 3), kTime);
+    ASSERT_TRUE(Build({"a\\f.txt", "b\\f.txt", "b\\g.txt"}));
+    std::string text;
+    const std::string detail = DetailOf(kEventSourceNameNotStorable, &text);
+    EXPECT_EQ(text, scratch.At("b\\f.txt"));
+    EXPECT_NE(detail.find(scratch.At("a\\f.txt")), std::string::npos) << detail;
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"f.txt", "g.txt"}));
+
+    // A non-zero answer ends the build.
+    log.Clear();
+    log.answers[kEventSourceNameNotStorable] = 1;
+    EXPECT_FALSE(Build({"a\\f.txt", "b\\f.txt"}));
+}
+
+// A folder and a file of one stored name would meet at extraction as well.
+TEST_F(SourceNames, AFolderAndAFileOfOneNameAreNotBothStored) {
+    MakeFile(scratch.At("one\\x\\inner.txt"), MakeContent(10, 1), kTime);
+    ASSERT_TRUE(CreateDirectoryChain(scratch.At("two\\x")));
+    ASSERT_TRUE(CreateDirectoryChain(scratch.At("three")));
+    MakeFile(scratch.At("three\\x"), MakeContent(10, 2), kTime);
+    ASSERT_TRUE(Build({"two\\x", "three\\x", "one\\x"}));
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"x", "x\\inner.txt"}));
+    EXPECT_EQ(log.Count(kEventSourceNameNotStorable), 1);
+}
+
+#ifndef _WIN32
+// Only POSIX file systems hold these names at all.
+TEST_F(SourceNames, NamesExtractionWouldRefuseAreNotStored) {
+    MakeFile(scratch.At("s\\10:30 notes.txt"), MakeContent(10, 1), kTime);
+    MakeFile(scratch.At("s\\CON.txt"), MakeContent(10, 2), kTime);
+    MakeFile(scratch.At("s\\fine.txt"), MakeContent(10, 3), kTime);
+    ASSERT_TRUE(Build({"s"}));
+    std::string text;
+    EXPECT_NE(DetailOf(kEventSourceNameNotStorable, &text).find("':'"), std::string::npos);
+    EXPECT_EQ(text, scratch.At("s\\10:30 notes.txt"));
+    EXPECT_NE(DetailOf(kEventNameNotPortable, &text).find("device name"), std::string::npos);
+    EXPECT_EQ(text, scratch.At("s\\CON.txt"));
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"s\\CON.txt", "s\\fine.txt"}));
+}
+
+TEST_F(SourceNames, WhatTheWalkLeavesOutIsReportedAndTheRestStored) {
+    MakeFile(scratch.At("s\\fine.txt"), MakeContent(10, 3), kTime);
+    ASSERT_EQ(mkfifo(scratch.At("s\\pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(Build({"s"}));
+    std::string text;
+    EXPECT_NE(DetailOf(kEventSourceSkipped, &text).find("pipe"), std::string::npos);
+    EXPECT_EQ(text, scratch.At("s\\pipe"));
+    EXPECT_EQ(StoredNames(), (std::vector<std::string>{"s\\fine.txt"}));
+    log.Clear();
+    log.answers[kEventSourceSkipped] = 1;
+    EXPECT_FALSE(Build({"s"}));
+}
+#endif
+
+// On Windows a component named for a device opens the device: such entries
+// are refused, wherever they sit, and the rest is extracted. Elsewhere they
+// are ordinary names. (The Wine prefix of the tests maps every serial and
+// parallel port to a plain file, so a fault here writes to no hardware.)
+TEST_F(SourceNames, DeviceNamesAreRefusedByWindowsExtraction) {
+    const char* deviceNames[] = {"AUX", "PRN.txt", "sub\\COM1", "LPT1.txt", "nul", "CON .txt",
+                                 "com9.tar.gz", "NUL.", "Aux\\inside.txt"};
+    std::vector<FixtureEntry> entries;
+    for (const char* name : deviceNames) {
+        FixtureEntry entry;
+        entry.name = name;
+        entry.content = MakeContent(500, 1);
+        entries.push_back(entry);
+    }
+    FixtureEntry good;
+    good.name = "sub\\kept.txt";
+    good.content = MakeContent(700, 2);
+    entries.push_back(good);
+    for (bool solid : {false, true}) {
+        FixtureOptions options;
+        options.solid = solid;
+        ASSERT_TRUE(WriteWholeFile(scratch.At("d.zrk"), BuildCurrentArchive(entries, options)));
+        ArchiveEngine reader;
+        ASSERT_TRUE(reader.AllocateBuffers());
+        log.Clear();
+        log.fallback = 0;  // overwrite whatever "exists"
+        AttachLog(reader, log);
+        reader.SetArchivePath(scratch.At("d.zrk"));
+        reader.outputFolder = scratch.At(solid ? "solid" : "perfile");
+        ASSERT_TRUE(CreateDirectoryChain(reader.outputFolder));
+        EXPECT_TRUE(reader.ExtractAll());
+        EXPECT_TRUE(ReadWholeFile(reader.outputFolder + kPathSeparator + NativeSeparators("sub\\kept.txt")) ==
+                    good.content);
+        EXPECT_FALSE(log.Saw(kEventOutputExists));
+        EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
+#ifdef _WIN32
+        EXPECT_EQ(log.Count(kEventUnsafeEntryName), static_cast<int>(sizeof deviceNames / sizeof deviceNames[0]));
+        EXPECT_EQ(ListEverything(reader.outputFolder).size(), 2u);  // sub and sub\kept.txt
+#else
+        EXPECT_EQ(log.Count(kEventUnsafeEntryName), 0);
+#endif
+    }
+}
