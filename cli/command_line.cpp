@@ -146,5 +146,14 @@ const char* UsageText() {
            "  -j N             codec threads to use (default: one per processor, as memory allows)\n"
            "  -h, --help       show this text\n"
            "\n"
+           "What an archive keeps: file contents, folders (empty ones too), last-write\n"
+           "times and the read-only, hidden, system and archive attributes. Not kept:\n"
+           "owners, permission modes, symbolic and hard links, devices, pipes, sockets.\n"
+           "Unpacked files get the usual mode 0666 less the umask; read-only entries\n"
+           "lose the write bits. What cannot be stored (a link, a folder that cannot be\n"
+           "listed, a name with no exact form in the code page, a second input of the\n"
+           "same stored name) is left out and named on standard error, exit status 1.\n"
+           "A PATH of . or .. packs what that folder holds, each item under its name.\n"
+           "\n"
            "Exit status: 0 success, 1 finished with warnings, 2 failed.\n";
 }

@@ -7,7 +7,7 @@
 // True when some existing component of `relative` (a native relative path)
 // below `folder`, the last one included, is a symbolic link, or on Windows a
 // junction or another reparse point. Components are looked at without
-// following links. A link to a file that Windows does not mark (Wine shows
-// links to files as plain files) is not seen here: extraction removes an
-// existing file before writing, so it never writes through one.
+// following links; where Windows cannot mark a link (Wine shows links to
+// files as plain files), an existing item that the system reaches elsewhere
+// than below `folder` counts as crossing one.
 bool PathCrossesLink(const std::string& folder, const std::string& relative);

@@ -9,6 +9,35 @@
 // neither and never report it.
 static const DWORD kAttributeReparsePoint = 0x400;
 
+typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPSTR, DWORD, DWORD);
+
+// The path the system reaches when it opens `path`, every link followed;
+// false where the system cannot say (before Windows Vista; Wine can).
+static bool FinalPathOf(const std::string& path, std::string* final) {
+    static const FinalPathFunction finalPathOf = reinterpret_cast<FinalPathFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
+    if (finalPathOf == nullptr) return false;
+    const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | 0x4;  // and delete
+    HANDLE file = CreateFileA(path.c_str(), 0, shareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    char buffer[1024];
+    const DWORD length = finalPathOf(file, buffer, sizeof buffer, 0);
+    CloseHandle(file);
+    if (length == 0 || length >= sizeof buffer) return false;
+    *final = std::string(buffer, length);
+    return true;
+}
+
+// Links to files carry no attribute under Wine (and links to files do not
+// exist before Vista): an existing item is crossing a link when the system
+// reaches it somewhere other than below the folder, under its own name.
+static bool ReachedElsewhere(const std::string& folder, const std::string& relative,
+                             const std::string& path) {
+    std::string folderFinal, itemFinal;
+    if (!FinalPathOf(path, &itemFinal) || !FinalPathOf(folder, &folderFinal)) return false;
+    return lstrcmpiA(JoinPath(folderFinal, relative).c_str(), itemFinal.c_str()) != 0;
+}
+
 bool PathCrossesLink(const std::string& folder, const std::string& relative) {
     std::string path = MakeFullPath(folder);
     size_t start = 0;
@@ -32,5 +61,5 @@ bool PathCrossesLink(const std::string& folder, const std::string& relative) {
         }
         start = end + 1;
     }
-    return false;
+    return ReachedElsewhere(MakeFullPath(folder), relative, path);
 }

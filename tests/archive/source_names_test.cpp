@@ -8,7 +8,9 @@
 #include "fixture_writer.h"
 #include "platform/paths.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -187,3 +189,36 @@ TEST_F(SourceNames, DeviceNamesAreRefusedByWindowsExtraction) {
 #endif
     }
 }
+
+#ifdef _WIN32
+// A drive's root, with or without its separator, is a folder that exists.
+TEST_F(SourceNames, ExtractionIntoADriveRoot) {
+    const std::string unique = "zrk-root-" + std::to_string(GetCurrentProcessId());
+    std::vector<FixtureEntry> entries(2);
+    entries[0].name = unique + ".txt";
+    entries[0].content = MakeContent(300, 1);
+    entries[1].name = unique + "\\inner.txt";
+    entries[1].content = MakeContent(300, 2);
+    ASSERT_TRUE(WriteWholeFile(scratch.At("r.zrk"), BuildCurrentArchive(entries, FixtureOptions())));
+    // The root itself, and a folder to be made below it given with its separator.
+    const std::string folderBelow = "C:\\" + unique + "-dest\\";
+    for (const std::string& root : {std::string("C:\\"), folderBelow}) {
+        ArchiveEngine reader;
+        ASSERT_TRUE(reader.AllocateBuffers());
+        log.Clear();
+        log.fallback = 0;
+        AttachLog(reader, log);
+        reader.SetArchivePath(scratch.At("r.zrk"));
+        reader.outputFolder = root;
+        EXPECT_TRUE(reader.ExtractAll()) << root;
+        EXPECT_FALSE(log.Saw(kEventFolderCreateFailed)) << root;
+        const std::string base = root + unique;
+        EXPECT_TRUE(ReadWholeFile(base + ".txt") == entries[0].content) << root;
+        EXPECT_TRUE(ReadWholeFile(base + "\\inner.txt") == entries[1].content) << root;
+        DeleteFileA((base + "\\inner.txt").c_str());
+        RemoveDirectoryA(base.c_str());
+        DeleteFileA((base + ".txt").c_str());
+    }
+    RemoveDirectoryA(folderBelow.c_str());
+}
+#endif

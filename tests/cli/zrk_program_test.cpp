@@ -2,8 +2,12 @@
 // and the exit codes and messages of what goes wrong.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -343,4 +347,41 @@ TEST_F(ZrkProgram, SelfExtractorWhenTheBuildHasOne) {
     ASSERT_GT(stub.str().size(), 0u);
     EXPECT_TRUE(Read("s.exe").compare(0, stub.str().size(), stub.str()) == 0);
 #endif
+}
+
+// Waits (at most about ten seconds) until the terminal's echo flag is `on`.
+static bool WaitForEcho(int terminal, bool on) {
+    for (int i = 0; i < 1000; ++i) {
+        termios settings;
+        if (tcgetattr(terminal, &settings) == 0 && ((settings.c_lflag & ECHO) != 0) == on) return true;
+        // Drain what the program writes, so it never blocks on a full terminal.
+        pollfd ready = {terminal, POLLIN, 0};
+        char sink[256];
+        if (poll(&ready, 1, 10) > 0 && read(terminal, sink, sizeof sink) < 0) return false;
+    }
+    return false;
+}
+
+// Ctrl-C at the password prompt ends zrk as it always did, and the terminal
+// gets its echo back.
+TEST_F(ZrkProgram, CtrlCAtThePasswordPromptGivesTheEchoBack) {
+    Write("s/f.txt", "f");
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chdir(root.c_str()) == 0) execl(ZRK_PROGRAM, "zrk", "a", "-p", "p.zrk", "s", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    EXPECT_TRUE(WaitForEcho(terminal, false));  // the prompt waits for the password
+    const char interrupt = '\x03';              // the terminal turns it into SIGINT
+    EXPECT_EQ(write(terminal, &interrupt, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    termios settings;
+    ASSERT_EQ(tcgetattr(terminal, &settings), 0);
+    EXPECT_NE(settings.c_lflag & ECHO, 0u);
+    close(terminal);
+    EXPECT_FALSE(fs::exists(root / "p.zrk"));
 }
