@@ -152,6 +152,12 @@ void ArchiveEngine::WriteOutputChunk(Stream* output, const uint8_t* buffer, uint
     if (output != nullptr) WriteLimited(*output, buffer, count);
 }
 
+void ArchiveEngine::WriteOutputChunkWithCrc(Stream* output, const uint8_t* buffer, uint32_t count,
+                                            uint32_t chunkCrc) {
+    if (checkFileCrc) runningCrc = Crc32::Combine(runningCrc, chunkCrc, count);
+    if (output != nullptr) WriteLimited(*output, buffer, count);
+}
+
 uint32_t ArchiveEngine::ReadOneBlock(Stream& archive) {
     ArchiveSource source(*this, archive);
     const uint32_t length = codec_->ReadBlock(workBuffer2_.get(), source);

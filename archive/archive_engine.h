@@ -192,6 +192,8 @@ private:
     void WriteArchiveChunk(Stream& archive, uint8_t* buffer, uint32_t count);
     void ReadArchiveChunk(Stream& archive, uint8_t* buffer, uint32_t count);
     void WriteOutputChunk(Stream* output, const uint8_t* buffer, uint32_t count);
+    // The same, with the CRC-32 of the bytes already taken (by a worker).
+    void WriteOutputChunkWithCrc(Stream* output, const uint8_t* buffer, uint32_t count, uint32_t chunkCrc);
     void WriteLimited(Stream& stream, const void* buffer, uint32_t count);
 
     // Decode loops: per-file blocks, raw copy, solid stream. `output` null
@@ -247,6 +249,8 @@ private:
     uint32_t FinishAfterFailure(FileStream& archive, uint32_t code);
     void ReadAheadChunk(Stream& archive, KeystreamCipher* decrypt, uint8_t* buffer, uint32_t count);
     uint32_t ReadContainerAhead(Stream& archive, BlockSlot& slot, KeystreamCipher* decrypt);
+    void CutAtEntryEnds(BlockSlot& slot, uint32_t length);
+    void DeliverDecoded(Stream* output, const BlockSlot& slot, uint32_t offset, uint32_t count);
     bool ReadAheadOne(Stream& archive, uint64_t* unread);
     BlockSlot& TakeDecodedBlock();
     void ReadAheadEntries(Stream& archive);

@@ -11,6 +11,23 @@ namespace {
 // coders report every 64 KiB, so a 1 MiB block gives a few dozen.
 const size_t kProgressStepsReserved = 256;
 
+// The CRC-32 of every piece of a decoded block between its cuts. Cuts that
+// do not fit the block as it decoded (a damaged archive) are dropped, so
+// the pieces are always exactly the cuts' pieces.
+void TakePieceCrcs(const Crc32& crc, BlockSlot& slot) {
+    slot.pieceCrcs.clear();
+    uint32_t start = 0;
+    size_t kept = 0;
+    for (; kept < slot.cuts.size(); ++kept) {
+        const uint32_t cut = slot.cuts[kept];
+        if (cut <= start || cut >= slot.outputLength) break;
+        slot.pieceCrcs.push_back(crc.Compute(slot.output + start, cut - start));
+        start = cut;
+    }
+    slot.cuts.resize(kept);
+    slot.pieceCrcs.push_back(crc.Compute(slot.output + start, slot.outputLength - start));
+}
+
 }  // namespace
 
 // Keeps the codec's in-block progress of the current slot in that slot.
@@ -40,6 +57,7 @@ public:
 
     BlockPool& pool;
     BlockCodec codec;
+    Crc32 crc;
     ProgressRecorder recorder;
     SystemThreadHandle thread{};
     bool hasThread = false;
@@ -76,6 +94,8 @@ bool BlockPool::Start(uint32_t workers) {
         slot->output = slot->outputBuffer.get();
         try {
             slot->progressSteps.reserve(kProgressStepsReserved);
+            slot->cuts.reserve(kMaxCuts);
+            slot->pieceCrcs.reserve(kMaxCuts + 1);
         } catch (const std::bad_alloc&) {
             break;
         }
@@ -174,6 +194,7 @@ void BlockPool::RunSlot(Worker& worker, BlockSlot& slot) {
         } else {
             slot.outputLength = worker.codec.DecodeBlock(slot.output, slot.input, slot.inputLength);
         }
+        if (slot.takeCrcs) TakePieceCrcs(worker.crc, slot);
     } catch (...) {
         slot.failure = std::current_exception();
     }
@@ -194,6 +215,9 @@ void BlockPool::ReleaseOldest() {
     // A slot is never given back while its worker may still write to it.
     BlockSlot& slot = WaitOldest();
     slot.failure = nullptr;
+    slot.takeCrcs = false;
+    slot.cuts.clear();
+    slot.pieceCrcs.clear();
     ++released_;
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "codec/block_codec.h"
+#include "crypto/crc32.h"
 #include "platform/semaphore.h"
 
 enum class BlockTask : int {
@@ -44,6 +45,15 @@ struct BlockSlot {
     std::vector<uint64_t> progressSteps;
     // What the codec threw, if anything; rethrown by the engine in order.
     std::exception_ptr failure;
+    // Decoding: with `takeCrcs` set, the worker also takes the CRC-32 of
+    // each piece of its output between the `cuts` (ascending offsets inside
+    // the block where another entry begins) into `pieceCrcs`, so the engine
+    // joins CRCs in order instead of reading the bytes once more. Both lists
+    // have room reserved at the start; the engine adds no more cuts than
+    // that, and reset on release.
+    bool takeCrcs = false;
+    std::vector<uint32_t> cuts;
+    std::vector<uint32_t> pieceCrcs;
     // The engine's own mark for this block (for example the entry it
     // belongs to, or a check it has to make once the block is decoded).
     uint64_t mark = 0;
@@ -60,6 +70,9 @@ class BlockPool {
 public:
     // Memory one worker holds: its codec and its share of the slots.
     static constexpr uint64_t kBytesPerWorker = 30ull << 20;
+    // Cuts a slot has room for (a block holding more entries than this
+    // leaves the CRC of the rest to the engine).
+    static constexpr size_t kMaxCuts = 1024;
     // Never more workers than this, whatever is asked.
     static constexpr uint32_t kMaxWorkers = 64;
 

@@ -1,6 +1,9 @@
 // ExtractAll's side of the pool: block containers are read ahead on the
 // engine's thread (decrypted in stream order), decoded by the workers and
 // delivered in order through the engine's chunk output.
+#include <algorithm>
+#include <new>
+
 #include "archive/archive_engine.h"
 #include "archive/parallel_work.h"
 #include "codec/block_head.h"
@@ -62,9 +65,47 @@ bool ArchiveEngine::ReadAheadOne(Stream& archive, uint64_t* unread) {
         pool_->readFailure = std::current_exception();
         return false;
     }
+    CutAtEntryEnds(slot, length);
     pool.Submit(BlockTask::kDecode, slot.inputLength, 0);
     *unread = *unread > length ? *unread - length : 0;
     return true;
+}
+
+// Solid stream: asks the worker for the CRC of every entry's piece of the
+// block about to be submitted, `length` unpacked bytes long.
+void ArchiveEngine::CutAtEntryEnds(BlockSlot& slot, uint32_t length) {
+    PoolWork& work = *pool_;
+    const uint64_t start = work.aheadStreamOffset;
+    const uint64_t end = start + length;
+    work.aheadStreamOffset = end;
+    slot.takeCrcs = checkFileCrc;
+    slot.cuts.clear();
+    std::vector<uint64_t>& ends = work.entryEnds;
+    while (work.nextEntryEnd < ends.size() && ends[work.nextEntryEnd] <= start) ++work.nextEntryEnd;
+    for (size_t k = work.nextEntryEnd; k < ends.size() && ends[k] < end; ++k) {
+        if (slot.cuts.size() == BlockPool::kMaxCuts) break;  // the engine checks the rest itself
+        slot.cuts.push_back(static_cast<uint32_t>(ends[k] - start));
+    }
+}
+
+// Chunk output of `count` decoded bytes at `offset` of a slot: when the
+// worker took the CRC of exactly these bytes it is joined, otherwise the
+// bytes are checked here.
+void ArchiveEngine::DeliverDecoded(Stream* output, const BlockSlot& slot, uint32_t offset, uint32_t count) {
+    const uint8_t* bytes = slot.output + offset;
+    if (checkFileCrc && slot.takeCrcs) {
+        // Piece i runs from cut i - 1 (or 0) to cut i (or the block's end).
+        const std::vector<uint32_t>& cuts = slot.cuts;
+        const size_t piece = static_cast<size_t>(
+            std::upper_bound(cuts.begin(), cuts.end(), offset) - cuts.begin());
+        const uint32_t start = piece == 0 ? 0 : cuts[piece - 1];
+        const uint32_t end = piece < cuts.size() ? cuts[piece] : slot.outputLength;
+        if (piece < slot.pieceCrcs.size() && start == offset && end - start == count) {
+            WriteOutputChunkWithCrc(output, bytes, count, slot.pieceCrcs[piece]);
+            return;
+        }
+    }
+    WriteOutputChunk(output, bytes, count);
 }
 
 // The oldest block once decoded, with the codec's in-block progress
@@ -119,6 +160,9 @@ void ArchiveEngine::ReadAheadEntries(Stream& archive) {
             work.readFailure = std::current_exception();
             return;
         }
+        // A per-file block belongs to one entry: one piece, the whole block.
+        slot.takeCrcs = checkFileCrc;
+        slot.cuts.clear();
         pool.Submit(BlockTask::kDecode, slot.inputLength, work.aheadEntry);
         work.aheadLeft = work.aheadLeft > length ? work.aheadLeft - length : 0;
     }
@@ -175,7 +219,7 @@ void ArchiveEngine::DecodeEntryOnPool(size_t index, uint64_t offset, Stream* out
                 pool.ReleaseOldest();
                 throw VmlException(kVmlReadFailure);
             }
-            WriteOutputChunk(output, slot.output, length);
+            DeliverDecoded(output, slot, 0, length);
             pool.ReleaseOldest();
             AddProgress(length);
             count -= length;
@@ -209,7 +253,7 @@ void ArchiveEngine::DecodeSolidOnPool(Stream& archive, Stream* output, uint64_t 
                 AddProgress(solidFill);
             }
             const uint32_t take = count < solidFill ? static_cast<uint32_t>(count) : solidFill;
-            WriteOutputChunk(output, pool.WaitOldest().output + solidReadPos, take);
+            DeliverDecoded(output, pool.WaitOldest(), solidReadPos, take);
             solidReadPos += take;
             solidFill -= take;
             count -= take;
@@ -229,9 +273,24 @@ void ArchiveEngine::BeginDecodingOnPool() {
     pool_->entryOffsets.clear();
     RestartReadAhead(0);
     pool_->unreadHint = 0;
+    pool_->entryEnds.clear();
+    pool_->aheadStreamOffset = 0;
+    pool_->nextEntryEnd = 0;
     // A solid stream is read ahead no further than the last chosen entry.
     const size_t end = choiceEnd_;
     for (size_t i = 0; i < end; ++i) {
         if ((entries[i].attributes & kAttributeDirectory) == 0) pool_->unreadHint += entries[i].unpackedSize;
+    }
+    if (!solid) return;
+    uint64_t offset = 0;
+    try {
+        for (size_t i = 0; i < end; ++i) {
+            if ((entries[i].attributes & kAttributeDirectory) != 0 || entries[i].unpackedSize == 0) continue;
+            offset += entries[i].unpackedSize;
+            pool_->entryEnds.push_back(offset);
+        }
+    } catch (const std::bad_alloc&) {
+        // Short of memory, the engine checks every piece itself.
+        pool_->entryEnds.clear();
     }
 }

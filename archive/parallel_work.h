@@ -43,6 +43,12 @@ struct ArchiveEngine::PoolWork {
     // oldest slot; the reader runs ahead by `unreadHint` unpacked bytes.
     bool holdingBlock = false;
     uint64_t unreadHint = 0;
+    // Where the entries end in the solid stream (ascending, one per file
+    // with data), the stream offset of the next block read ahead and the
+    // first end not behind it: the cuts the workers take CRCs between.
+    std::vector<uint64_t> entryEnds;
+    uint64_t aheadStreamOffset = 0;
+    size_t nextEntryEnd = 0;
     std::exception_ptr readFailure;  // met while reading ahead
 
     // ExtractAll, per-file archives: the reader runs ahead entry by entry,

@@ -9,7 +9,42 @@ inline uint32_t LoadLittleEndian32(const uint8_t* p) {
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+// Polynomials over GF(2) modulo the CRC polynomial, in the reflected form
+// the register uses: bit 31 is the coefficient of x^0, bit 0 that of x^31.
+const uint32_t kOne = 0x80000000u;
+
+// a * b modulo the CRC polynomial.
+uint32_t MultiplyModulo(uint32_t a, uint32_t b) {
+    uint32_t product = 0;
+    // Walk a's coefficients from x^0 up while b runs through b * x^k.
+    for (uint32_t bit = kOne; bit != 0; bit >>= 1) {
+        if ((a & bit) != 0) product ^= b;
+        b = (b & 1u) ? (b >> 1) ^ kReflectedPolynomial : b >> 1;
+    }
+    return product;
+}
+
+// x^(8 n) modulo the CRC polynomial: what n zero bytes do to a register.
+uint32_t ShiftByBytes(uint64_t n) {
+    uint32_t result = kOne;
+    uint32_t square = kOne >> 8;  // x^8, then x^16, x^32, ...
+    while (n != 0) {
+        if ((n & 1u) != 0) result = MultiplyModulo(result, square);
+        square = MultiplyModulo(square, square);
+        n >>= 1;
+    }
+    return result;
+}
+
 }  // namespace
+
+// With registers before the final inversion, feeding b after a turns a's
+// register R into R * x^(8|b|) XOR (b's register from zero); the presets
+// and inversions of the two CRCs cancel out in the same way.
+uint32_t Crc32::Combine(uint32_t first, uint32_t second, uint64_t secondLength) {
+    if (secondLength == 0) return first;
+    return MultiplyModulo(first, ShiftByBytes(secondLength)) ^ second;
+}
 
 Crc32::Crc32() {
     for (uint32_t i = 0; i < 256; ++i) {

@@ -268,6 +268,76 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"PerFileLength", false, Damage::kLengthPastEntry}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
+// The workers take the CRCs of the entries' pieces of each block: a wrong
+// byte in a stored block, which decodes without complaint, must still be
+// reported for exactly the entry it belongs to, whichever piece of a block
+// that entry is, and the same way for every worker count.
+TEST(ParallelCrcTest, WrongBytesInAStoredBlockAreReportedForTheirEntriesOnly) {
+    for (bool solid : {true, false}) {
+        SCOPED_TRACE(solid ? "solid" : "per-file");
+        ScratchDir dir;
+        // Noise only, so every block is stored; small files around a big
+        // one, so that in the solid stream the first block holds many whole
+        // entries and the start of the big one.
+        uint32_t x = 7;
+        auto noise = [&x](size_t size) {
+            Bytes bytes(size);
+            for (uint8_t& b : bytes) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+            return bytes;
+        };
+        for (int i = 0; i < 40; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "src/a%02d.bin", i);
+            WriteBytes(dir.At(name), noise(3000 + i * 100));
+            std::snprintf(name, sizeof(name), "src/c%02d.bin", i);
+            WriteBytes(dir.At(name), noise(2000 + i * 50));
+        }
+        WriteBytes(dir.At("src/b.bin"), noise(1048576 + 300000));
+        const Case c{"", solid, false, Layout::kSeveralMiB, 1};
+        BuildResult built = BuildWith(dir, c, 1, "good.zrk");
+        ASSERT_TRUE(built.ok);
+        // In the first stored block of 1 MiB flip a byte near its start
+        // (solid: in a small file; per-file: in b.bin) and one near its end
+        // (in b.bin either way).
+        Bytes& bytes = built.archive;
+        size_t at = 16;
+        size_t payload = 0;
+        while (at + 8 < bytes.size() && payload == 0) {
+            BlockHead head = ReadHeadStart(&bytes[at]);
+            if (head.form == BlockForm::kUnknown) break;
+            if (head.form != BlockForm::kStored) ReadCodedHeadFields(&bytes[at], &head);
+            if (head.form == BlockForm::kStored && head.length == 1048576) payload = at + 8;
+            at += static_cast<size_t>(head.ContainerLength());
+        }
+        ASSERT_NE(payload, 0u);
+        bytes[payload + 10000] ^= 0x01;
+        bytes[payload + 1048000] ^= 0x01;
+        ASSERT_TRUE(WriteBytes(dir.At("bad.zrk"), bytes));
+
+        for (bool verifyOnly : {false, true}) {
+            SCOPED_TRACE(verifyOnly ? "test" : "extract");
+            const ExtractResult one = ExtractWith(dir, "bad.zrk", "", 1, "out", verifyOnly);
+            char mismatch[32];
+            std::snprintf(mismatch, sizeof(mismatch), "event %08X ", kEventFileCrcMismatch);
+            size_t mismatches = 0;
+            for (const std::string& line : one.log.lines) {
+                if (line.rfind(mismatch, 0) == 0) ++mismatches;
+            }
+            EXPECT_EQ(mismatches, solid ? 2u : 1u);
+            for (uint32_t workers : {2u, 5u}) {
+                SCOPED_TRACE(workers);
+                std::filesystem::remove_all(dir.At("out"));
+                const ExtractResult many = ExtractWith(dir, "bad.zrk", "", workers, "out", verifyOnly);
+                EXPECT_EQ(many.workersUsed, BlockPool::WorkersThatFit(workers));
+                EXPECT_EQ(one.ok, many.ok);
+                EXPECT_EQ(one.log.lines, many.log.lines);
+                EXPECT_TRUE(one.tree == many.tree);
+            }
+            std::filesystem::remove_all(dir.At("out"));
+        }
+    }
+}
+
 // Deletes one source file when the engine announces the first one, so that
 // it cannot be opened when its turn comes, with blocks still in flight.
 static std::string gFileToDelete;

@@ -85,4 +85,31 @@ TEST_F(Crc32Test, UpdateInManyUnevenPiecesEqualsOneCall) {
     EXPECT_EQ(BitwiseCrc(data.data(), data.size(), 0), running);
 }
 
+// Pieces checked apart and joined in order give the CRC of the whole, for
+// empty pieces, single bytes, every length around the byte-power steps and
+// pieces longer than a block.
+TEST_F(Crc32Test, CombineJoinsPiecesCheckedApart) {
+    const std::vector<uint8_t> data = RandomBytes((1 << 21) + 5, 5);
+    const size_t lengths[] = {0, 1, 2, 3, 7, 8, 255, 256, 257, 4096, 65535, 1 << 20, (1 << 21) + 5};
+    for (size_t second : lengths) {
+        for (size_t first : {size_t(0), size_t(1), size_t(1000)}) {
+            if (first + second > data.size()) continue;
+            const uint32_t a = crc.Compute(data.data(), first);
+            const uint32_t b = crc.Compute(data.data() + first, second);
+            EXPECT_EQ(BitwiseCrc(data.data(), first + second, 0), Crc32::Combine(a, b, second))
+                << "first " << first << " second " << second;
+        }
+    }
+    // Many uneven pieces joined one after the other.
+    std::mt19937 random(6);
+    uint32_t joined = 0;
+    size_t done = 0;
+    while (done < data.size()) {
+        const size_t piece = std::min<size_t>(random() % 70000, data.size() - done);
+        joined = Crc32::Combine(joined, crc.Compute(data.data() + done, piece), piece);
+        done += piece;
+    }
+    EXPECT_EQ(BitwiseCrc(data.data(), data.size(), 0), joined);
+}
+
 }  // namespace
