@@ -37,11 +37,11 @@ static bool BuildPrefixFor(JobHost& host, const JobRequest& job, std::vector<uin
                                   job.selfExtractData, prefix);
 }
 
-bool RunCompressionJob(JobHost& host, const JobRequest& job) {
+bool RunCompressionJob(JobHost& host, const JobRequest& job, const std::atomic<int>* control) {
     uint32_t startTime = MillisecondClock();
     std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
     if (!engine->AllocateBuffers()) return false;
-    AttachEngineToJob(*engine, host);
+    AttachEngineToJob(*engine, host, control);
     SetEngineLevel(*engine, job.level);
     engine->SetArchivePath(CompressionOutputPath(job));
     if (!SetEngineKey(*engine, job)) return false;

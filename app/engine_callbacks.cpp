@@ -1,6 +1,7 @@
 #include "app/engine_callbacks.h"
 
 #include "app/job_host.h"
+#include "app/job_status.h"
 #include "app/progress_model.h"
 #include "app/user_messages.h"
 #include "archive/archive_engine.h"
@@ -12,6 +13,7 @@ int OnEngineProgress(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow, uin
 }
 
 int OnEngineEvent(uint32_t code, std::string text, ArchiveEngine* engine) {
+    if (code == kEventCompressingFile || code == kEventExtractingEntry) TheCurrentEntry().Set(text);
     EngineEventReaction reaction = ReactionToEngineEvent(code);
     JobHost* host = engine != nullptr ? static_cast<JobHost*>(engine->context) : nullptr;
     if (reaction.text != nullptr && host != nullptr) {

@@ -3,9 +3,10 @@
 #include "app/engine_callbacks.h"
 #include "archive/archive_engine.h"
 
-void AttachEngineToJob(ArchiveEngine& engine, JobHost& host) {
+void AttachEngineToJob(ArchiveEngine& engine, JobHost& host, const std::atomic<int>* control) {
     engine.context = &host;
     engine.progressCallback = OnEngineProgress;
     engine.eventCallback = OnEngineEvent;
+    engine.control = control;
     engine.workerCount = 0;
 }

@@ -1,6 +1,8 @@
 // Options a job carries over to its archive engine.
 #pragma once
 
+#include <atomic>
+
 #include "archive/engine_setup.h"
 #include "archive/job_request.h"
 
@@ -8,9 +10,10 @@ class ArchiveEngine;
 class JobHost;
 
 // What every job's engine shares: the host as the callbacks' context, the
-// progress and event callbacks, and codec workers on every processor that
-// the machine's memory allows (the output is the same for any count).
-void AttachEngineToJob(ArchiveEngine& engine, JobHost& host);
+// progress and event callbacks, the job's control, and codec workers on
+// every processor that the machine's memory allows (the output is the same
+// for any count).
+void AttachEngineToJob(ArchiveEngine& engine, JobHost& host, const std::atomic<int>* control);
 
 // The job's key kind, password and key file (archive/engine_setup.h).
 inline bool SetEngineKey(ArchiveEngine& engine, const JobRequest& job) {

@@ -61,11 +61,11 @@ void PrepareExtraction(JobHost& host, int setupExt, JobRequest& request) {
     }
 }
 
-bool RunExtractionJob(JobHost& host, const JobRequest& job) {
+bool RunExtractionJob(JobHost& host, const JobRequest& job, const std::atomic<int>* control) {
     uint32_t startTime = MillisecondClock();
     std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
     if (!engine->AllocateBuffers()) return false;
-    AttachEngineToJob(*engine, host);
+    AttachEngineToJob(*engine, host, control);
     engine->SetArchivePath(job.outputName);
     if (!SetEngineKey(*engine, job)) return false;
     std::string outputFolder = ExtractionOutputFolder(job);

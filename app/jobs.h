@@ -5,6 +5,8 @@
 // to go on, or 0 when it was cancelled or failed.
 #pragma once
 
+#include <atomic>
+
 #include "app/job_host.h"
 #include "archive/job_request.h"
 
@@ -15,8 +17,10 @@ void PrepareCompression(JobHost& host, int setupArc, JobRequest& request);
 // overwrite question.
 void PrepareExtraction(JobHost& host, int setupExt, JobRequest& request);
 
-bool RunCompressionJob(JobHost& host, const JobRequest& job);
-bool RunExtractionJob(JobHost& host, const JobRequest& job);
+// `control` (EngineControl values, may be null) is what the job's engine
+// watches: the job stops at the next piece when it is cancelled.
+bool RunCompressionJob(JobHost& host, const JobRequest& job, const std::atomic<int>* control = nullptr);
+bool RunExtractionJob(JobHost& host, const JobRequest& job, const std::atomic<int>* control = nullptr);
 
 // The whole of a request's preparation: classification, the stored defaults
 // and the kind's steps. Returns false when the request ends without a job

@@ -1,5 +1,7 @@
 #include "app/request_queue.h"
 
+#include "archive/archive_engine.h"
+
 void RequestQueue::Submit(const JobRequest& request) {
     LockGuard guard(lock_);
     requests_.push_back(request);
@@ -15,9 +17,8 @@ bool RequestQueue::TakeFront(JobRequest* request) {
     return true;
 }
 
-void RequestQueue::DiscardWaitingAndIdle() {
+void RequestQueue::FinishTaken() {
     LockGuard guard(lock_);
-    requests_.clear();
     requestBusy_ = 0;
 }
 
@@ -48,8 +49,36 @@ bool JobList::TakeLast(JobRequest* job) {
     jobBusy_ = 1;
     *job = jobs_.back();
     jobs_.pop_back();
+    running_ = true;
+    if (++serial_ == 0) serial_ = 1;
+    control_.store(kControlRun);
     return true;
 }
+
+void JobList::EndRunning() {
+    LockGuard guard(lock_);
+    running_ = false;
+}
+
+bool JobList::IsRunning() {
+    LockGuard guard(lock_);
+    return running_;
+}
+
+uint32_t JobList::HoldRunning() {
+    LockGuard guard(lock_);
+    if (!running_ || control_.load() != kControlRun) return 0;
+    control_.store(kControlHold);
+    return serial_;
+}
+
+void JobList::ReleaseHeld(uint32_t serial, bool cancel) {
+    LockGuard guard(lock_);
+    if (!running_ || serial != serial_ || control_.load() != kControlHold) return;
+    control_.store(cancel ? kControlCancel : kControlRun);
+}
+
+bool JobList::RunningWasCancelled() const { return control_.load() == kControlCancel; }
 
 void JobList::Clear() {
     LockGuard guard(lock_);

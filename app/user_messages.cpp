@@ -15,6 +15,7 @@ const wchar_t kTextKeyFileOpenFailed[] = L"キーファイルのオープンに�
 const wchar_t kTextArchiveOpenFailed[] = L"ファイルのオープンに失敗しました。";
 const wchar_t kTextNotSelfExtracting[] = L"指定されたファイルはZRKの自己展開形式ではありません。";
 const wchar_t kTextForceQuit[] = L"強制終了しますか？";
+const wchar_t kTextCancelQuestion[] = L"処理を中止しますか？";
 const wchar_t kTextVersion[] =
     L"Zirkonpack Version 1.0.0  (Windows 95/98/Me/NT 4.0/2000/XP)\n"
     L"Copyright (C) Quorim. All rights reserved.";
@@ -33,23 +34,23 @@ struct EventRow {
 };
 
 static const EventRow kEventTable[] = {
-    {kEventKeyMissing, {L"このアーカイブは暗号化されています", kCaptionNotice, false, 1}},
-    {kEventSourceOpenFailed, {L"ファイルをオープンできませんでした。", kCaptionError, false, 1}},
+    {kEventKeyMissing, {L"このアーカイブは暗号化されています", kCaptionNotice, kEventTextLeftOut, 1, nullptr}},
+    {kEventSourceOpenFailed, {L"ファイルをオープンできませんでした。", kCaptionError, kEventTextSecondLine, 1, nullptr}},
     // A folder the walk cannot list or a path too long for the system: the
     // same error as a file that cannot be opened, and the build stops rather
     // than leave it out.
-    {kEventSourceSkipped, {L"ファイルをオープンできませんでした。", kCaptionError, false, 1}},
-    {kEventArchiveReadFailed, {L"アーカイブの読み込みエラー", kCaptionNotice, false, 1}},
-    {kEventSourceReadFailed, {L"ファイルの読み込みエラー", kCaptionNotice, false, 1}},
-    {kEventArchiveWriteFailed, {L"アーカイブへの書き込みエラー", kCaptionNotice, false, 1}},
-    {kEventOutputWriteFailed, {L"ファイルの書き込みエラー", kCaptionNotice, false, 1}},
-    {kEventHeaderCrcMismatch, {L"ヘッダのCRCエラー", kCaptionNotice, false, 1}},
-    {kEventFileCrcMismatch, {L"ファイルのCRCエラー", kCaptionNotice, false, 0}},
-    {kEventWrongKey, {L"暗号が違うか、暗号解除に失敗しました", kCaptionNotice, false, 1}},
-    {kEventFolderCreateFailed, {kFolderPrefix, kCaptionNotice, true, 1, kFolderSuffix}},
-    {kEventUnsafeEntryName, {kUnsafeNamePrefix, kCaptionNotice, true, 0, kNameSuffix}},
-    {kEventSourceNameNotStorable, {kUnstorableNamePrefix, kCaptionError, true, 1, kNameSuffix}},
-    {kEventUnknownFormat, {L"未知の形式のアーカイブです", kCaptionNotice, false, 1}},
+    {kEventSourceSkipped, {L"ファイルをオープンできませんでした。", kCaptionError, kEventTextSecondLine, 1, nullptr}},
+    {kEventArchiveReadFailed, {L"アーカイブの読み込みエラー", kCaptionNotice, kEventTextLeftOut, 1, nullptr}},
+    {kEventSourceReadFailed, {L"ファイルの読み込みエラー", kCaptionNotice, kEventTextSecondLine, 1, nullptr}},
+    {kEventArchiveWriteFailed, {L"アーカイブへの書き込みエラー", kCaptionNotice, kEventTextLeftOut, 1, nullptr}},
+    {kEventOutputWriteFailed, {L"ファイルの書き込みエラー", kCaptionNotice, kEventTextSecondLine, 1, nullptr}},
+    {kEventHeaderCrcMismatch, {L"ヘッダのCRCエラー", kCaptionNotice, kEventTextLeftOut, 1, nullptr}},
+    {kEventFileCrcMismatch, {L"ファイルのCRCエラー", kCaptionNotice, kEventTextSecondLine, 0, nullptr}},
+    {kEventWrongKey, {L"暗号が違うか、暗号解除に失敗しました", kCaptionNotice, kEventTextLeftOut, 1, nullptr}},
+    {kEventFolderCreateFailed, {kFolderPrefix, kCaptionNotice, kEventTextInside, 1, kFolderSuffix}},
+    {kEventUnsafeEntryName, {kUnsafeNamePrefix, kCaptionNotice, kEventTextInside, 0, kNameSuffix}},
+    {kEventSourceNameNotStorable, {kUnstorableNamePrefix, kCaptionError, kEventTextInside, 1, kNameSuffix}},
+    {kEventUnknownFormat, {L"未知の形式のアーカイブです", kCaptionNotice, kEventTextLeftOut, 1, nullptr}},
 };
 
 EngineEventReaction ReactionToEngineEvent(uint32_t code) {
@@ -58,14 +59,24 @@ EngineEventReaction ReactionToEngineEvent(uint32_t code) {
     }
     // Notices and the existing-file question: nothing shown, answer 0
     // (an existing output file is overwritten after its attributes are reset).
-    return EngineEventReaction{nullptr, nullptr, false, 0, nullptr};
+    // A cancelled job (kEventCancelled) ends without a word as well.
+    return EngineEventReaction{nullptr, nullptr, kEventTextLeftOut, 0, nullptr};
 }
 
 std::wstring EngineEventMessage(uint32_t code, const std::wstring& eventText) {
     EngineEventReaction reaction = ReactionToEngineEvent(code);
     if (reaction.text == nullptr) return std::wstring();
-    if (reaction.textIsFolderPattern) return reaction.text + eventText + reaction.suffix;
+    if (reaction.place == kEventTextInside) return reaction.text + eventText + reaction.suffix;
+    if (reaction.place == kEventTextSecondLine && !eventText.empty()) {
+        return reaction.text + (L"\n" + eventText);
+    }
     return reaction.text;
+}
+
+MessageIcon IconForMessage(const std::wstring& caption, MessageButtons buttons) {
+    if (caption == kCaptionError) return kIconError;
+    if (buttons == kButtonsYesNo) return kIconQuestion;
+    return kIconInformation;
 }
 
 std::wstring ArchiveExistsQuestion(const std::wstring& path) {

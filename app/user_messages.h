@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/job_host.h"
+
 extern const wchar_t kCaptionNotice[];  // "おしらせ"
 extern const wchar_t kCaptionError[];   // "エラー"
 extern const wchar_t kCaptionVersion[];
@@ -21,20 +23,39 @@ extern const wchar_t kTextNotSelfExtracting[];
 extern const wchar_t kTextForceQuit[];
 extern const wchar_t kTextVersion[];
 
+// Where a message puts the event's text (a path).
+enum EventTextPlace : int {
+    kEventTextLeftOut = 0,
+    kEventTextInside = 1,      // between the message's text and its suffix
+    kEventTextSecondLine = 2,  // on a line of its own below the message
+};
+
 // What OnEngineEvent does for one event code: the message to show (none
 // when text is null), its caption and the answer given to the engine.
 struct EngineEventReaction {
     const wchar_t* text;
     const wchar_t* caption;
-    bool textIsFolderPattern;  // the event's text goes between text and suffix
+    EventTextPlace place;
     int answer;
-    const wchar_t* suffix;     // what follows the event's text (textIsFolderPattern)
+    const wchar_t* suffix;  // what follows the event's text (kEventTextInside)
 };
 
 EngineEventReaction ReactionToEngineEvent(uint32_t code);
-// The full message of an event (the folder's path inside it for a folder
-// that cannot be created); empty when the event shows nothing.
+// The full message of an event: the path inside it for a folder that
+// cannot be created or a refused name, on a second line for a file (when
+// the engine named one); empty when the event shows nothing.
 std::wstring EngineEventMessage(uint32_t code, const std::wstring& eventText);
+
+extern const wchar_t kTextCancelQuestion[];  // "処理を中止しますか？"
+
+// The icon of a message box: the error icon for the caption "エラー", the
+// question icon for a Yes/No question, else the information icon.
+enum MessageIcon : int {
+    kIconInformation = 0,
+    kIconQuestion = 1,
+    kIconError = 2,
+};
+MessageIcon IconForMessage(const std::wstring& caption, MessageButtons buttons);
 
 // "出力ファイル(" + path + ")が、既に存在します。\n上書きしますか？"
 std::wstring ArchiveExistsQuestion(const std::wstring& path);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "app/command_line.h"
+#include "app/job_status.h"
 #include "app/jobs.h"
 #include "app/progress_model.h"
 #include "app/request_naming.h"
@@ -55,8 +56,9 @@ void RunRequestCycleOnce(ApplicationCore& application) {
             application.host->PostCloseToMainWindow();
         }
     }
-    // Requests that arrived while this one was being prepared are dropped.
-    application.requests.DiscardWaitingAndIdle();
+    // Requests that arrived while this one was being prepared (a second
+    // instance, SendTo, a drop while its dialog was open) wait their turn.
+    application.requests.FinishTaken();
 }
 
 void RequestCycle(void* argument) {
@@ -66,9 +68,10 @@ void RequestCycle(void* argument) {
 
 // Runs one job; false when it failed. Anything thrown out of the engine
 // counts as a failure of the job, not of the thread.
-static bool RunJob(JobHost& host, const JobRequest& job) {
+static bool RunJob(JobHost& host, const JobRequest& job, const std::atomic<int>* control) {
     try {
-        return job.action == kActionCompress ? RunCompressionJob(host, job) : RunExtractionJob(host, job);
+        return job.action == kActionCompress ? RunCompressionJob(host, job, control)
+                                             : RunExtractionJob(host, job, control);
     } catch (const VmlException&) {
         return false;
     } catch (const std::bad_alloc&) {
@@ -81,14 +84,29 @@ void RunJobCycleOnce(ApplicationCore& application, WorkerThread* jobThread) {
     if (application.jobs.TakeLast(&job)) {
         if (jobThread != nullptr) jobThread->SetPriority(ThreadPriorityForJob(job.priority));
         JobHost& host = *application.host;
-        if (job.action == kActionCompress && !RunJob(host, job)) {
+        JobList& jobs = application.jobs;
+        // A job the user cancelled while it ran ends without a word, as does
+        // any other action (a request cancelled before it became a job).
+        if (job.action == kActionCompress && !RunJob(host, job, jobs.Control()) &&
+            !jobs.RunningWasCancelled()) {
             host.ShowMessage(kTextCompressionFailed, kCaptionNotice, kButtonsOk);
-        } else if (job.action == kActionExtract && !RunJob(host, job)) {
+        } else if (job.action == kActionExtract && !RunJob(host, job, jobs.Control()) &&
+                   !jobs.RunningWasCancelled()) {
             host.ShowMessage(kTextExtractionFailed, kCaptionNotice, kButtonsOk);
         }
-        // Any other action is a cancelled request: dropped without a word.
+        jobs.EndRunning();
     }
     TheProgressCounters().Clear();
+    TheCurrentEntry().Clear();
+}
+
+void AskToCancelRunningJob(ApplicationCore& application) {
+    // The job waits at its next piece while the user makes up their mind, so
+    // that Yes finds it where it was.
+    const uint32_t serial = application.jobs.HoldRunning();
+    if (serial == 0) return;
+    const bool yes = application.host->ShowMessage(kTextCancelQuestion, kCaptionNotice, kButtonsYesNo);
+    application.jobs.ReleaseHeld(serial, yes);
 }
 
 void JobCycle(void* argument) {

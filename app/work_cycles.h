@@ -40,6 +40,12 @@ void ParseCommandLine(ApplicationCore& application, const std::string& text);
 // Work is queued, being prepared or running.
 bool ApplicationIsBusy(ApplicationCore& application);
 
+// Esc in the main window or "中止" in the tray icon's menu (window thread):
+// when a job runs, holds it at its next piece, asks "処理を中止しますか？"
+// and on Yes cancels it (it ends without a failure message), else lets it
+// run on. Nothing when no job runs.
+void AskToCancelRunningJob(ApplicationCore& application);
+
 // One pass of the request thread (argument: the ApplicationCore).
 void RequestCycle(void* application);
 // One pass of the job thread (argument: the JobWorkerThread).

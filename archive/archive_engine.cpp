@@ -5,6 +5,7 @@
 
 #include "archive/parallel_work.h"
 #include "crypto/format_constants.h"
+#include "platform/system_thread.h"
 #include "platform/vml_exception.h"
 
 // The codec's view of the archive: raw archive reads through the engine's
@@ -98,9 +99,22 @@ void ArchiveEngine::ReportProgress(uint64_t done) {
                      this);
 }
 
+// Every piece Build writes and every block ExtractAll delivers ends here,
+// so this is where the owner's control is noticed.
 void ArchiveEngine::AddProgress(uint64_t bytes) {
     progressDone += bytes;
     ReportProgress(progressDone);
+    ObeyControl();
+}
+
+void ArchiveEngine::ObeyControl() {
+    if (control == nullptr) return;
+    for (;;) {
+        const int request = control->load();
+        if (request == kControlCancel) throw VmlException(kVmlCancelled);
+        if (request != kControlHold) return;
+        SleepMilliseconds(10);
+    }
 }
 
 std::string ArchiveEngine::BaseKey() const { return key.empty() ? std::string(kCheckText) : key; }

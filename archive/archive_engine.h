@@ -9,6 +9,7 @@
 // which report an event and return false. Open lets them reach its caller.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,9 +40,9 @@ enum EngineEvent : uint32_t {
     kEventKeyMissing = 0x04240400,          // non-zero: Open fails; 0: go on with `key`
     kEventSourceOpenFailed = 0x0C100800,    // full path; non-zero: Build fails; 0: stored empty
     kEventArchiveReadFailed = 0x0C180400,   // ignored; ExtractAll fails
-    kEventSourceReadFailed = 0x0C180800,    // ignored; Build fails
+    kEventSourceReadFailed = 0x0C180800,    // the file being read; ignored; Build fails
     kEventArchiveWriteFailed = 0x0C1C0400,  // ignored; Build fails
-    kEventOutputWriteFailed = 0x0C1C0800,   // ignored; ExtractAll fails
+    kEventOutputWriteFailed = 0x0C1C0800,   // the output path; ignored; ExtractAll fails
     kEventHeaderCrcMismatch = 0x0C200400,   // non-zero: Open fails; 0: go on
     kEventFileCrcMismatch = 0x0C200800,     // output path; ignored, the file stays
     kEventWrongKey = 0x0C240400,            // non-zero: Open fails; 0: go on
@@ -70,6 +71,9 @@ enum EngineEvent : uint32_t {
     // disk; eventDetail says why. Answer ignored.
     kEventNameNotPortable = 0x04380800,
     kEventUnknownFormat = 0x0C800400,       // see Open
+    // Build or ExtractAll stopped because `control` asked for it. Text
+    // empty; answer ignored; the operation fails.
+    kEventCancelled = 0x04440400,
     kEventOutputExists = 0x100C0800,        // output path; see ExistingFileAnswer
 };
 
@@ -79,6 +83,15 @@ enum ExistingFileAnswer : int {
     kAnswerOverwrite = 0,  // set the file's attributes to normal, then overwrite
     kAnswerSkip = 1,
     kAnswerStop = 3,
+};
+
+// What the owner of a running Build or ExtractAll asks of it through
+// `control` (another thread may change it at any time). The engine looks at
+// it between entries and after every piece or block it has processed.
+enum EngineControl : int {
+    kControlRun = 0,
+    kControlHold = 1,    // wait there until the value changes
+    kControlCancel = 2,  // stop there: kEventCancelled, and the operation fails
 };
 
 // Work buffers 1 and 2: a piece, the solid collection, an encoded block; a
@@ -136,6 +149,11 @@ public:
     ProgressCallback progressCallback = nullptr;
     EngineEventCallback eventCallback = nullptr;
     void* context = nullptr;  // the caller's data, for its callbacks
+    // None: the operation always runs to its end. A cancelled Build leaves
+    // no archive (a file it was replacing stays as it was); a cancelled
+    // ExtractAll keeps the files it finished and removes the one it was
+    // writing.
+    const std::atomic<int>* control = nullptr;
     Crc32 crc;
     uint32_t runningCrc = 0;
     KeystreamCipher cipher;
@@ -185,6 +203,7 @@ private:
     int RaiseEvent(uint32_t code, const std::string& text, const std::string& detail);
     void ReportProgress(uint64_t done);
     void AddProgress(uint64_t bytes);
+    void ObeyControl();
     std::string BaseKey() const;
 
     // Chunk input and output (all at most 1 MiB per call).
@@ -267,4 +286,7 @@ private:
     std::unique_ptr<CodecProgress> codecProgress_;
     uint64_t bytesWritten_ = 0;  // against writeLimitForTesting
     size_t choiceEnd_ = 0;       // ExtractAll: one past the last chosen entry
+    // The file Build is reading or ExtractAll is writing, named in the event
+    // of its read or write failure.
+    std::string filePath_;
 };

@@ -2,6 +2,8 @@
 // folders below outputFolder, with their times and attributes, checking each
 // file's CRC and asking what to do with files that already exist. An entry
 // whose name would land outside outputFolder is refused and the rest goes on.
+#include <cstdio>
+
 #include "archive/archive_engine.h"
 #include "archive/safe_names.h"
 #include "platform/file_info.h"
@@ -48,6 +50,7 @@ bool ArchiveEngine::ExtractAll() {
     if (!directoryLoaded && !Open()) return false;
     if (!buffersReady && !AllocateWorkBuffers()) return false;
     bytesWritten_ = 0;
+    filePath_.clear();
     const size_t end = choiceEnd_ = EndOfChoice();
     // Solid archives decode everything before the last chosen entry.
     progressTotal = 0;
@@ -69,6 +72,7 @@ bool ArchiveEngine::ExtractAll() {
         BeginDecodingOnPool();
         uint64_t runningOffset = 0;
         for (size_t i = 0; i < end; ++i) {
+            ObeyControl();
             if (!IsChosen(i)) {
                 PassOverEntry(i, &runningOffset);
                 continue;
@@ -80,8 +84,13 @@ bool ArchiveEngine::ExtractAll() {
         }
     } catch (const VmlException& e) {
         cipherActive = false;
-        RaiseEvent(e.Code() == kVmlWriteFailure ? kEventOutputWriteFailed : kEventArchiveReadFailed,
-                   std::string());
+        if (e.Code() == kVmlCancelled) {
+            RaiseEvent(kEventCancelled, std::string());
+        } else if (e.Code() == kVmlWriteFailure) {
+            RaiseEvent(kEventOutputWriteFailed, filePath_);
+        } else {
+            RaiseEvent(kEventArchiveReadFailed, std::string());
+        }
         return false;
     }
     cipherActive = false;
@@ -193,9 +202,19 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
         // another (a hard link), is removed, never written through.
         RemoveFile(outputPath);
     }
+    filePath_ = outputPath;
     FileStream output;
     if (!output.Open(outputPath, ModeCreate)) throw VmlException(kVmlWriteFailure);
-    DecodeEntryData(index, offset, &output);
+    try {
+        DecodeEntryData(index, offset, &output);
+    } catch (const VmlException& e) {
+        // A cancelled extraction keeps the files it finished, not this one.
+        if (e.Code() == kVmlCancelled) {
+            output.Close();
+            std::remove(MakeFullPath(outputPath).c_str());
+        }
+        throw;
+    }
     if (checkFileCrc && runningCrc != record.crc) RaiseEvent(kEventFileCrcMismatch, outputPath);
     SetFileLastWriteTime(output, record.lastWriteTime);
     output.Close();

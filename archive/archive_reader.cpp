@@ -129,7 +129,10 @@ void ArchiveEngine::DecodeDirectoryBody(const uint8_t* blocks, size_t available,
                 throw VmlException(kVmlReadFailure);
             }
             plain.insert(plain.end(), workBuffer2_.get(), workBuffer2_.get() + length);
-            AddProgress(length);
+            // Progress only: the owner's control applies to Build and
+            // ExtractAll, never to Open.
+            progressDone += length;
+            ReportProgress(progressDone);
         }
     } catch (...) {
         if (temporaryBuffers) FreeWorkBuffers();

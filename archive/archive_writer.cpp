@@ -118,6 +118,7 @@ bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list) {
 
 bool ArchiveEngine::Build() {
     bytesWritten_ = 0;
+    filePath_.clear();
     cipherActive = false;
     if (!buffersReady) return false;
     // The walk runs before the temporary file exists, so that packing the
@@ -143,8 +144,13 @@ bool ArchiveEngine::Build() {
     } catch (const VmlException& e) {
         // Blocks still coding on the pool come before the failure.
         const uint32_t code = FinishAfterFailure(archive, e.Code());
-        RaiseEvent(code == kVmlWriteFailure ? kEventArchiveWriteFailed : kEventSourceReadFailed,
-                   std::string());
+        if (code == kVmlCancelled) {
+            RaiseEvent(kEventCancelled, std::string());
+        } else if (code == kVmlWriteFailure) {
+            RaiseEvent(kEventArchiveWriteFailed, std::string());
+        } else {
+            RaiseEvent(kEventSourceReadFailed, filePath_);
+        }
         complete = false;
     }
     cipherActive = false;
@@ -176,6 +182,7 @@ bool ArchiveEngine::WriteArchive(FileStream& archive, std::vector<PendingEntry>&
     }
     std::vector<EntryRecord> records(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
+        ObeyControl();
         if (!WriteEntryData(archive, list[i], records[i])) return false;
     }
     if (solid) FlushSolid(archive);
@@ -203,6 +210,7 @@ bool ArchiveEngine::WriteEntryData(FileStream& archive, PendingEntry& entry, Ent
     if (IsFolderEntry(entry.walk.attributes)) return true;
 
     AnnounceSource(entry.diskPath);
+    filePath_ = entry.diskPath;
     runningCrc = 0;
     FileStream source;
     if (!source.Open(entry.diskPath, ModeRead)) {

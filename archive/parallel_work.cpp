@@ -126,8 +126,9 @@ void ArchiveEngine::CompleteQueuedSteps(FileStream& archive) {
 uint32_t ArchiveEngine::FinishAfterFailure(FileStream& archive, uint32_t code) {
     if (!UsingPool()) return code;
     // A failure while reading ahead comes after every step queued before
-    // it; a failure of a step itself ends the work where it stands.
-    if (!pool_->stepFailed) {
+    // it; a failure of a step itself, or a cancel, ends the work where it
+    // stands.
+    if (!pool_->stepFailed && code != kVmlCancelled) {
         try {
             CompleteQueuedSteps(archive);
         } catch (const VmlException& e) {

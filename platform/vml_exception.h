@@ -14,6 +14,7 @@ enum VmlErrorCode : uint32_t {
     VMLERR_UNKNOWN_EXCEPTION = 4,
     kVmlReadFailure = 5,   // a short read, or corrupt data read from an archive
     kVmlWriteFailure = 6,  // a write took fewer bytes than offered
+    kVmlCancelled = 7,     // the engine's owner asked it to stop
 };
 
 class VmlException {

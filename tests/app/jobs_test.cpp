@@ -170,7 +170,7 @@ TEST_F(JobsTest, VanishedSourceEndsWithTheFailureMessage) {
     ASSERT_FALSE(host.messages.empty());
     EXPECT_EQ(host.messages.back().text, kTextCompressionFailed);
     for (size_t i = 0; i + 1 < host.messages.size(); ++i) {
-        EXPECT_EQ(host.messages[i].text, L"ファイルをオープンできませんでした。");
+        EXPECT_EQ(host.messages[i].text, L"ファイルをオープンできませんでした。\n" + host.TextOfPath(doomed));
         EXPECT_EQ(host.messages[i].caption, L"エラー");
     }
     EXPECT_FALSE(PathExists(JoinPath(input, "gone.ZRK")));
@@ -281,7 +281,9 @@ TEST_F(JobsTest, DamagedArchiveEndsTheRequestWithAMessage) {
         EXPECT_TRUE(application.jobs.Count() == 0);
         // Either it still opened (the byte did not matter) or the user was told.
         if (!host.messages.empty()) {
+            // File messages name the file on a second line.
             std::wstring last = host.messages.back().text;
+            last = last.substr(0, last.find(L'\n'));
             EXPECT_TRUE(last == kTextArchiveOpenFailed || last == L"ヘッダのCRCエラー" ||
                         last == kTextExtractionFailed || last == L"ファイルのCRCエラー" ||
                         last == L"暗号が違うか、暗号解除に失敗しました")
@@ -347,4 +349,58 @@ TEST_F(JobsTest, FolderThatCannotBeMadeIsNamedBeforeTheFailure) {
     EXPECT_EQ(first.compare(0, 5, L"フォルダ("), 0);
     EXPECT_NE(first.find(L")の作成に失敗しました"), std::wstring::npos);
     EXPECT_EQ(host.messages.back().text, kTextExtractionFailed);
+}
+
+// The user cancels while the job runs (here: while the job reads the stub,
+// just before the build): no archive, no failure message. Answering No
+// lets the job finish.
+TEST_F(JobsTest, CancelledCompressionLeavesNothingAndSaysNothing) {
+    host.stub.assign(3000, 0x4D);
+    host.compressDefaults.selfExtract = 1;
+    for (bool yes : {true, false}) {
+        host.messages.clear();
+        host.answers = {yes};
+        host.whileStubIsRead = [this] { AskToCancelRunningJob(application); };
+        Run(kActionCompress, {JoinPath(input, "folder")});
+        ASSERT_EQ(host.messages.size(), 1u) << yes;
+        EXPECT_EQ(host.messages[0].text, kTextCancelQuestion);
+        EXPECT_EQ(host.messages[0].caption, kCaptionNotice);
+        EXPECT_EQ(host.messages[0].buttons, kButtonsYesNo);
+        EXPECT_EQ(PathExists(JoinPath(input, "folder.exe")), !yes);
+        for (const auto& item : ReadTree(input)) {
+            EXPECT_EQ(item.first.find(".partial"), std::string::npos) << item.first;
+        }
+    }
+}
+
+// The user cancels while the first file's CRC error is shown: that file
+// stays as it came out, the next one is never written, and the job ends
+// without its failure message.
+TEST_F(JobsTest, CancelledExtractionKeepsWhatWasWrittenAndSaysNothingMore) {
+    std::string archive = MakeArchive("pack", "", 0);
+    uint32_t dataStart = 0;
+    {
+        std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
+        engine->SetArchivePath(archive);
+        ASSERT_TRUE(engine->Open());
+        dataStart = engine->dataStart;
+        // Stored by extension: sub\two.bin comes first.
+        ASSERT_EQ(engine->entryNames.back(), "folder\\one.txt");
+    }
+    std::string bytes = ReadFile(archive);
+    bytes[dataStart] = static_cast<char>(bytes[dataStart] ^ 0x01);
+    WriteFile(archive, bytes);
+    std::string out = JoinPath(root, "out");
+    host.extractDefaults.outputPathFlag = 1;
+    host.extractDefaults.outputPath = out;
+    host.answers = {true};
+    host.whileMessageShows = [this](const std::wstring& text) {
+        if (text.compare(0, 11, L"ファイルのCRCエラー") == 0) AskToCancelRunningJob(application);
+    };
+    Run(kActionNone, {archive});
+    const std::string damaged = JoinPath(JoinPath(JoinPath(out, "folder"), "sub"), "two.bin");
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"ファイルのCRCエラー\n" + host.TextOfPath(damaged),
+                                                  kTextCancelQuestion}));
+    EXPECT_TRUE(PathExists(damaged));
+    EXPECT_FALSE(PathExists(JoinPath(JoinPath(out, "folder"), "one.txt")));
 }

@@ -26,6 +26,7 @@ bool ScriptedHost::CompletionMessageOn(int action) {
 
 bool ScriptedHost::ShowMessage(const std::wstring& text, const std::wstring& caption, MessageButtons buttons) {
     messages.push_back(ShownMessage{text, caption, buttons});
+    if (whileMessageShows) whileMessageShows(text);
     if (buttons != kButtonsYesNo) return false;
     if (answers.empty()) return false;
     bool yes = answers.front();
@@ -46,6 +47,7 @@ std::wstring ScriptedHost::TextOfPath(const std::string& path) {
 }
 
 bool ScriptedHost::GetStubImage(const uint8_t** bytes, uint32_t* size) {
+    if (whileStubIsRead) whileStubIsRead();
     if (stub.empty()) return false;
     *bytes = stub.data();
     *size = static_cast<uint32_t>(stub.size());

@@ -43,6 +43,10 @@ public:
     std::deque<bool> answers;
     // Edits the dialog's working copy; the default presses OK.
     std::function<void(int kind, JobRequest& request, int pass)> dialog;
+    // Called while a message is up (after it is recorded, before it is
+    // answered) and when a job asks for the stub: what a user does meanwhile.
+    std::function<void(const std::wstring& text)> whileMessageShows;
+    std::function<void()> whileStubIsRead;
 
     std::vector<ShownMessage> messages;
     std::vector<int> dialogsShown;

@@ -27,11 +27,12 @@ TEST(EngineEventReaction, MessagesCaptionsAndAnswers) {
         {0x040A0800, nullptr, nullptr, 0},
         {0x040B0800, nullptr, nullptr, 0},
         {0x100C0800, nullptr, nullptr, 0},  // existing output: reset attributes, overwrite
+        {0x04440400, nullptr, nullptr, 0},  // cancelled: the job ends without a word
         {0x12345678, nullptr, nullptr, 0},
     };
     for (const ReactionCase& c : cases) {
         EngineEventReaction reaction = ReactionToEngineEvent(c.code);
-        std::wstring shown = EngineEventMessage(c.code, L"ignored");
+        std::wstring shown = EngineEventMessage(c.code, L"");
         EXPECT_EQ(reaction.answer, c.answer) << std::hex << c.code;
         if (c.text == nullptr) {
             EXPECT_EQ(reaction.text, nullptr) << std::hex << c.code;
@@ -41,6 +42,35 @@ TEST(EngineEventReaction, MessagesCaptionsAndAnswers) {
             EXPECT_EQ(std::wstring(reaction.caption), std::wstring(c.caption)) << std::hex << c.code;
         }
     }
+}
+
+// Messages about one file keep their text as the first line and name the
+// file on the second; messages about the archive name nothing.
+TEST(EngineEventReaction, FileMessagesNameTheFileOnASecondLine) {
+    const struct {
+        uint32_t code;
+        const wchar_t* shown;
+    } cases[] = {
+        {kEventSourceOpenFailed, L"ファイルをオープンできませんでした。\nC:\\in\\a.txt"},
+        {kEventSourceReadFailed, L"ファイルの読み込みエラー\nC:\\in\\a.txt"},
+        {kEventOutputWriteFailed, L"ファイルの書き込みエラー\nC:\\in\\a.txt"},
+        {kEventFileCrcMismatch, L"ファイルのCRCエラー\nC:\\in\\a.txt"},
+        {kEventArchiveReadFailed, L"アーカイブの読み込みエラー"},
+        {kEventHeaderCrcMismatch, L"ヘッダのCRCエラー"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EngineEventMessage(c.code, L"C:\\in\\a.txt"), std::wstring(c.shown)) << std::hex << c.code;
+    }
+    // Without a path the text stands alone.
+    EXPECT_EQ(EngineEventMessage(kEventSourceReadFailed, L""), L"ファイルの読み込みエラー");
+}
+
+TEST(MessageIcons, ErrorsQuestionsAndNotices) {
+    EXPECT_EQ(IconForMessage(kCaptionError, kButtonsOk), kIconError);
+    EXPECT_EQ(IconForMessage(kCaptionNotice, kButtonsOk), kIconInformation);
+    EXPECT_EQ(IconForMessage(kCaptionNotice, kButtonsYesNo), kIconQuestion);
+    EXPECT_EQ(IconForMessage(kCaptionVersion, kButtonsOk), kIconInformation);
+    EXPECT_EQ(std::wstring(kTextCancelQuestion), L"処理を中止しますか？");
 }
 
 TEST(EngineEventReaction, FolderMessageCarriesThePath) {
@@ -62,7 +92,8 @@ TEST(EngineEventReaction, RefusedNamesAreShownWithTheName) {
 // never an archive that looks complete; a name only other systems can
 // unpack shows nothing.
 TEST(EngineEventReaction, LeftOutSourcesFailTheBuild) {
-    EXPECT_EQ(EngineEventMessage(kEventSourceSkipped, L"C:\deep\folder"), L"ファイルをオープンできませんでした。");
+    EXPECT_EQ(EngineEventMessage(kEventSourceSkipped, L"C:\\deep\\folder"),
+              L"ファイルをオープンできませんでした。\nC:\\deep\\folder");
     EXPECT_EQ(std::wstring(ReactionToEngineEvent(kEventSourceSkipped).caption), L"エラー");
     EXPECT_EQ(ReactionToEngineEvent(kEventSourceSkipped).answer, 1);
     EXPECT_EQ(EngineEventMessage(kEventNameNotPortable, L"CON.txt"), L"");

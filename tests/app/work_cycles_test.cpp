@@ -1,8 +1,10 @@
 // The queue, the job list and the cycles: order of work, the busy test,
-// requests discarded during a preparation, AutoClose, priorities.
+// requests that arrive during a preparation, AutoClose, priorities.
 #include <gtest/gtest.h>
 
 #include "app/progress_model.h"
+#include "archive/archive_engine.h"
+#include "app/request_naming.h"
 #include "app/work_cycles.h"
 #include "platform/paths.h"
 #include "tests/app/scripted_host.h"
@@ -23,7 +25,11 @@ TEST(RequestQueue, FirstInFirstOutAndBusyWhileTaken) {
     ASSERT_TRUE(queue.TakeFront(&taken));
     EXPECT_EQ(taken.outputName, "one");
     EXPECT_TRUE(queue.IsBusy());
-    queue.DiscardWaitingAndIdle();
+    queue.FinishTaken();
+    EXPECT_TRUE(queue.IsBusy());  // "two" still waits
+    ASSERT_TRUE(queue.TakeFront(&taken));
+    EXPECT_EQ(taken.outputName, "two");
+    queue.FinishTaken();
     EXPECT_FALSE(queue.IsBusy());
     EXPECT_FALSE(queue.TakeFront(&taken));
 }
@@ -44,6 +50,44 @@ TEST(JobList, NewestJobFirst) {
     EXPECT_TRUE(list.IsBusy());  // the last job is still running
     EXPECT_FALSE(list.TakeLast(&job));
     EXPECT_FALSE(list.IsBusy());
+}
+
+// The running job's control: held while the user is asked, then run on or
+// cancelled; an answer for a job that has ended changes nothing, and every
+// job starts running.
+TEST(JobList, HoldReleaseAndCancelTheRunningJob) {
+    JobList list;
+    EXPECT_EQ(list.HoldRunning(), 0u);  // nothing runs
+    list.Append(Named(1, "first"));
+    list.Append(Named(1, "second"));
+    JobRequest job;
+    ASSERT_TRUE(list.TakeLast(&job));
+    EXPECT_TRUE(list.IsRunning());
+    EXPECT_EQ(list.Control()->load(), kControlRun);
+    const uint32_t held = list.HoldRunning();
+    ASSERT_NE(held, 0u);
+    EXPECT_EQ(list.Control()->load(), kControlHold);
+    EXPECT_EQ(list.HoldRunning(), 0u);  // asked once at a time
+    list.ReleaseHeld(held, false);
+    EXPECT_EQ(list.Control()->load(), kControlRun);
+    list.ReleaseHeld(held, true);  // not held: nothing
+    EXPECT_EQ(list.Control()->load(), kControlRun);
+    list.ReleaseHeld(list.HoldRunning(), true);
+    EXPECT_EQ(list.Control()->load(), kControlCancel);
+    EXPECT_TRUE(list.RunningWasCancelled());
+
+    // The next job starts afresh; a late answer about the first changes nothing.
+    list.EndRunning();
+    EXPECT_EQ(list.HoldRunning(), 0u);
+    ASSERT_TRUE(list.TakeLast(&job));
+    EXPECT_EQ(list.Control()->load(), kControlRun);
+    EXPECT_FALSE(list.RunningWasCancelled());
+    const uint32_t second = list.HoldRunning();
+    EXPECT_NE(second, held);
+    list.ReleaseHeld(held, true);
+    EXPECT_EQ(list.Control()->load(), kControlHold);
+    list.ReleaseHeld(second, false);
+    EXPECT_EQ(list.Control()->load(), kControlRun);
 }
 
 TEST(JobRequestCopy, PathsAreCopiedByValue) {
@@ -77,25 +121,73 @@ TEST_F(CyclesTest, SourcesWithoutPathsSubmitNothing) {
     EXPECT_EQ(application.requests.WaitingCount(), 1u);
 }
 
-TEST_F(CyclesTest, RequestsArrivingDuringAPreparationAreDiscarded) {
+TEST_F(CyclesTest, RequestsArrivingDuringAPreparationArePreparedAfterItInOrder) {
+    std::vector<std::string> files;
+    for (const char* name : {"a", "b", "c"}) {
+        files.push_back(JoinPath(root, std::string(name) + ".txt"));
+        WriteFile(files.back(), std::string(300, name[0]));
+    }
+    host.setupArc = 1;
+    std::vector<std::string> prepared;
+    // While the first dialog is open two more requests arrive (SendTo twice).
+    host.dialog = [&](int, JobRequest& request, int pass) {
+        prepared.push_back(FileNameOf(request.paths[0]));
+        if (pass == 1) {
+            SubmitPaths(application, kActionNone, {files[1]});
+            SubmitPaths(application, kActionNone, {files[2]});
+        }
+    };
+    SubmitPaths(application, kActionNone, {files[0]});
+    RunRequestCycleOnce(application);
+    // One request is prepared per cycle; the others wait their turn.
+    EXPECT_EQ(application.jobs.Count(), 1u);
+    EXPECT_EQ(application.requests.WaitingCount(), 2u);
+    EXPECT_TRUE(ApplicationIsBusy(application));
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        RunJobCycleOnce(application, nullptr);
+        RunRequestCycleOnce(application);
+    }
+    RunJobCycleOnce(application, nullptr);
+    EXPECT_EQ(prepared, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    for (const char* name : {"a", "b", "c"}) {
+        EXPECT_TRUE(PathExists(JoinPath(root, std::string(name) + ".ZRK"))) << name;
+    }
+    RunJobCycleOnce(application, nullptr);
+    EXPECT_FALSE(ApplicationIsBusy(application));
+}
+
+TEST_F(CyclesTest, ACancelledPreparationLeavesTheRequestsThatArrivedMeanwhile) {
     std::string file = JoinPath(root, "a.txt");
     WriteFile(file, "x");
+    std::string later = JoinPath(root, "later.txt");
+    WriteFile(later, "y");
     host.setupArc = 1;
-    // While the dialog is open another request arrives.
-    host.dialog = [this](int, JobRequest& request, int) {
-        SubmitPaths(application, kActionNone, {request.paths[0]});
-        request.action = kActionNone;  // and this one is cancelled
+    host.dialog = [&](int, JobRequest& request, int pass) {
+        if (pass == 1) {
+            SubmitPaths(application, kActionNone, {later});
+            request.action = kActionNone;  // the first one is cancelled
+        }
     };
     SubmitPaths(application, kActionNone, {file});
     RunRequestCycleOnce(application);
-    EXPECT_EQ(application.requests.WaitingCount(), 0u);
-    EXPECT_EQ(application.jobs.Count(), 1u);  // the cancelled job, dropped by the job cycle
+    EXPECT_EQ(application.requests.WaitingCount(), 1u);
+    RunJobCycleOnce(application, nullptr);  // the cancelled job, dropped
+    RunRequestCycleOnce(application);
     RunJobCycleOnce(application, nullptr);
-    EXPECT_TRUE(ApplicationIsBusy(application));  // busy until the next job cycle starts
     RunJobCycleOnce(application, nullptr);
     EXPECT_FALSE(ApplicationIsBusy(application));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_FALSE(PathExists(JoinPath(root, "a.ZRK")));
+    EXPECT_TRUE(PathExists(JoinPath(root, "later.ZRK")));
+}
+
+TEST_F(CyclesTest, CancelAsksOnlyWhileAJobRuns) {
+    AskToCancelRunningJob(application);
+    EXPECT_TRUE(host.messages.empty());
+    application.jobs.Append(Named(kActionNone, "cancelled request"));
+    RunJobCycleOnce(application, nullptr);  // dropped at once
+    AskToCancelRunningJob(application);
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(CyclesTest, AutoCloseOnlyAfterACommandLineStartAndWhenIdle) {

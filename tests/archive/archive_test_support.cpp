@@ -135,6 +135,13 @@ int EventLog::Count(uint32_t code) const {
     return static_cast<int>(std::count(codes.begin(), codes.end(), code));
 }
 
+std::string EventLog::TextOf(uint32_t code) const {
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (codes[i] == code) return texts[i];
+    }
+    return std::string();
+}
+
 static int RecordEvent(uint32_t code, std::string text, ArchiveEngine* engine) {
     EventLog& log = *static_cast<EventLog*>(engine->context);
     log.codes.push_back(code);

@@ -61,6 +61,8 @@ struct EventLog {
     int fallback = 0;
     bool Saw(uint32_t code) const;
     int Count(uint32_t code) const;
+    // The text of the first event with this code; empty when none came.
+    std::string TextOf(uint32_t code) const;
     void Clear() {
         codes.clear();
         texts.clear();

@@ -116,7 +116,8 @@ TEST_F(Failures, ShrinkingSourceFailsTheBuildAndKeepsTheOldArchive) {
         log.Clear();
         EXPECT_FALSE(BuildArchive("src", level));
         g_shrinkPath = nullptr;
-        EXPECT_TRUE(log.Saw(kEventSourceReadFailed)) << level;
+        ASSERT_TRUE(log.Saw(kEventSourceReadFailed)) << level;
+        EXPECT_EQ(log.TextOf(kEventSourceReadFailed), scratch.At("src\\shrinks.bin")) << level;
         EXPECT_TRUE(ReadWholeFile(scratch.At("a.zrk")) == previous);
         ExpectNoPartialFiles();
     }
@@ -176,7 +177,10 @@ TEST_F(Failures, FullDiskWhileExtractingStops) {
         reader.writeLimitForTesting = 400000;
         log.Clear();
         EXPECT_FALSE(reader.ExtractAll());
-        EXPECT_TRUE(log.Saw(kEventOutputWriteFailed));
+        ASSERT_TRUE(log.Saw(kEventOutputWriteFailed));
+        // The first file fits; the second is the one that could not be written.
+        EXPECT_EQ(log.TextOf(kEventOutputWriteFailed),
+                  JoinPath(reader.outputFolder, NativeSeparators("src\\b.bin")));
     }
 }
 
