@@ -5,11 +5,9 @@
 #include <cstring>
 
 #include "archive/archive_engine.h"
-#include "archive/safe_names.h"
 #include "crypto/format_constants.h"
 #include "platform/memory_stream.h"
 #include "platform/paths.h"
-#include "platform/stored_names.h"
 #include "platform/vml_exception.h"
 
 // Reads exactly `count` bytes; false when the file has fewer.
@@ -259,9 +257,10 @@ bool ArchiveEngine::ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bo
 bool ArchiveEngine::AnyEntryExists() {
     if (!directoryLoaded && !Open()) return false;
     for (const std::string& stored : entryNames) {
+        // Entries extraction refuses (a device name on Windows among them)
+        // meet nothing on disk.
         std::string native;
-        if (!IsCleanStoredName(stored)) continue;
-        if (!StoredToNativeName(stored, &native)) continue;
+        if (!WhyNotExtracted(stored, &native).empty()) continue;
         if (PathExists(JoinPath(outputFolder, native))) return true;
     }
     return false;

@@ -176,6 +176,8 @@ TEST_F(SourceNames, DeviceNamesAreRefusedByWindowsExtraction) {
         reader.SetArchivePath(scratch.At("d.zrk"));
         reader.outputFolder = scratch.At(solid ? "solid" : "perfile");
         ASSERT_TRUE(CreateDirectoryChain(reader.outputFolder));
+        // The window program's question before extraction: nothing is there.
+        EXPECT_FALSE(reader.AnyEntryExists());
         EXPECT_TRUE(reader.ExtractAll());
         EXPECT_TRUE(ReadWholeFile(reader.outputFolder + kPathSeparator + NativeSeparators("sub\\kept.txt")) ==
                     good.content);
