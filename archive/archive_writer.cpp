@@ -46,7 +46,8 @@ static std::string WhyNotStorable(const std::string& walkName, std::string* stor
     if (stored->size() > kMaxStoredNameLength) return "its name is longer than the archive holds (65,535 bytes)";
     // Never store what extraction would refuse: the file would be lost.
     if (!IsCleanStoredName(*stored)) {
-        return "unpacking would refuse its name (a name with ':' or a component of only dots and spaces)";
+        if (FindLastChar(*stored, ':') >= 0) return "unpacking refuses a name holding ':' (Windows reads it as a drive)";
+        return "unpacking refuses its name (a part of it is only dots and spaces, which Windows reads as . or ..)";
     }
     return std::string();
 }

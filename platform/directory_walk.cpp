@@ -21,18 +21,19 @@ static void Report(std::vector<WalkProblem>* problems, const std::string& path, 
 }
 
 // A path the system's calls cannot take is reported, never taken for empty
-// or missing.
-static bool FitsTheSystem(const std::string& path, std::vector<WalkProblem>* problems) {
-    if (path.size() <= LongestSystemPath()) return true;
+// or missing. `used` is what the calls get (a folder's listing pattern),
+// `path` the item it names.
+static bool FitsTheSystem(const std::string& used, const std::string& path, std::vector<WalkProblem>* problems) {
+    if (used.size() <= LongestSystemPath()) return true;
     Report(problems, path,
-           "its path is too long for the system (" + std::to_string(path.size()) + " bytes; at most " +
+           "its path is too long for the system (" + std::to_string(used.size()) + " bytes; at most " +
                std::to_string(LongestSystemPath()) + ")");
     return false;
 }
 
 int CollectFiles(const std::string& folder, const std::string& prefix, std::vector<FileEntry>& list,
                  std::vector<WalkProblem>* problems) {
-    if (!FitsTheSystem(JoinPath(folder, "*.*"), problems)) return 0;
+    if (!FitsTheSystem(JoinPath(folder, "*.*"), folder, problems)) return 0;
     DirectoryListing listing;
     listing.ReportSkippedTo(problems);
     FileEntry item;
@@ -47,7 +48,7 @@ int CollectFiles(const std::string& folder, const std::string& prefix, std::vect
         if (IsFolder(item)) {
             if (IsDotOrDotDot(item.name)) continue;
             count += CollectFiles(JoinPath(folder, item.name), RelativeName(prefix, item.name), list, problems);
-        } else if (!FitsTheSystem(JoinPath(folder, item.name), problems)) {
+        } else if (const std::string path = JoinPath(folder, item.name); !FitsTheSystem(path, path, problems)) {
             continue;
         } else if (!IsTemporary(item)) {
             item.name = RelativeName(prefix, item.name);
@@ -99,7 +100,7 @@ int CollectMatches(const std::string& pattern, std::vector<FileEntry>& list,
     // "dir/" as a shell completes it selects the folder dir.
     while (fullPattern.size() > 1 && fullPattern.back() == '/') fullPattern.pop_back();
 #endif
-    if (!FitsTheSystem(fullPattern, problems)) return 0;
+    if (!FitsTheSystem(fullPattern, fullPattern, problems)) return 0;
     if (SelectsFolderContents(fullPattern)) return CollectFiles(fullPattern, std::string(), list, problems);
     DirectoryListing listing;
     listing.ReportSkippedTo(problems);
@@ -113,7 +114,7 @@ int CollectMatches(const std::string& pattern, std::vector<FileEntry>& list,
         if (IsFolder(item)) {
             if (IsDotOrDotDot(item.name)) continue;
             count += CollectFiles(MatchFolder(fullPattern, item.name), item.name, list, problems);
-        } else if (!FitsTheSystem(MatchFolder(fullPattern, item.name), problems)) {
+        } else if (const std::string path = MatchFolder(fullPattern, item.name); !FitsTheSystem(path, path, problems)) {
             continue;
         } else if (!IsTemporary(item)) {
             list.push_back(item);

@@ -195,6 +195,7 @@ TEST_F(ZrkProgram, NamesComeBackExactlyOrAreLeftOut) {
         {"\xE2\x88\x92" "minus.txt", "no exact form"},
         {"\xE2\x80\x96 \xC2\xA2 \xC2\xAC.txt", "no exact form"},
         {"10:30 notes.txt", "':'"},
+        {"...", "only dots and spaces"},
         {"\xEF\xBD\x9E" "a.txt", nullptr},                 // full-width tilde: 81 60 both ways
         {"plain.txt", nullptr},
     };
@@ -206,6 +207,7 @@ TEST_F(ZrkProgram, NamesComeBackExactlyOrAreLeftOut) {
         EXPECT_TRUE(Mentions(packed, c.name)) << c.name << "\n" << packed.output;
     }
     EXPECT_TRUE(Mentions(packed, "':'")) << packed.output;
+    EXPECT_TRUE(Mentions(packed, "n/...': unpacking refuses")) << packed.output;
     ASSERT_EQ(Zrk("x n.zrk -o out").status, 0);
     std::vector<std::string> unpacked;
     for (const auto& item : fs::recursive_directory_iterator(root / "out")) {

@@ -341,13 +341,20 @@ TEST_F(DirectoryWalkTest, UnreadableFolderIsReportedAndTheRestGoesOn) {
 #endif
 
 // The system's ordinary calls refuse such a path: POSIX takes it relative
-// to its folder, Windows (NT and Wine) through its long form.
-// (The scratch folder's clean-up cannot remove it either: `remove` does.)
-static bool WriteFileBeyondTheLimit(const std::string& folder, const std::string& name, bool remove = false) {
+// to its folder, Windows (NT and Wine) through its long form. (The scratch
+// folder's clean-up cannot remove it either; the two removing actions do.)
+enum BeyondTheLimit { kWriteFile, kMakeFolder, kRemoveFile, kRemoveFolder };
+
+static bool BeyondTheLimitDo(BeyondTheLimit action, const std::string& folder, const std::string& name) {
 #ifdef _WIN32
     std::wstring wide = L"\\\\?\\";
     for (char c : folder + "\\" + name) wide += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    if (remove) return DeleteFileW(wide.c_str()) != 0;
+    switch (action) {
+    case kMakeFolder: return CreateDirectoryW(wide.c_str(), nullptr) != 0;
+    case kRemoveFile: return DeleteFileW(wide.c_str()) != 0;
+    case kRemoveFolder: return RemoveDirectoryW(wide.c_str()) != 0;
+    case kWriteFile: break;
+    }
     HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
@@ -355,16 +362,18 @@ static bool WriteFileBeyondTheLimit(const std::string& folder, const std::string
 #else
     const int directory = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (directory < 0) return false;
-    if (remove) {
-        const bool removed = unlinkat(directory, name.c_str(), 0) == 0;
-        close(directory);
-        return removed;
+    int result = -1;
+    switch (action) {
+    case kMakeFolder: result = mkdirat(directory, name.c_str(), 0755); break;
+    case kRemoveFile: result = unlinkat(directory, name.c_str(), 0); break;
+    case kRemoveFolder: result = unlinkat(directory, name.c_str(), AT_REMOVEDIR); break;
+    case kWriteFile:
+        result = openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (result >= 0) close(result);
+        break;
     }
-    const int file = openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     close(directory);
-    if (file < 0) return false;
-    close(file);
-    return true;
+    return result >= 0;
 #endif
 }
 
@@ -378,20 +387,23 @@ TEST_F(DirectoryWalkTest, PathsTooLongForTheSystemAreReported) {
     }
     folder = In(folder, std::string(limit - 10 - folder.size() - 1, 'e'));
     ASSERT_TRUE(MakeFolder(folder));
-    ASSERT_TRUE(WriteFileBeyondTheLimit(folder, std::string(40, 'f')));
+    ASSERT_TRUE(BeyondTheLimitDo(kWriteFile, folder, std::string(40, 'f')));
+    ASSERT_TRUE(BeyondTheLimitDo(kMakeFolder, folder, std::string(20, 'g')));
     ASSERT_TRUE(WriteWholeFile(In(folder, "near"), "n"));
     std::vector<FileEntry> list;
     std::vector<WalkProblem> problems;
     CollectMatches(docs, list, &problems);
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].path, In(folder, std::string(40, 'f')));
-    EXPECT_TRUE(Mentions(problems[0].reason, "too long"));
+    std::map<std::string, std::string> left = ProblemsByPath(problems);
+    EXPECT_EQ(left.size(), 2u);
+    EXPECT_TRUE(Mentions(left[In(folder, std::string(40, 'f'))], "too long"));
+    EXPECT_TRUE(Mentions(left[In(folder, std::string(20, 'g'))], "too long"));
     bool nearFound = false;
     for (const FileEntry& entry : list) {
         nearFound |= entry.name.size() > 4 && entry.name.compare(entry.name.size() - 4, 4, "near") == 0;
     }
     EXPECT_TRUE(nearFound);
-    EXPECT_TRUE(WriteFileBeyondTheLimit(folder, std::string(40, 'f'), true));
+    EXPECT_TRUE(BeyondTheLimitDo(kRemoveFile, folder, std::string(40, 'f')));
+    EXPECT_TRUE(BeyondTheLimitDo(kRemoveFolder, folder, std::string(20, 'g')));
 }
 
 class PathLookupTest : public ::testing::Test {
