@@ -12,11 +12,16 @@ struct CycleProbe {
     std::atomic<int> calls{0};
     std::atomic<int> inside{0};
     std::atomic<int> hold{0};
+    std::atomic<int> held{0};  // a call is waiting for hold to drop
 
     static void Cycle(void* argument) {
         CycleProbe* probe = static_cast<CycleProbe*>(argument);
         probe->inside.store(1);
-        while (probe->hold.load() != 0) SleepMilliseconds(1);
+        if (probe->hold.load() != 0) {
+            probe->held.store(1);
+            while (probe->hold.load() != 0) SleepMilliseconds(1);
+            probe->held.store(0);
+        }
         probe->calls.fetch_add(1);
         probe->inside.store(0);
     }
@@ -83,7 +88,9 @@ TEST_F(WorkerThreadTest, PauseWaitsWhileACallIsHeld) {
     StartProbe();
     ASSERT_EQ(worker.Resume(), 1);
     probe.hold.store(1);
-    while (probe.inside.load() == 0) SleepMilliseconds(1);
+    // Wait for a call that really is held: one that had passed the hold
+    // check before it was raised would end on its own.
+    while (probe.held.load() == 0) SleepMilliseconds(1);
     std::thread releaser([this] {
         SleepMilliseconds(50);
         probe.hold.store(0);
