@@ -15,7 +15,9 @@ public:
     ArchiveSource(ArchiveEngine& engine, Stream& archive) : engine_(engine), archive_(archive) {}
     void ReadExact(void* buffer, uint32_t count) override {
         engine_.ReadArchiveChunk(archive_, static_cast<uint8_t*>(buffer), count);
+        bytesRead += count;
     }
+    uint32_t bytesRead = 0;
 
 private:
     ArchiveEngine& engine_;
@@ -172,11 +174,12 @@ void ArchiveEngine::WriteOutputChunkWithCrc(Stream* output, const uint8_t* buffe
     if (output != nullptr) WriteLimited(*output, buffer, count);
 }
 
-uint32_t ArchiveEngine::ReadOneBlock(Stream& archive) {
+uint32_t ArchiveEngine::ReadOneBlock(Stream& archive, uint32_t* containerLength) {
     ArchiveSource source(*this, archive);
     const uint32_t length = codec_->ReadBlock(workBuffer2_.get(), source);
     // 0 is a foreign tag; no writer makes a block of more than 1 MiB.
     if (length == 0 || length > kMaxBlockLength) throw VmlException(kVmlReadFailure);
+    if (containerLength != nullptr) *containerLength = source.bytesRead;
     return length;
 }
 
@@ -201,18 +204,61 @@ void ArchiveEngine::CopyRaw(Stream& archive, Stream* output, uint64_t count) {
     }
 }
 
+// The next block of the solid stream into work buffer 2, or, when it cannot
+// be read, the span of unpacked bytes that is lost with it.
+void ArchiveEngine::FetchSolidBlock(Stream& archive) {
+    const uint64_t at = solidBlockAt_;
+    uint32_t container = 0;
+    try {
+        solidFill = ReadOneBlock(archive, &container);
+    } catch (const VmlException& e) {
+        if (e.Code() != kVmlReadFailure) throw;
+        solidFill = 0;
+        SkipDamagedSolid(archive, at);
+        return;
+    }
+    solidBlockAt_ = at + container;
+    solidReadPos = 0;
+    solidFetched_ += solidFill;
+    AddProgress(solidFill);
+}
+
+// Delivers `take` bytes of the decoded block. An entry that met a damaged
+// span keeps what it had before it and takes nothing more.
+void ArchiveEngine::DeliverSolid(Stream* output, uint32_t take) {
+    if (!entryDamaged_) {
+        if (UsingPool()) {
+            DeliverDecoded(output, pool_->pool.WaitOldest(), solidReadPos, take);
+        } else {
+            WriteOutputChunk(output, workBuffer2_.get() + solidReadPos, take);
+        }
+    }
+    solidReadPos += take;
+    solidFill -= take;
+}
+
+// Consumes up to `count` bytes of a damaged span; the entry they belong to
+// is damaged.
+uint64_t ArchiveEngine::TakeDamagedSolid(uint64_t count) {
+    const uint64_t take = count < solidDamagedLeft_ ? count : solidDamagedLeft_;
+    solidDamagedLeft_ -= take;
+    entryDamaged_ = true;
+    return take;
+}
+
 void ArchiveEngine::DecodeSolid(Stream& archive, Stream* output, uint64_t count) {
     if (UsingPool()) return DecodeSolidOnPool(archive, output, count);
     while (count > 0) {
+        if (solidDamagedLeft_ > 0) {
+            count -= TakeDamagedSolid(count);
+            continue;
+        }
         if (solidFill == 0) {
-            solidFill = ReadOneBlock(archive);
-            solidReadPos = 0;
-            AddProgress(solidFill);
+            FetchSolidBlock(archive);
+            continue;
         }
         const uint32_t take = count < solidFill ? static_cast<uint32_t>(count) : solidFill;
-        WriteOutputChunk(output, workBuffer2_.get() + solidReadPos, take);
-        solidReadPos += take;
-        solidFill -= take;
+        DeliverSolid(output, take);
         count -= take;
     }
 }

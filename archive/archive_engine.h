@@ -102,6 +102,17 @@ const uint32_t kPieceSize = 1048576;
 // The pieces (blocks) that `bytes` of file data, or of a solid stream, make.
 inline uint64_t PiecesIn(uint64_t bytes) { return (bytes + kPieceSize - 1) / kPieceSize; }
 
+// How an entry that ExtractAll could not give back whole was damaged.
+enum EntryDamageKind : int {
+    kDamageUnreadable,   // some of its data could not be read or decoded
+    kDamageCrcMismatch,  // all of it was decoded, but its CRC does not match
+};
+
+struct EntryDamage {
+    size_t index = 0;  // into entries and entryNames
+    EntryDamageKind kind = kDamageUnreadable;
+};
+
 class ArchiveEngine {
 public:
     ArchiveEngine();
@@ -165,6 +176,14 @@ public:
     // While an event is raised: why, in words, for callers that explain the
     // event to the user; empty for events without a reason.
     std::string eventDetail;
+    // The entries the last ExtractAll found damaged, in directory order. An
+    // entry is given back intact only when all its bytes were decoded and
+    // its CRC matches; every other entry is listed here. ExtractAll goes on
+    // past damaged entries and fails when some entry was unreadable.
+    std::vector<EntryDamage> damagedEntries;
+    // Read-failure events the last ExtractAll raised (one per unreadable
+    // entry, or one for a failure that ended it).
+    uint32_t readFailureCount = 0;
 
     // ExtractAll decodes every entry and checks its CRC but writes nothing
     // (no folders, no files, no question about existing files).
@@ -194,6 +213,7 @@ public:
 private:
     class ArchiveSource;
     class CodecProgress;
+    struct KeystreamCursor;
     friend class ArchiveSource;
     friend class CodecProgress;
 
@@ -217,10 +237,24 @@ private:
 
     // Decode loops: per-file blocks, raw copy, solid stream. `output` null
     // drops the bytes.
-    uint32_t ReadOneBlock(Stream& archive);
+    uint32_t ReadOneBlock(Stream& archive, uint32_t* containerLength = nullptr);
     void DecodeBlocks(Stream& archive, Stream* output, uint64_t count);
     void CopyRaw(Stream& archive, Stream* output, uint64_t count);
     void DecodeSolid(Stream& archive, Stream* output, uint64_t count);
+    void DeliverSolid(Stream* output, uint32_t take);
+    uint64_t TakeDamagedSolid(uint64_t count);
+    void FetchSolidBlock(Stream& archive);
+
+    // Solid archives: going on behind a block that cannot be read
+    // (solid_recovery.cpp).
+    void SkipDamagedSolid(Stream& archive, uint64_t failedAt);
+    bool FindSolidResume(uint64_t failedAt, uint64_t* resumeAt, uint64_t* unpackedAt,
+                         KeystreamCursor* cursor);
+    bool ProbeHead(uint64_t position, KeystreamCursor& cursor, uint64_t* budget, uint32_t* unpacked,
+                   uint64_t* end);
+    bool ChainReachesEnd(uint64_t position, KeystreamCursor cursor, uint64_t* budget,
+                         std::vector<uint64_t>& rejected, uint64_t* unpacked);
+    KeystreamCursor CursorAt(uint64_t position);
 
     // Writer.
     struct PendingEntry;
@@ -235,6 +269,7 @@ private:
                         const std::vector<EntryRecord>& records);
 
     // Reader.
+    bool OpenDirectory();
     bool ReadCurrentDirectory(uint64_t position, uint64_t fileSize);
     bool ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bool afterLead);
     bool DecryptAndCheck(uint8_t* bytes, size_t length, size_t checkWordOffset);
@@ -247,6 +282,7 @@ private:
     size_t EndOfChoice() const;
     bool ExtractEntry(size_t index, uint64_t* runningOffset);
     void PassOverEntry(size_t index, uint64_t* runningOffset);
+    int DecodeAndCheck(size_t index, uint64_t offset, Stream* output, const std::string& outputPath);
     void SkipEntryData(size_t index);
     void DecodeEntryData(size_t index, uint64_t offset, Stream* output);
     bool VerifyEntry(size_t index, uint64_t offset, const std::string& outputPath);
@@ -277,7 +313,9 @@ private:
     void RestartReadAhead(size_t index);
     void DecodeEntryOnPool(size_t index, uint64_t offset, Stream* output);
     void DecodeSolidOnPool(Stream& archive, Stream* output, uint64_t count);
+    void FetchSolidBlockOnPool(Stream& archive);
     void BeginDecodingOnPool();
+    uint64_t SolidBytesWanted(uint64_t from) const;
 
     std::unique_ptr<PoolWork> pool_;
     std::unique_ptr<uint8_t[]> workBuffer1_;
@@ -289,4 +327,18 @@ private:
     // The file Build is reading or ExtractAll is writing, named in the event
     // of its read or write failure.
     std::string filePath_;
+
+    // Where the data area ends (the archive file's position of the
+    // directory, or its end for a legacy archive whose directory is first).
+    uint64_t dataEnd_ = 0;
+    // The solid stream while ExtractAll reads it: the unpacked bytes it
+    // holds in all, those fetched so far (blocks and damaged spans), the
+    // archive position of the next block to read, the unpacked bytes of a
+    // damaged span not yet delivered, and whether the entry being decoded
+    // met such a span.
+    uint64_t solidTotal_ = 0;
+    uint64_t solidFetched_ = 0;
+    uint64_t solidBlockAt_ = 0;
+    uint64_t solidDamagedLeft_ = 0;
+    bool entryDamaged_ = false;
 };

@@ -3,6 +3,7 @@
 // file's CRC and asking what to do with files that already exist. An entry
 // whose name would land outside outputFolder is refused and the rest goes on.
 #include <cstdio>
+#include <new>
 
 #include "archive/archive_engine.h"
 #include "archive/safe_names.h"
@@ -46,6 +47,17 @@ std::string ArchiveEngine::WhyNotExtracted(const std::string& stored, std::strin
     return std::string();
 }
 
+// The unpacked bytes of the solid stream: every file entry's, in order.
+static uint64_t SolidStreamLength(const std::vector<EntryRecord>& entries) {
+    uint64_t total = 0;
+    for (const EntryRecord& record : entries) {
+        if (IsFolderEntry(record.attributes)) continue;
+        // A hostile directory may claim more than 64 bits can count.
+        total = UINT64_MAX - total < record.unpackedSize ? UINT64_MAX : total + record.unpackedSize;
+    }
+    return total;
+}
+
 bool ArchiveEngine::ExtractAll() {
     if (!directoryLoaded && !Open()) return false;
     if (!buffersReady && !AllocateWorkBuffers()) return false;
@@ -61,11 +73,16 @@ bool ArchiveEngine::ExtractAll() {
         fileBlocks += PiecesIn(entries[i].unpackedSize);
     }
     progressDone = 0;
+    damagedEntries.clear();
+    readFailureCount = 0;
     try {
-        if (!archiveStream->Seek(static_cast<uint64_t>(archiveStart) + dataStart)) {
-            throw VmlException(kVmlReadFailure);
-        }
+        const uint64_t dataAt = static_cast<uint64_t>(archiveStart) + dataStart;
+        if (!archiveStream->Seek(dataAt)) throw VmlException(kVmlReadFailure);
         solidFill = 0;
+        solidTotal_ = SolidStreamLength(entries);
+        solidFetched_ = 0;
+        solidBlockAt_ = dataAt;
+        solidDamagedLeft_ = 0;
         cipherActive = false;
         if (encryptFiles != 0) cipher.SetKey(BaseKey());
         PreparePool(compressFiles, solid ? PiecesIn(progressTotal) : fileBlocks);
@@ -89,11 +106,21 @@ bool ArchiveEngine::ExtractAll() {
         } else if (e.Code() == kVmlWriteFailure) {
             RaiseEvent(kEventOutputWriteFailed, filePath_);
         } else {
+            ++readFailureCount;
             RaiseEvent(kEventArchiveReadFailed, std::string());
         }
         return false;
+    } catch (const std::bad_alloc&) {
+        // Memory ran short for what the archive asked: it cannot be read.
+        cipherActive = false;
+        ++readFailureCount;
+        RaiseEvent(kEventArchiveReadFailed, std::string());
+        return false;
     }
     cipherActive = false;
+    for (const EntryDamage& damage : damagedEntries) {
+        if (damage.kind == kDamageUnreadable) return false;
+    }
     return true;
 }
 
@@ -102,6 +129,7 @@ bool ArchiveEngine::ExtractAll() {
 void ArchiveEngine::SkipEntryData(size_t index) {
     if (!solid || IsFolderEntry(entries[index].attributes)) return;
     cipherActive = encryptFiles != 0;
+    entryDamaged_ = false;
     DecodeSolid(*archiveStream, nullptr, entries[index].unpackedSize);
 }
 
@@ -140,14 +168,58 @@ void ArchiveEngine::DecodeEntryData(size_t index, uint64_t offset, Stream* outpu
     }
 }
 
+// Decodes a file entry's data into `output` (none: checked only) and checks
+// its CRC. A read failure ends this entry only: in a per-file archive the
+// next entry starts at its own offset, and the solid stream goes on behind
+// the damaged block. The output keeps what was written before the damage.
+// Gives kDamageUnreadable, kDamageCrcMismatch (both reported and listed in
+// damagedEntries), or -1 when the entry is intact.
+int ArchiveEngine::DecodeAndCheck(size_t index, uint64_t offset, Stream* output,
+                                  const std::string& outputPath) {
+    const EntryRecord& record = entries[index];
+    const uint64_t progressAtStart = progressDone;
+    runningCrc = 0;
+    entryDamaged_ = false;
+    try {
+        DecodeEntryData(index, offset, output);
+    } catch (const VmlException& e) {
+        if (e.Code() != kVmlReadFailure) throw;
+        entryDamaged_ = true;
+    }
+    EntryDamage damage;
+    damage.index = index;
+    if (entryDamaged_) {
+        entryDamaged_ = false;
+        if (!solid) {
+            // What the entry did not deliver still counts as done.
+            const uint64_t done = UINT64_MAX - progressAtStart < record.unpackedSize
+                                      ? UINT64_MAX
+                                      : progressAtStart + record.unpackedSize;
+            if (done > progressDone) {
+                progressDone = done;
+                ReportProgress(progressDone);
+            }
+        }
+        damage.kind = kDamageUnreadable;
+        damagedEntries.push_back(damage);
+        ++readFailureCount;
+        RaiseEvent(kEventArchiveReadFailed, outputPath);
+        return kDamageUnreadable;
+    }
+    if (checkFileCrc && runningCrc != record.crc) {
+        damage.kind = kDamageCrcMismatch;
+        damagedEntries.push_back(damage);
+        RaiseEvent(kEventFileCrcMismatch, outputPath);
+        return kDamageCrcMismatch;
+    }
+    return -1;
+}
+
 bool ArchiveEngine::VerifyEntry(size_t index, uint64_t offset, const std::string& outputPath) {
     RaiseEvent(kEventExtractingEntry, outputPath);
-    if (!IsFolderEntry(entries[index].attributes)) {
-        runningCrc = 0;
-        DecodeEntryData(index, offset, verifyOutput);
-        if (checkFileCrc && runningCrc != entries[index].crc) {
-            RaiseEvent(kEventFileCrcMismatch, outputPath);
-        }
+    if (!IsFolderEntry(entries[index].attributes) &&
+        DecodeAndCheck(index, offset, verifyOutput, outputPath) == kDamageUnreadable) {
+        return true;
     }
     RaiseEvent(kEventEntryExtracted, outputPath);
     return true;
@@ -205,8 +277,9 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
     filePath_ = outputPath;
     FileStream output;
     if (!output.Open(outputPath, ModeCreate)) throw VmlException(kVmlWriteFailure);
+    int outcome = -1;
     try {
-        DecodeEntryData(index, offset, &output);
+        outcome = DecodeAndCheck(index, offset, &output, outputPath);
     } catch (const VmlException& e) {
         // A cancelled extraction keeps the files it finished, not this one.
         if (e.Code() == kVmlCancelled) {
@@ -215,7 +288,12 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
         }
         throw;
     }
-    if (checkFileCrc && runningCrc != record.crc) RaiseEvent(kEventFileCrcMismatch, outputPath);
+    if (outcome == kDamageUnreadable) {
+        // Its partial output stays as it is, without the entry's time and
+        // attributes, which belong to the whole file.
+        output.Close();
+        return true;
+    }
     SetFileLastWriteTime(output, record.lastWriteTime);
     output.Close();
     SetPathAttributes(MakeFullPath(outputPath), record.attributes);

@@ -3,6 +3,8 @@
 // decrypts and checks it, decodes it when compressed and loads the entries.
 // Nothing read from the file is trusted for sizes or positions.
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "archive/archive_engine.h"
 #include "crypto/format_constants.h"
@@ -23,6 +25,34 @@ static bool ReadFully(Stream& stream, uint8_t* buffer, size_t count) {
     return true;
 }
 
+// Appends `count` bytes from the stream to `out`, growing it piece by piece
+// as the bytes arrive, so a length that claims more than the file holds
+// costs no more memory than the file gives. False on a short read.
+static bool AppendFromStream(Stream& stream, std::vector<uint8_t>& out, uint64_t count) {
+    const uint32_t kPiece = 0x100000;
+    while (count > 0) {
+        const uint32_t piece = count < kPiece ? static_cast<uint32_t>(count) : kPiece;
+        const size_t at = out.size();
+        out.resize(at + piece);
+        if (!ReadFully(stream, out.data() + at, piece)) return false;
+        count -= piece;
+    }
+    return true;
+}
+
+// The most bytes a directory of `count` entries can need: its fixed part,
+// a record and the longest name for every entry, and `extra` bytes of
+// lengths, check words and CRCs.
+static uint64_t LargestDirectory(uint32_t count, uint32_t fixed, uint32_t record, uint32_t longestName,
+                                 uint32_t extra) {
+    return fixed + extra + static_cast<uint64_t>(count) * (record + longestName);
+}
+
+// Longest stored names with their length fields: a u16 length in the
+// current form, a two-byte length below 0x2000 in the legacy form.
+const uint32_t kLongestStoredName = 2 + 65535;
+const uint32_t kLongestLegacyName = 2 + 0x1FFF;
+
 void ArchiveEngine::Close() {
     if (archiveStream) {
         archiveStream->Close();
@@ -34,6 +64,18 @@ void ArchiveEngine::Close() {
 }
 
 bool ArchiveEngine::Open() {
+    try {
+        return OpenDirectory();
+    } catch (const std::bad_alloc&) {
+        // More memory than the machine gives for what the archive claims:
+        // it cannot be read.
+    } catch (const std::length_error&) {
+    }
+    Close();
+    return false;
+}
+
+bool ArchiveEngine::OpenDirectory() {
     directoryLoaded = false;
     keyError = false;
     headerCrcError = false;
@@ -188,13 +230,19 @@ bool ArchiveEngine::ReadCurrentDirectory(uint64_t position, uint64_t fileSize) {
     encryptFiles = (header.flags & kHeaderFilesEncrypted) != 0 ? 1 : 0;
     checkFileCrc = true;
     dataStart = kLeadRecordSize;
-    if (header.length < kHeaderFixedSize || header.length > fileSize) return false;
-    if (header.length > SIZE_MAX) return false;
-    std::vector<uint8_t> block(static_cast<size_t>(header.length));
-    std::memcpy(block.data(), fixed, kHeaderFixedSize);
-    if (!ReadFully(*archiveStream, block.data() + kHeaderFixedSize, block.size() - kHeaderFixedSize)) {
+    dataEnd_ = position;
+    const uint32_t claimedCount = static_cast<uint32_t>(GetU64(fixed + 24));
+    // The block must fit in the file behind its position, and in what a
+    // directory of its entry count can need (a compressed body is smaller
+    // than the plain one, plus its 8-byte length).
+    if (header.length < kHeaderFixedSize || position > fileSize || header.length > fileSize - position ||
+        header.length > LargestDirectory(claimedCount, kHeaderFixedSize, kEntryRecordSize,
+                                         kLongestStoredName, 8)) {
         return false;
     }
+    if (header.length > SIZE_MAX) return false;
+    std::vector<uint8_t> block(fixed, fixed + kHeaderFixedSize);
+    if (!AppendFromStream(*archiveStream, block, header.length - kHeaderFixedSize)) return false;
     if ((header.flags & kHeaderEncrypted) != 0 &&
         !DecryptAndCheck(block.data() + 16, block.size() - 16, 0)) {
         return false;
@@ -211,6 +259,7 @@ bool ArchiveEngine::ReadCurrentDirectory(uint64_t position, uint64_t fileSize) {
     if ((header.flags & kHeaderBodyCompressed) == 0) return LoadEntries(body, bodySize, count, false);
     if (bodySize < 8) return false;
     const uint32_t plainLength = static_cast<uint32_t>(GetU64(body));
+    if (plainLength > LargestDirectory(count, 0, kEntryRecordSize, kLongestStoredName, 0)) return false;
     std::vector<uint8_t> plain;
     DecodeDirectoryBody(body + 8, bodySize - 8, plainLength, plain);
     return LoadEntries(plain.data(), plain.size(), count, false);
@@ -225,10 +274,18 @@ bool ArchiveEngine::ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bo
     const uint32_t flags = GetU32(fixed + 4);
     const uint32_t count = GetU32(fixed + 8);
     const uint32_t headerLength = GetU32(fixed + 12);
-    if (headerLength < kLegacyHeaderFixedSize || headerLength > fileSize) return false;
+    // Behind the body: a check word and a CRC; in front of it, the plain
+    // length of a compressed body.
+    if (headerLength < kLegacyHeaderFixedSize || position > fileSize ||
+        headerLength > fileSize - position ||
+        headerLength > LargestDirectory(count, kLegacyHeaderFixedSize, kLegacyRecordSize,
+                                        kLongestLegacyName, 16)) {
+        return false;
+    }
     dataStart = afterLead ? kLeadRecordSize : headerLength;
-    std::vector<uint8_t> body(headerLength - kLegacyHeaderFixedSize);
-    if (!ReadFully(*archiveStream, body.data(), body.size())) return false;
+    dataEnd_ = afterLead ? position : fileSize;
+    std::vector<uint8_t> body;
+    if (!AppendFromStream(*archiveStream, body, headerLength - kLegacyHeaderFixedSize)) return false;
     if (flags & kLegacyEncrypted) {
         if (body.size() < 8 || !DecryptAndCheck(body.data(), body.size(), body.size() - 8)) {
             return false;
@@ -249,8 +306,10 @@ bool ArchiveEngine::ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bo
     encryptFiles = 0;
     if ((flags & kLegacyCompressed) == 0) return LoadEntries(body.data(), body.size(), count, true);
     if (body.size() < 4) return false;
+    const uint32_t plainLength = GetU32(body.data());
+    if (plainLength > LargestDirectory(count, 0, kLegacyRecordSize, kLongestLegacyName, 16)) return false;
     std::vector<uint8_t> plain;
-    DecodeDirectoryBody(body.data() + 4, body.size() - 4, GetU32(body.data()), plain);
+    DecodeDirectoryBody(body.data() + 4, body.size() - 4, plainLength, plain);
     return LoadEntries(plain.data(), plain.size(), count, true);
 }
 

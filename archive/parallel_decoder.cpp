@@ -63,10 +63,12 @@ bool ArchiveEngine::ReadAheadOne(Stream& archive, uint64_t* unread) {
         length = ReadContainerAhead(archive, slot, cipherActive ? &cipher : nullptr);
     } catch (...) {
         pool_->readFailure = std::current_exception();
+        pool_->readFailureAt = pool_->aheadAt;
         return false;
     }
     CutAtEntryEnds(slot, length);
-    pool.Submit(BlockTask::kDecode, slot.inputLength, 0);
+    pool.Submit(BlockTask::kDecode, slot.inputLength, pool_->aheadAt);
+    pool_->aheadAt += slot.inputLength;
     *unread = *unread > length ? *unread - length : 0;
     return true;
 }
@@ -232,55 +234,103 @@ void ArchiveEngine::DecodeEntryOnPool(size_t index, uint64_t offset, Stream* out
     }
 }
 
+// As FetchSolidBlock, with the block decoded on the pool: a block that was
+// read ahead and failed is met here, in stream order, and the stream goes
+// on behind it as a single codec would.
+void ArchiveEngine::FetchSolidBlockOnPool(Stream& archive) {
+    PoolWork& work = *pool_;
+    BlockPool& pool = work.pool;
+    if (work.holdingBlock) pool.ReleaseOldest();
+    work.holdingBlock = false;
+    while (work.unreadHint > 0 && ReadAheadOne(archive, &work.unreadHint)) {
+    }
+    uint64_t failedAt = 0;
+    bool failed = false;
+    if (pool.IsEmpty() && !ReadAheadOne(archive, &work.unreadHint)) {
+        std::exception_ptr failure = work.readFailure;
+        work.readFailure = nullptr;
+        if (failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const VmlException& e) {
+                if (e.Code() != kVmlReadFailure) throw;
+            }
+        }
+        failed = true;
+        failedAt = work.readFailureAt;
+    } else {
+        failedAt = pool.OldestMark();
+        try {
+            solidFill = TakeDecodedBlock().outputLength;
+        } catch (const VmlException& e) {
+            if (e.Code() != kVmlReadFailure) throw;
+            failed = true;
+        }
+    }
+    if (failed) {
+        // What was read ahead behind the damage is read again from where
+        // the stream goes on.
+        work.Reset();
+        solidFill = 0;
+        SkipDamagedSolid(archive, failedAt);
+        work.aheadAt = solidBlockAt_;
+        work.unreadHint = SolidBytesWanted(solidFetched_);
+        work.aheadStreamOffset = solidFetched_;
+        work.nextEntryEnd = 0;
+        return;
+    }
+    work.holdingBlock = true;
+    solidReadPos = 0;
+    solidFetched_ += solidFill;
+    AddProgress(solidFill);
+}
+
 void ArchiveEngine::DecodeSolidOnPool(Stream& archive, Stream* output, uint64_t count) {
-    BlockPool& pool = pool_->pool;
+    PoolWork& work = *pool_;
     try {
         while (count > 0) {
+            if (solidDamagedLeft_ > 0) {
+                count -= TakeDamagedSolid(count);
+                continue;
+            }
             if (solidFill == 0) {
-                if (pool_->holdingBlock) pool.ReleaseOldest();
-                pool_->holdingBlock = false;
-                while (pool_->unreadHint > 0 && ReadAheadOne(archive, &pool_->unreadHint)) {
-                }
-                if (pool.IsEmpty() && !ReadAheadOne(archive, &pool_->unreadHint)) {
-                    std::exception_ptr failure = pool_->readFailure;
-                    pool_->readFailure = nullptr;
-                    if (failure) std::rethrow_exception(failure);
-                    throw VmlException(kVmlReadFailure);
-                }
-                solidFill = TakeDecodedBlock().outputLength;
-                pool_->holdingBlock = true;
-                solidReadPos = 0;
-                AddProgress(solidFill);
+                FetchSolidBlockOnPool(archive);
+                continue;
             }
             const uint32_t take = count < solidFill ? static_cast<uint32_t>(count) : solidFill;
-            DeliverDecoded(output, pool.WaitOldest(), solidReadPos, take);
-            solidReadPos += take;
-            solidFill -= take;
+            DeliverSolid(output, take);
             count -= take;
             // Keep the workers busy while this block is being delivered.
-            while (pool_->unreadHint > 0 && ReadAheadOne(archive, &pool_->unreadHint)) {
+            while (work.unreadHint > 0 && ReadAheadOne(archive, &work.unreadHint)) {
             }
         }
     } catch (...) {
-        pool_->Reset();
+        work.Reset();
         solidFill = 0;
         throw;
     }
+}
+
+// The unpacked bytes of the solid stream still wanted from position `from`
+// on: a solid stream is read ahead no further than the last chosen entry.
+uint64_t ArchiveEngine::SolidBytesWanted(uint64_t from) const {
+    uint64_t wanted = 0;
+    for (size_t i = 0; i < choiceEnd_; ++i) {
+        if ((entries[i].attributes & kAttributeDirectory) == 0) wanted += entries[i].unpackedSize;
+    }
+    return wanted > from ? wanted - from : 0;
 }
 
 void ArchiveEngine::BeginDecodingOnPool() {
     if (!UsingPool()) return;
     pool_->entryOffsets.clear();
     RestartReadAhead(0);
-    pool_->unreadHint = 0;
+    pool_->unreadHint = SolidBytesWanted(0);
+    pool_->aheadAt = solidBlockAt_;
     pool_->entryEnds.clear();
     pool_->aheadStreamOffset = 0;
     pool_->nextEntryEnd = 0;
-    // A solid stream is read ahead no further than the last chosen entry.
     const size_t end = choiceEnd_;
-    for (size_t i = 0; i < end; ++i) {
-        if ((entries[i].attributes & kAttributeDirectory) == 0) pool_->unreadHint += entries[i].unpackedSize;
-    }
     if (!solid) return;
     uint64_t offset = 0;
     try {

@@ -40,7 +40,9 @@ struct ArchiveEngine::PoolWork {
     bool stepFailed = false;  // a queued step raised; the rest is dropped
 
     // ExtractAll, solid archives: the block being delivered is the pool's
-    // oldest slot; the reader runs ahead by `unreadHint` unpacked bytes.
+    // oldest slot; the reader runs ahead by `unreadHint` unpacked bytes from
+    // the archive position `aheadAt` (each slot's mark is the position its
+    // container was read from).
     bool holdingBlock = false;
     uint64_t unreadHint = 0;
     // Where the entries end in the solid stream (ascending, one per file
@@ -49,7 +51,9 @@ struct ArchiveEngine::PoolWork {
     std::vector<uint64_t> entryEnds;
     uint64_t aheadStreamOffset = 0;
     size_t nextEntryEnd = 0;
+    uint64_t aheadAt = 0;
     std::exception_ptr readFailure;  // met while reading ahead
+    uint64_t readFailureAt = 0;      // where the container that failed starts
 
     // ExtractAll, per-file archives: the reader runs ahead entry by entry,
     // each from its own data offset and with its own keystream.
@@ -66,5 +70,6 @@ struct ArchiveEngine::PoolWork {
         holdingBlock = false;
         unreadHint = 0;
         readFailure = nullptr;
+        readFailureAt = 0;
     }
 };
