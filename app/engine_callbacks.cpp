@@ -16,7 +16,10 @@ int OnEngineEvent(uint32_t code, std::string text, ArchiveEngine* engine) {
     if (code == kEventCompressingFile || code == kEventExtractingEntry) TheCurrentEntry().Set(text);
     EngineEventReaction reaction = ReactionToEngineEvent(code);
     JobHost* host = engine != nullptr ? static_cast<JobHost*>(engine->context) : nullptr;
-    if (reaction.text != nullptr && host != nullptr) {
+    // A damaged archive raises a read failure for every entry it cannot
+    // give back; the user is told once per job.
+    const bool toldBefore = code == kEventArchiveReadFailed && engine != nullptr && engine->readFailureCount > 1;
+    if (reaction.text != nullptr && host != nullptr && !toldBefore) {
         std::wstring message = EngineEventMessage(code, host->TextOfPath(text));
         host->ShowMessage(message, reaction.caption, kButtonsOk);
     }

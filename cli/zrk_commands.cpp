@@ -159,6 +159,7 @@ static int RunExtractOrTest(ZrkSession& session, ArchiveEngine& engine) {
     session.progress.Start();
     const bool done = engine.ExtractAll();
     session.progress.Clear();
+    ReportDamage(session, engine);
     if (!done && !session.errorReported) ReportError(session, "unpacking stopped");
     if (engine.verifyOnly && done && session.warnings == 0) {
         std::printf("%s: every file checked, no errors\n", session.archivePath.c_str());

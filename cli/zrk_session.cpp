@@ -5,6 +5,7 @@
 #include "archive/job_request.h"
 #include "cli/console.h"
 #include "cli/listing.h"
+#include "platform/paths.h"
 #include "platform/stored_names.h"
 
 static ZrkSession& SessionOf(ArchiveEngine* engine) {
@@ -99,6 +100,8 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         ReportError(session, "cannot open " + Quoted(text) + " for reading");
         return 1;
     case kEventArchiveReadFailed:
+        // A damaged entry is named in the damage report once unpacking ends.
+        if (!text.empty()) return 1;
         ReportError(session, archive + " is damaged or cut short (reading failed while unpacking " +
                                  Quoted(session.currentPath) + ")");
         return 1;
@@ -117,8 +120,7 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         ReportError(session, "the directory of " + archive + " is damaged (its checksum does not match)");
         return 1;
     case kEventFileCrcMismatch:
-        ReportWarning(session, Quoted(text) + " is damaged: its checksum does not match");
-        return 0;
+        return 0;  // named in the damage report
     case kEventWrongKey:
         ReportError(session, "wrong password or key file for " + archive);
         return 1;
@@ -144,6 +146,23 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
     default:
         return -1;
     }
+}
+
+void ReportDamage(ZrkSession& session, const ArchiveEngine& engine) {
+    if (engine.damagedEntries.empty()) return;
+    for (const EntryDamage& damage : engine.damagedEntries) {
+        const std::string name = Quoted(DisplayName(engine.entryNames[damage.index]));
+        if (damage.kind == kDamageUnreadable) {
+            ReportError(session, name + " is damaged: its data cannot be read");
+        } else {
+            ReportWarning(session, name + " is damaged: its checksum does not match");
+        }
+    }
+    size_t files = 0;
+    for (const EntryRecord& record : engine.entries) {
+        if ((record.attributes & kAttributeDirectory) == 0) ++files;
+    }
+    std::fprintf(stderr, "zrk: %zu of %zu files damaged\n", engine.damagedEntries.size(), files);
 }
 
 int ZrkProgressCallback(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow, uint32_t totalHigh,

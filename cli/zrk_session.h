@@ -30,6 +30,10 @@ int ZrkProgressCallback(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow, 
 // the error reported, when the password has no exact form there.
 bool KeyTextOfPassword(ZrkSession& session, const std::string& password, std::string* keyText);
 
+// Names every entry the last ExtractAll found damaged, and how, then
+// "N of M files damaged"; nothing when none was.
+void ReportDamage(ZrkSession& session, const ArchiveEngine& engine);
+
 // Prints "zrk: <message>" on standard error (clearing the progress bar).
 void ReportError(ZrkSession& session, const std::string& message);
 void ReportWarning(ZrkSession& session, const std::string& message);

@@ -292,6 +292,47 @@ TEST_F(JobsTest, DamagedArchiveEndsTheRequestWithAMessage) {
     }
 }
 
+// Two damaged entries in a per-file archive: the user hears of the read
+// failure once, then of the failed job, and every intact file is there.
+TEST_F(JobsTest, DamagedEntriesAreToldOnceAndTheIntactOnesExtracted) {
+    const std::string many = JoinPath(input, "many");
+    CreateDirectoryChain(many);
+    for (int i = 0; i < 6; ++i) {
+        WriteFile(JoinPath(many, "f" + std::to_string(i) + ".txt"), std::string(2000 + i, 'a' + i));
+    }
+    JobRequest job;
+    job.action = kActionCompress;
+    job.level = 1;
+    job.paths = {many};
+    job.pathCount = 1;
+    job.sourceFolder = input;
+    job.outputName = "many";
+    ASSERT_TRUE(RunCompressionJob(host, job));
+    const std::string archive = JoinPath(input, "many.ZRK");
+    std::string bytes = ReadFile(archive);
+    std::unique_ptr<ArchiveEngine> probe(new ArchiveEngine());
+    probe->SetArchivePath(archive);
+    ASSERT_TRUE(probe->Open());
+    // Cut the block heads of the first and the fourth entry.
+    size_t offset = 16;
+    for (size_t i = 0; i < probe->entries.size(); ++i) {
+        if (i == 0 || i == 3) bytes.replace(offset, 8, "XXXXXXXX");
+        offset += static_cast<size_t>(probe->entries[i].storedSize);
+    }
+    probe.reset();
+    const std::string damaged = JoinPath(root, "damaged.zrk");
+    WriteFile(damaged, bytes);
+    host.messages.clear();
+    host.extractDefaults.outputPathFlag = 1;
+    host.extractDefaults.outputPath = JoinPath(root, "damaged-out");
+    Run(kActionNone, {damaged});
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"アーカイブの読み込みエラー", kTextExtractionFailed}));
+    for (int i : {1, 2, 4, 5}) {
+        EXPECT_EQ(ReadFile(JoinPath(JoinPath(JoinPath(root, "damaged-out"), "many"), "f" + std::to_string(i) + ".txt")),
+                  std::string(2000 + i, 'a' + i));
+    }
+}
+
 TEST_F(JobsTest, SelfExtractingArchiveStartsWithTheStubAndExtractsAgain) {
     host.stub.assign(3000, 0x4D);
     host.stub[0] = 'M';

@@ -157,6 +157,30 @@ TEST_F(ZrkProgram, FailuresNameTheFileAndSetTheStatus) {
     EXPECT_EQ(Zrk("--help").status, 0);
 }
 
+// A damaged entry is named with the way it is damaged; every other entry
+// still comes back, and the run fails.
+TEST_F(ZrkProgram, DamagedEntriesAreNamedAndTheRestComesBack) {
+    Write("t/a.txt", std::string(3000, 'a') + "first");
+    Write("t/b.txt", std::string(3000, 'b') + "second");
+    Write("t/c.txt", std::string(3000, 'c') + "third");
+    ASSERT_EQ(Zrk("a -1 d.zrk t").status, 0);
+    {   // Cut the head of the first entry's block (its data starts at 16).
+        std::fstream file(root / "d.zrk", std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(16);
+        file.write("XXXXXXXX", 8);
+    }
+    for (const char* command : {"t d.zrk", "x d.zrk -o out"}) {
+        ZrkRun damaged = Zrk(command);
+        EXPECT_EQ(damaged.status, 2) << damaged.output;
+        EXPECT_NE(damaged.output.find("'t/a.txt' is damaged: its data cannot be read"), std::string::npos)
+            << damaged.output;
+        EXPECT_NE(damaged.output.find("1 of 3 files damaged"), std::string::npos) << damaged.output;
+        EXPECT_EQ(damaged.output.find("b.txt"), std::string::npos) << damaged.output;
+    }
+    EXPECT_EQ(Read("out/t/b.txt"), std::string(3000, 'b') + "second");
+    EXPECT_EQ(Read("out/t/c.txt"), std::string(3000, 'c') + "third");
+}
+
 static bool Mentions(const ZrkRun& run, const std::string& part) {
     return run.output.find(part) != std::string::npos;
 }
