@@ -3,10 +3,12 @@
 // oversized block heads. A clear error, no crash, nothing outside.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "archive/safe_names.h"
 #include "fixture_writer.h"
+#include "platform/file_stream.h"
 #include "platform/paths.h"
 #include "platform/vml_exception.h"
 #include "crypto/crc32.h"
@@ -305,5 +307,60 @@ TEST_F(Hostile, FolderEntryNeverMovesTheDataOffset) {
         EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
         EXPECT_TRUE(ReadWholeFile(scratch.At("root\\out\\after.txt")) == entries[1].content);
         EXPECT_TRUE(PathExists(scratch.At("root\\out\\folder")));
+    }
+}
+
+// A directory whose length claims the rest of a large file (sparse, so it
+// costs the disk nothing): Open fails without taking that much memory or
+// reading it all, on 32-bit Windows as well as natively. With an entry
+// count that a directory of that length could belong to, the directory is
+// read in pieces, and memory running out is a failed open, not a crash.
+TEST_F(Hostile, DirectoryLengthClaimingALargeSparseFile) {
+    std::vector<FixtureEntry> entries(2);
+    entries[0].name = "a.txt";
+    entries[0].content = MakeContent(2000, 1);
+    entries[1].name = "b.txt";
+    entries[1].content = MakeContent(2000, 2);
+    FixtureOptions compressedBody;
+    compressedBody.compressBody = true;
+    struct Case {
+        const char* label;
+        uint64_t fileSize;
+        uint64_t count;  // 0: as built
+        bool compressed;
+    } cases[] = {
+        {"768 MiB, two entries", 768ull << 20, 0, false},
+        {"768 MiB, two entries, compressed body", 768ull << 20, 0, true},
+        {"3 GiB, two entries", 3ull << 30, 0, false},
+        {"96 MiB, the largest count", 96ull << 20, 0xFFFFFFFFull, true},
+    };
+    for (const Case& c : cases) {
+        const Bytes good = BuildCurrentArchive(entries, c.compressed ? compressedBody : FixtureOptions());
+        Bytes bytes = good;
+        const size_t header = static_cast<size_t>(GetU64(bytes.data() + 8));
+        PutU64(bytes.data() + header + 8, c.fileSize - header);
+        if (c.count != 0) PutU64(bytes.data() + header + 24, c.count);
+        const std::string path = scratch.At("sparse.zrk");
+        ASSERT_TRUE(WriteWholeFile(path, bytes));
+        {
+            FileStream file;
+            ASSERT_TRUE(file.Open(path, ModeReadWrite)) << c.label;
+            ASSERT_TRUE(file.Seek(c.fileSize - 1)) << c.label;
+            const uint8_t last = 0;
+            ASSERT_EQ(file.Write(&last, 1), 1u) << c.label;
+        }
+        ArchiveEngine reader;
+        ASSERT_TRUE(reader.AllocateBuffers());
+        log.Clear();
+        log.fallback = 0;  // go on past a CRC mismatch, as deep as it gets
+        AttachLog(reader, log);
+        reader.SetArchivePath(path);
+        try {
+            EXPECT_FALSE(reader.Open()) << c.label;
+        } catch (const VmlException& e) {
+            EXPECT_EQ(e.Code(), static_cast<uint32_t>(kVmlReadFailure)) << c.label;
+        }
+        reader.Close();
+        std::remove(MakeFullPath(path).c_str());
     }
 }
