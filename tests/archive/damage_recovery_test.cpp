@@ -13,6 +13,7 @@
 #include <set>
 
 #include "archive/archive_format.h"
+#include "archive/engine_setup.h"
 #include "archive_test_support.h"
 #include "codec/block_head.h"
 #include "crypto/format_constants.h"
@@ -80,7 +81,7 @@ protected:
 
         ArchiveEngine writer;
         ASSERT_TRUE(writer.AllocateBuffers());
-        SetLevel(writer, GetParam().level);
+        SetEngineLevel(writer, GetParam().level);
         if (GetParam().key) {
             writer.encryptFiles = writer.encryptHeader = 1;
             writer.key = kKey;
