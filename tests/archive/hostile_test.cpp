@@ -72,6 +72,15 @@ protected:
         }
         return result;
     }
+    // a.txt and b.txt, 2000 bytes each.
+    static std::vector<FixtureEntry> TwoSmallFiles() {
+        std::vector<FixtureEntry> entries(2);
+        entries[0].name = "a.txt";
+        entries[0].content = MakeContent(2000, 1);
+        entries[1].name = "b.txt";
+        entries[1].content = MakeContent(2000, 2);
+        return entries;
+    }
     ScratchFolder scratch;
     EventLog log;
 };
@@ -130,11 +139,7 @@ TEST_F(Hostile, LinksInsideTheOutputFolderAreNotFollowed) {
 #endif
 
 TEST_F(Hostile, AbsurdCountsSizesAndOffsets) {
-    std::vector<FixtureEntry> entries(2);
-    entries[0].name = "a.txt";
-    entries[0].content = MakeContent(2000, 1);
-    entries[1].name = "b.txt";
-    entries[1].content = MakeContent(2000, 2);
+    const std::vector<FixtureEntry> entries = TwoSmallFiles();
     const Bytes good = BuildCurrentArchive(entries, FixtureOptions());
 
     {   // An entry count far beyond the directory.
@@ -316,11 +321,7 @@ TEST_F(Hostile, FolderEntryNeverMovesTheDataOffset) {
 // count that a directory of that length could belong to, the directory is
 // read in pieces, and memory running out is a failed open, not a crash.
 TEST_F(Hostile, DirectoryLengthClaimingALargeSparseFile) {
-    std::vector<FixtureEntry> entries(2);
-    entries[0].name = "a.txt";
-    entries[0].content = MakeContent(2000, 1);
-    entries[1].name = "b.txt";
-    entries[1].content = MakeContent(2000, 2);
+    const std::vector<FixtureEntry> entries = TwoSmallFiles();
     FixtureOptions compressedBody;
     compressedBody.compressBody = true;
     struct Case {
