@@ -10,13 +10,7 @@ run=$2
 work=$(mktemp -d /tmp/zrk-exe-damage.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-# The Windows name of a Unix path, through Wine's drive Z:.
-win() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
-zrk() { "$run" "$zrk" "$@"; }
+. "$(dirname "$0")/wine_shell_helpers.sh"
 # The little-endian u32 at a byte offset of a file.
 u32() { od -An -tu4 -j "$2" -N 4 "$1" | tr -d ' '; }
 # Writes a little-endian u64 at a byte offset of a file.

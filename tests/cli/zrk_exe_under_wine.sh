@@ -11,13 +11,7 @@ work=$(mktemp -d /tmp/zrk-exe-test.XXXXXX)
 unique=zrk-root-$$
 trap 'rm -rf "$work" "$drive_c/$unique.txt" "$drive_c/$unique-dest"' EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-# The Windows name of a Unix path, through Wine's drive Z:.
-win() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
-zrk() { "$run" "$zrk" "$@"; }
+. "$(dirname "$0")/wine_shell_helpers.sh"
 
 mkdir -p "$work/src/link" "$work/elsewhere" "$work/out"
 printf planted >"$work/src/link/planted.txt"
