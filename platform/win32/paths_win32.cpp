@@ -15,10 +15,19 @@ std::string GetModuleDirectory() {
 
 // The attribute lookup takes what the find-first call does not: a drive's
 // root (C:\), a drive alone (C:) and paths ending in a separator. The find
-// call stays for wildcard patterns, which exist when anything matches.
+// call stays for wildcard patterns, which exist when anything matches, and
+// for names the lookup could not answer for (a file held open without
+// sharing). A plain name the lookup did not find is not there: asking the
+// find call as well would only search its folder again, which under Wine
+// reads the whole folder, so that extracting thousands of files into one
+// folder took time growing with the square of their number.
 bool PathExists(const std::string& path) {
     const std::string full = MakeFullPath(path);
     if (GetFileAttributesA(full.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD error = GetLastError();
+    // '*' and '?' are never the second byte of a double-byte character.
+    const bool wildcard = full.find_first_of("*?") != std::string::npos;
+    if (!wildcard && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) return false;
     DirectoryListing listing;
     FileEntry found;
     return listing.OpenMatches(full, &found);

@@ -433,6 +433,7 @@ TEST_F(PathLookupTest, PathExists) {
     EXPECT_TRUE(PathExists("file.txt"));  // relative: below the base directory
     EXPECT_FALSE(PathExists(scratch.At("missing")));
     EXPECT_FALSE(PathExists("missing"));
+    EXPECT_FALSE(PathExists(scratch.At("missing") + kPathSeparator + "file.txt"));
     // A path ending in a separator names its folder.
     EXPECT_TRUE(PathExists(scratch.At("folder") + kPathSeparator));
     EXPECT_FALSE(PathExists(scratch.At("missing") + kPathSeparator));
