@@ -7,7 +7,7 @@
 # source tree, never written to) and keeping what it finds in a scratch
 # corpus in the build tree. A crash fails the test and leaves the input
 # beside the scratch corpus.
-set(ZRK_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under CTest")
+set(ZRK_FUZZ_SECONDS 60 CACHE STRING "Seconds each fuzz target runs under CTest")
 add_custom_target(zrk_fuzz_targets)
 
 function(zrk_add_fuzz_target name)

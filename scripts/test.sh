@@ -105,10 +105,8 @@ if configure_and_build windows; then
     # A server or display left from an earlier run would be reused: end it.
     cmake/wine-run.sh --stop "$windows_dir" 2>/dev/null || true
     run_ctest windows "$windows_dir" -j "$jobs" -LE gui
-    # Window tests act through Wine's own dialogs, whose timing (a folder
-    # picker that has not yet selected its first folder, say) varies with the
-    # machine's load: a failed window test gets two more tries.
-    run_ctest windows-gui "$windows_dir" -j 2 -L gui --repeat until-pass:3
+    # Window tests, two at a time: each runs its own display and Wine prefix.
+    run_ctest windows-gui "$windows_dir" -j 2 -L gui
 fi
 cmake/wine-run.sh --stop "$windows_dir" 2>/dev/null || true
 

@@ -46,7 +46,7 @@ class DialogTestCase(unittest.TestCase):
         args = [str(template)] + ["%s=%s" % (k, v) for k, v in fields.items()]
         program = self.session.start(self.host, args, name="%s-%d" % (self.id().split(".")[-1], template))
         try:
-            hwnd = self.session.find_window("#32770", TITLES[template], timeout=30)
+            hwnd = self.session.find_window("#32770", TITLES[template], timeout=60)
         except harness.HarnessError:
             program.kill()
             raise
@@ -55,30 +55,30 @@ class DialogTestCase(unittest.TestCase):
     def finish(self, program, hwnd, button):
         """Presses OK or Cancel; returns the printed record."""
         self.session.click(hwnd, button)
-        self.assertEqual(program.wait(timeout=30), 0)
+        self.assertEqual(program.wait(timeout=60), 0)
         return program.fields()
 
     def expect_notice(self, text):
         """A message box "おしらせ" with exactly this text; closes it."""
-        box, shown = self.session.message_box("おしらせ", timeout=15)
+        box, shown = self.session.message_box("おしらせ", timeout=60)
         self.assertEqual(shown, text)
         self.session.click(box, IDOK)
         self.session.wait_gone(box)
 
     def wait_text(self, hwnd, control_id, expected):
         s = self.session
-        ok = s.wait_until(lambda: s.read_text(hwnd, control_id) == expected, timeout=10)
+        ok = s.wait_until(lambda: s.read_text(hwnd, control_id) == expected, timeout=60)
         self.assertTrue(ok, "control %d shows %r, expected %r"
                         % (control_id, s.read_text(hwnd, control_id), expected))
 
     def wait_checked(self, hwnd, control_id, state=True):
         s = self.session
-        ok = s.wait_until(lambda: s.is_checked(hwnd, control_id) == state, timeout=10)
+        ok = s.wait_until(lambda: s.is_checked(hwnd, control_id) == state, timeout=60)
         self.assertTrue(ok, "control %d checked should be %s" % (control_id, state))
 
     def wait_enabled(self, hwnd, control_id, state=True):
         s = self.session
-        ok = s.wait_until(lambda: s.is_enabled(hwnd, control_id) == state, timeout=10)
+        ok = s.wait_until(lambda: s.is_enabled(hwnd, control_id) == state, timeout=60)
         self.assertTrue(ok, "control %d enabled should be %s" % (control_id, state))
 
     def make_folder(self, name):

@@ -17,9 +17,9 @@ API (all window handles are ints, control ids ints, texts str):
 
     with WineSession("name") as s:         # or s = WineSession(...); s.close()
         p = s.start(exe, args)             # -> Program; p.wait(), p.output()
-        h = s.find_window(cls=None, title=None, timeout=15)   # top-level
+        h = s.find_window(cls=None, title=None, timeout=60)   # top-level
         s.windows()                        # [(hwnd, cls, title, owner, enabled)]
-        s.wait_gone(h, timeout=15)
+        s.wait_gone(h, timeout=60)
         s.read_text(h, id=-1)              # window title (-1) or control text
         s.set_text(h, id, text)
         s.click(h, id)                     # posted BM_CLICK (buttons, radios,
@@ -30,7 +30,10 @@ API (all window handles are ints, control ids ints, texts str):
         s.menu(h, command_id)              # posts WM_COMMAND, as a menu pick
         s.post(h, msg, wparam, lparam), s.close_window(h)
         s.children(h)                      # [(id, cls, text)]
-        s.message_box(title="おしらせ", timeout=15) -> (hwnd, text)
+        s.message_box(title="おしらせ", timeout=60) -> (hwnd, text)
+        s.close_when_idle(program, hwnd, question)  # -> exit code
+        s.browse_to(picker, windows_path)  # a folder picker selects that folder
+        s.selected_folder(picker)          # the name it shows selected
         s.screenshot("name", hwnd=None)    # PNG of the screen in the output
                                            # folder (after hwnd has painted)
         s.screenshot_window(h, "name")     # PNG of just that window
@@ -56,7 +59,7 @@ import subprocess
 import tempfile
 import time
 
-DEFAULT_TIMEOUT = 15.0
+DEFAULT_TIMEOUT = 60.0  # a bound for things to happen, generous for a loaded machine
 SCREEN = "1024x768x24"
 
 # Files under the prefix's windows folder that Wine never writes after boot:
@@ -337,25 +340,54 @@ class WineSession:
         self._programs.append(program)
         return program
 
-    def picker_selects(self, picker, expected, timeout=15):
-        """Waits until a folder picker has selected the folder named expected
-        (its last component). Wine's picker selects its initial folder at once
-        or, now and then, never: False then, and the caller cancels and opens
-        it again. Without the selection tool (ZRK_PICKER_SELECTION) it waits
-        a second and reports True."""
-        tool = os.environ.get("ZRK_PICKER_SELECTION")
-        if not tool:
-            time.sleep(1)
-            return True
+    def browse_to(self, picker, windows_path, timeout=60):
+        """Moves a folder picker to a folder and waits until its tree shows
+        that folder selected; the picker's OK then takes it. Wine's picker
+        does not always show the folder its program asked for at start-up,
+        so a test never relies on the initial selection. A request the
+        picker has not acted on (it was still filling its tree) is made
+        again until the selection shows."""
+        name = windows_path.rstrip("\\").split("\\")[-1]
         deadline = time.time() + timeout
+        selected = None
         while True:
-            probe = self.start(tool, [str(picker)])
-            probe.wait(30)
-            if probe.output(encoding="utf-8").strip() == expected:
-                return True
+            self._request(["browse", picker, windows_path], timeout=40)
+            settle = time.time() + 3
+            while time.time() < settle:
+                selected = self.selected_folder(picker)
+                if selected == name:
+                    return
+                time.sleep(0.2)
             if time.time() > deadline:
-                return False
-            time.sleep(0.3)
+                raise HarnessError("the folder picker did not select %s (shows %r)"
+                                   % (windows_path, selected))
+
+    def selected_folder(self, picker):
+        """The name of the folder a folder picker shows selected ("" when none)."""
+        return self._request(["selected", picker])[0]
+
+    def close_when_idle(self, program, window, busy_question, timeout=120):
+        """Closes a program's main window once the program has wound up its
+        work and returns its exit code. While it is busy, closing asks
+        busy_question; that is declined and the close made again a moment
+        later. Any other message box fails."""
+        deadline = time.time() + timeout
+        owned = lambda: [h for h, cls, _, owner, _ in self.windows()
+                         if cls == "#32770" and owner == window]
+        while True:
+            self.close_window(window)
+            self.wait_until(lambda: not program.running() or owned(), timeout=30)
+            if not program.running():
+                return program.wait()
+            for box in owned():
+                text = self._request(["message", box])[0]
+                if text != busy_question:
+                    raise HarnessError("closing met the message %r" % text)
+                self.click(box, 7)  # No
+                self.wait_gone(box, timeout=30)
+            if time.time() > deadline:
+                raise HarnessError("the program did not end; windows: %r" % (self.windows(),))
+            time.sleep(0.5)
 
     def wine(self, args, timeout=120):
         """Runs a Wine tool (reg, winepath, ...) to its end; returns its output."""

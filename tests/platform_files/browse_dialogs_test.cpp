@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -40,22 +42,51 @@ HWND WaitForDialog(DWORD threadId) {
     return nullptr;
 }
 
+BOOL CALLBACK NoteTree(HWND window, LPARAM data) {
+    char className[32] = {};
+    GetClassNameA(window, className, sizeof(className));
+    if (lstrcmpiA(className, "SysTreeView32") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(data) = window;
+    return FALSE;
+}
+
+// The name of the folder a folder picker shows selected; empty while none is.
+std::string SelectedFolderName(HWND picker) {
+    HWND tree = nullptr;
+    EnumChildWindows(picker, NoteTree, reinterpret_cast<LPARAM>(&tree));
+    if (tree == nullptr) return std::string();
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (item == nullptr) return std::string();
+    char text[MAX_PATH] = {};
+    TVITEMA request = {};
+    request.mask = TVIF_TEXT;
+    request.hItem = item;
+    request.pszText = text;
+    request.cchTextMax = sizeof(text);
+    if (!SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&request))) return std::string();
+    return text;
+}
+
 std::wstring WindowTitle(HWND window) {
     wchar_t title[256] = {};
     GetWindowTextW(window, title, 256);
     return title;
 }
 
-// Runs on a helper thread: finds the dialog, notes its title, optionally puts
-// a file name into it, and presses the button.
+// Runs on a helper thread: finds the dialog, notes its title, waits until a
+// folder picker shows the folder expected selected or puts a file name into
+// a file dialog, and presses the button, as a user would.
 class DialogDriver {
 public:
-    DialogDriver(int button, const std::string& fileName = std::string())
-        : testThread_(GetCurrentThreadId()), button_(button), fileName_(fileName),
-          thread_([this] { Drive(); }) {}
-    ~DialogDriver() {
-        if (thread_.joinable()) thread_.join();
-    }
+    struct Actions {
+        int button;
+        std::string fileName;      // typed into the file name field
+        std::string selectedName;  // awaited as the picker's selection
+    };
+
+    explicit DialogDriver(const Actions& actions)
+        : testThread_(GetCurrentThreadId()), actions_(actions), thread_([this] { Drive(); }) {}
+    ~DialogDriver() { Join(); }
     bool Found() {
         Join();
         return found_;
@@ -63,6 +94,10 @@ public:
     std::wstring Title() {
         Join();
         return title_;
+    }
+    std::string Selected() {
+        Join();
+        return selected_;
     }
 
 private:
@@ -73,22 +108,30 @@ private:
         HWND dialog = WaitForDialog(testThread_);
         if (dialog == nullptr) return;
         found_ = true;
-        Sleep(1000);  // let the dialog finish its start-up (selection, title)
         title_ = WindowTitle(dialog);
-        if (!fileName_.empty()) {
+        if (!actions_.selectedName.empty()) {
+            // The picker selects its start folder while it opens; up to 20 s
+            // under load until the tree shows it.
+            for (int i = 0; i < 400; ++i) {
+                selected_ = SelectedFolderName(dialog);
+                if (lstrcmpiA(selected_.c_str(), actions_.selectedName.c_str()) == 0) break;
+                Sleep(50);
+            }
+        }
+        if (!actions_.fileName.empty()) {
             // The file name field: edt1 in the classic template, cmb13 in the
             // Explorer-style one.
-            SetDlgItemTextA(dialog, 0x480, fileName_.c_str());
-            SetDlgItemTextA(dialog, 0x47C, fileName_.c_str());
+            SetDlgItemTextA(dialog, 0x480, actions_.fileName.c_str());
+            SetDlgItemTextA(dialog, 0x47C, actions_.fileName.c_str());
         }
-        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), 0);
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(actions_.button, BN_CLICKED), 0);
     }
 
     DWORD testThread_;
-    int button_;
-    std::string fileName_;
+    Actions actions_;
     bool found_ = false;
     std::wstring title_;
+    std::string selected_;
     std::thread thread_;
 };
 
@@ -111,16 +154,18 @@ TEST_F(BrowseForFolderTest, OkReturnsTheInitialFolderAndTheCaptionIsShown) {
     char windows[MAX_PATH] = {};
     GetWindowsDirectoryA(windows, sizeof(windows));
     const std::wstring kCaption = L"\x30D5\x30A9\x30EB\x30C0\x306E\x9078\x629E";  // フォルダの選択
-    DialogDriver driver(IDOK);
+    const char* name = std::strrchr(windows, '\\') + 1;
+    DialogDriver driver({IDOK, "", name});
     std::string chosen = BrowseForFolder(nullptr, kCaption, L"", windows);
     ASSERT_TRUE(driver.Found());
     EXPECT_EQ(driver.Title(), kCaption);
+    EXPECT_STRCASEEQ(driver.Selected().c_str(), name);
     EXPECT_EQ(chosen, windows);
 }
 
 TEST_F(BrowseForFolderTest, CancelReturnsEmpty) {
     ScratchFolder scratch;
-    DialogDriver driver(IDCANCEL);
+    DialogDriver driver({IDCANCEL, "", ""});
     std::string chosen = BrowseForFolder(nullptr, L"", L"prompt", scratch.Path());
     ASSERT_TRUE(driver.Found());
     EXPECT_EQ(chosen, "");
@@ -129,7 +174,7 @@ TEST_F(BrowseForFolderTest, CancelReturnsEmpty) {
 TEST_F(ChooseFileTest, OkReturnsTheFullPathOfTheChosenFile) {
     ScratchFolder scratch;
     ASSERT_TRUE(WriteWholeFile(scratch.At("pick.zrk"), "x"));
-    DialogDriver driver(IDOK, "pick.zrk");
+    DialogDriver driver({IDOK, "pick.zrk", ""});
     std::string chosen = ChooseFile(nullptr, {{L"ZRK\x30D5\x30A1\x30A4\x30EB(*.ZRK)", "*.zrk"}}, scratch.Path());
     ASSERT_TRUE(driver.Found());
     EXPECT_EQ(chosen, scratch.At("pick.zrk"));
@@ -137,7 +182,7 @@ TEST_F(ChooseFileTest, OkReturnsTheFullPathOfTheChosenFile) {
 
 TEST_F(ChooseFileTest, CancelReturnsEmpty) {
     ScratchFolder scratch;
-    DialogDriver driver(IDCANCEL);
+    DialogDriver driver({IDCANCEL, "", ""});
     std::string chosen = ChooseFile(nullptr, {{L"all", "*.*"}, {L"text", "*.txt"}}, scratch.Path());
     ASSERT_TRUE(driver.Found());
     EXPECT_EQ(chosen, "");

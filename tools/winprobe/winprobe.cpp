@@ -37,10 +37,16 @@
 //   rect HWND ID                  left, top, right, bottom on the screen
 //   settle HWND                   waits until the window's thread has drawn
 //                                 everything (before a screenshot)
+//   selected HWND                 the text of the selected item of the folder
+//                                 tree in a folder picker ("" when none)
+//   browse HWND PATH              asks a folder picker to select the folder
+//                                 PATH (BFFM_SETSELECTIONW), as the program
+//                                 that opened it may do
 //   quit                          ends serve mode
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -204,6 +210,98 @@ BOOL CALLBACK MessageTextCallback(HWND window, LPARAM parameter) {
     return TRUE;
 }
 
+// Memory in another process, for messages whose argument points at a
+// structure or text (common controls do not carry them across processes).
+// VirtualAllocEx and VirtualFreeEx are looked up at run time: Windows 95 has
+// neither, and this tool imports only what it has.
+class RemoteBuffer {
+public:
+    RemoteBuffer(HWND window, SIZE_T size) {
+        HMODULE kernel = GetModuleHandleA("kernel32.dll");
+        allocate_ = reinterpret_cast<Allocate>(reinterpret_cast<void*>(GetProcAddress(kernel, "VirtualAllocEx")));
+        release_ = reinterpret_cast<Release>(reinterpret_cast<void*>(GetProcAddress(kernel, "VirtualFreeEx")));
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window, &processId);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+        if (allocate_ && release_ && process_) {
+            address_ = static_cast<char*>(allocate_(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+        }
+    }
+    ~RemoteBuffer() {
+        if (address_) release_(process_, address_, 0, MEM_RELEASE);
+        if (process_) CloseHandle(process_);
+    }
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+
+    char* Address() const { return address_; }
+    bool Write(SIZE_T offset, const void* data, SIZE_T size) const {
+        return address_ && WriteProcessMemory(process_, address_ + offset, data, size, nullptr);
+    }
+    bool Read(SIZE_T offset, void* data, SIZE_T size) const {
+        return address_ && ReadProcessMemory(process_, address_ + offset, data, size, nullptr);
+    }
+
+private:
+    typedef LPVOID(WINAPI* Allocate)(HANDLE, LPVOID, SIZE_T, DWORD, DWORD);
+    typedef BOOL(WINAPI* Release)(HANDLE, LPVOID, SIZE_T, DWORD);
+    Allocate allocate_ = nullptr;
+    Release release_ = nullptr;
+    HANDLE process_ = nullptr;
+    char* address_ = nullptr;
+};
+
+BOOL CALLBACK FolderTreeCallback(HWND window, LPARAM parameter) {
+    if (_wcsicmp(ClassOf(window).c_str(), L"SysTreeView32") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(parameter) = window;
+    return FALSE;
+}
+
+HWND FolderTree(HWND picker) {
+    HWND tree = nullptr;
+    EnumChildWindows(picker, FolderTreeCallback, reinterpret_cast<LPARAM>(&tree));
+    return tree;
+}
+
+// The text of the tree's selected item, read through a buffer in the
+// picker's own process.
+Reply SelectedFolder(HWND picker) {
+    HWND tree = FolderTree(picker);
+    if (tree == nullptr) return Fail("no folder tree");
+    DWORD_PTR item = 0;
+    SendMessageTimeoutW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0, SMTO_ABORTIFHUNG, 5000, &item);
+    if (item == 0) return Ok({""});
+    const SIZE_T capacity = 260;
+    RemoteBuffer remote(tree, sizeof(TVITEMW) + (capacity + 1) * sizeof(wchar_t));
+    TVITEMW request;
+    ZeroMemory(&request, sizeof(request));
+    request.mask = TVIF_TEXT;
+    request.hItem = reinterpret_cast<HTREEITEM>(item);
+    request.pszText = reinterpret_cast<LPWSTR>(remote.Address() + sizeof(TVITEMW));
+    request.cchTextMax = capacity;
+    wchar_t text[capacity + 1] = {0};
+    DWORD_PTR result = 0;
+    if (!remote.Write(0, &request, sizeof(request)) ||
+        !SendMessageTimeoutW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote.Address()), SMTO_ABORTIFHUNG,
+                             5000, &result) ||
+        !result || !remote.Read(sizeof(TVITEMW), text, capacity * sizeof(wchar_t))) {
+        return Fail("the selected item cannot be read");
+    }
+    return Ok({Utf8(text)});
+}
+
+Reply BrowseTo(HWND picker, const std::wstring& path) {
+    const SIZE_T size = (path.size() + 1) * sizeof(wchar_t);
+    RemoteBuffer remote(picker, size);
+    DWORD_PTR result = 0;
+    if (!remote.Write(0, path.c_str(), size)) return Fail("no memory in the picker's process");
+    if (!SendMessageTimeoutW(picker, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(remote.Address()),
+                             SMTO_ABORTIFHUNG, 10000, &result)) {
+        return Fail("the picker did not answer");
+    }
+    return Ok();
+}
+
 // The window itself for id -1, else its control.
 HWND Target(const Fields& request, size_t at) {
     HWND window = ParseWindow(request[at]);
@@ -248,7 +346,8 @@ const CommandShape kShapes[] = {
     {"find", 4},    {"windows", 1}, {"gone", 3},     {"text", 3},     {"settext", 4},
     {"click", 3},   {"check", 3},   {"setcheck", 4}, {"enabled", 3},  {"exists", 3},
     {"pos", 3},     {"setpos", 4},  {"command", 3},  {"post", 5},     {"close", 2},
-    {"children", 2}, {"message", 2}, {"rect", 3},    {"settle", 2},
+    {"children", 2}, {"message", 2}, {"rect", 3},    {"settle", 2},   {"selected", 2},
+    {"browse", 3},
 };
 
 Reply Run(const Fields& request) {
@@ -299,6 +398,8 @@ Reply Run(const Fields& request) {
         Sleep(300);
         return Ok();
     }
+    if (name == "selected") return SelectedFolder(ParseWindow(request[1]));
+    if (name == "browse") return BrowseTo(ParseWindow(request[1]), Wide(request[2]));
     if (name == "command") {
         PostMessageW(ParseWindow(request[1]), WM_COMMAND, static_cast<WPARAM>(std::atoi(request[2].c_str())), 0);
         return Ok();

@@ -9,7 +9,6 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 import harness
@@ -20,6 +19,7 @@ IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
 WM_CLOSE, WM_COMMAND, WM_SYSCOMMAND, SC_MINIMIZE, WM_LBUTTONUP, WM_RBUTTONUP = (
     0x0010, 0x0111, 0x0112, 0xF020, 0x0202, 0x0205)
 
+FORCE_QUIT = "強制終了しますか？"
 COMPRESS_DONE = re.compile(r"^圧縮処理が終了しました。\(処理時間 \d+\.\d{3}秒\)\n?$")
 EXTRACT_DONE = re.compile(r"^展開処理が終了しました。\(処理時間 \d+\.\d{3}秒\)\n?$")
 
@@ -74,6 +74,15 @@ class AppTestCase(unittest.TestCase):
         with open(os.path.join(self.src, "second.txt"), "wb") as f:
             f.write(b"another file " * 500)
 
+    def make_big_input(self):
+        """A folder of 144 MiB that does not compress: a job on it lasts."""
+        big = os.path.join(self.work, "big")
+        os.makedirs(big)
+        for i in range(6):
+            with open(os.path.join(big, "part%d.bin" % i), "wb") as f:
+                f.write(os.urandom(24 * 1024 * 1024))
+        return big
+
     def win(self, *parts):
         return self.s.windows_path(os.path.join(*parts))
 
@@ -103,15 +112,13 @@ class AppTestCase(unittest.TestCase):
 
     def close_program(self, program, window):
         # A job counts as running until the job thread's next cycle starts,
-        # a few milliseconds after its last message; a user is never that
-        # quick, and closing earlier rightly asks whether to force the exit.
-        time.sleep(0.5)
-        self.s.close_window(window)
+        # a few milliseconds after its last message; closing earlier rightly
+        # asks whether to force the exit, which is declined.
         try:
-            code = program.wait(timeout=60)
-        except subprocess.TimeoutExpired:
+            code = self.s.close_when_idle(program, window, FORCE_QUIT)
+        except harness.HarnessError:
             self.s.screenshot("close-timeout")
-            self.fail("the program did not end; windows: %r" % (self.s.windows(),))
+            raise
         self.assertEqual(code, 0)
 
     # Checks ---------------------------------------------------------------

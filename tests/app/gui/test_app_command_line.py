@@ -2,7 +2,6 @@
 and second instances handing their command lines over."""
 
 import os
-import time
 import unittest
 
 from app_session import (AppTestCase, COMPRESS_DONE, EXTRACT_DONE, IDOK, QUIET)
@@ -53,11 +52,11 @@ class CommandLineJobs(AppTestCase):
         self.assertEqual(second.wait(timeout=60), 0)
         self.expect_message(COMPRESS_DONE)
         self.assertTrue(os.path.exists(os.path.join(self.src, "single.ZRK")))
-        # Without paths nothing is queued: closing asks nothing.
+        # Without paths nothing is queued: the hand-over is sent before the
+        # third instance ends, and a job made of it would show a message,
+        # which fails the close.
         third = self.s.start(self.exe, [])
         self.assertEqual(third.wait(timeout=60), 0)
-        time.sleep(1)
-        self.assertEqual([h for h, *_ in self.s.windows() if h != window and _[0] == "#32770"], [])
         self.close_program(program, window)
 
     def test_auto_close_after_command_line_job(self):

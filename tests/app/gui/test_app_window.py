@@ -5,7 +5,6 @@ the progress bar's pixels while a long job runs and while idle."""
 import os
 import shutil
 import subprocess
-import time
 import unittest
 
 from app_session import (AppTestCase, COMPRESS_DONE, EXTRACT_DONE, IDCANCEL, IDNO, IDOK, IDYES,
@@ -41,17 +40,20 @@ class MainWindowCase(AppTestCase):
     def choose_file(self, window, command, path):
         self.s.menu(window, command)
         dialog = self.picker()
-        time.sleep(1)  # the dialog finishes its start-up
-        for field in FILE_NAME_FIELDS:
-            if self.s.has_control(dialog, field):
-                self.s.set_text(dialog, field, self.win(path))
+        fields = [f for f in FILE_NAME_FIELDS if self.s.has_control(dialog, f)]
+        self.assertTrue(fields, self.s.children(dialog))
+        typed = self.win(path)
+
+        def typed_in():
+            for field in fields:
+                self.s.set_text(dialog, field, typed)
+            return all(self.s.read_text(dialog, field) == typed for field in fields)
+        self.assertTrue(self.s.wait_until(typed_in, timeout=30))
         self.press(dialog, IDOK)
 
     def cancel_picker(self, window, command):
         self.s.menu(window, command)
-        dialog = self.picker()
-        time.sleep(1)
-        self.press(dialog, IDCANCEL)
+        self.press(self.picker(), IDCANCEL)
 
     def assert_idle_close(self, program, window):
         # Nothing queued: closing exits without a question.
@@ -82,13 +84,10 @@ class MenuCommands(MainWindowCase):
     def test_compress_folder_cancelled_and_chosen(self):
         program, window = self.start()
         self.cancel_picker(window, 40003)
-        for attempt in range(3):
-            self.s.menu(window, 40003)
-            dialog = self.picker()
-            if self.s.picker_selects(dialog, "prog"):
-                break
-            self.press(dialog, IDCANCEL)
-        self.press(dialog, IDOK)  # the initial folder: the program's own
+        self.s.menu(window, 40003)
+        dialog = self.picker()
+        self.s.browse_to(dialog, self.win(self.prog))
+        self.press(dialog, IDOK)
         self.expect_message(COMPRESS_DONE)
         out = os.path.join(self.work, "check")
         self.unpack(os.path.join(self.work, "prog.ZRK"), out)
@@ -168,13 +167,12 @@ class MenuCommands(MainWindowCase):
         self.assertEqual(second.wait(timeout=60), 0)
         archive = os.path.join(self.src, "single.ZRK")
         self.assertTrue(self.s.wait_until(lambda: os.path.exists(archive), timeout=60))
-        time.sleep(2)
-        boxes = [w for w in self.s.windows() if w[1] == "#32770"]
-        self.assertEqual(boxes, [])  # the job ended silently
+        # The job ends silently: a completion message would keep it busy and
+        # fail the close.
+        self.assert_idle_close(program, window)
         out = os.path.join(self.work, "check")
         self.unpack(archive, out)
         self.assertEqual(tree(out)["single.txt"], tree(self.src)["single.txt"])
-        self.assert_idle_close(program, window)
 
 
 class WindowBehaviour(MainWindowCase):
@@ -200,28 +198,23 @@ class WindowBehaviour(MainWindowCase):
         self.s.post(window, WM_SYSCOMMAND, SC_MINIMIZE, 0)
         self.assertTrue(self.s.wait_until(lambda: not visible()))
         self.s.post(window, WM_COMMAND, 40016, WM_RBUTTONUP)  # ignored
-        time.sleep(1)
+        # The version box shows once the window has handled the posted click.
+        self.s.menu(window, 40002)
+        self.expect_message(title="ZRKのバージョン情報")
         self.assertFalse(visible())
         self.s.post(window, WM_COMMAND, 40016, WM_LBUTTONUP)
         self.assertTrue(self.s.wait_until(visible))
         self.assert_idle_close(program, window)
-
-    def make_big_input(self):
-        big = os.path.join(self.work, "big")
-        os.makedirs(big)
-        for i in range(6):
-            with open(os.path.join(big, "part%d.bin" % i), "wb") as f:
-                f.write(os.urandom(24 * 1024 * 1024))
-        return big
 
     def test_animated_bar_stripes(self):
         self.write_settings({"Animation": 1})
         big = self.make_big_input()
         program, window = self.start(cpus="0")  # one processor: the job lasts
         x, y = self.bar_origin(window)
-        time.sleep(1)
-        idle = self.s.screenshot("animated-idle")
-        self.assertEqual(self.row(idle, x, y + 16), [(0, 0, 0)] * 320)  # empty bar: black
+        # Empty bar: black, once the animation has drawn its first frame.
+        self.assertTrue(self.s.wait_until(
+            lambda: self.row(self.s.screenshot("animated-idle"), x, y + 16) == [(0, 0, 0)] * 320,
+            timeout=60, interval=0.5))
         self.s.start(self.exe, [self.win(big)])
         self.assertTrue(self.s.wait_until(
             lambda: self.pixel(self.s.screenshot("animated-job"), x + 20, y + 8) != (0, 0, 0),
@@ -244,9 +237,10 @@ class WindowBehaviour(MainWindowCase):
         big = self.make_big_input()
         program, window = self.start(cpus="0")  # one processor: the job lasts
         x, y = self.bar_origin(window)
-        idle = self.s.screenshot("idle")
-        for column in (0, 100, 319):
-            self.assertEqual(self.pixel(idle, x + column, y + 16), (255, 255, 255))
+        # Idle: an empty white bar, once the animation has drawn its first frame.
+        self.assertTrue(self.s.wait_until(
+            lambda: self.row(self.s.screenshot("idle"), x, y + 16) == [(255, 255, 255)] * 320,
+            timeout=60, interval=0.5))
         self.s.start(self.exe, [self.win(big)])
         # Wait until the bar has filled a little, then look at it.
         def filling():
