@@ -10,6 +10,8 @@
 
 static const DWORD kTemporaryPathCapacity = 8192;
 static const DWORD kProcessPollMilliseconds = 100;
+static const int kDeleteAttempts = 50;
+static const DWORD kDeletePauseMilliseconds = 100;
 #ifndef FILE_ATTRIBUTE_REPARSE_POINT
 #define FILE_ATTRIBUTE_REPARSE_POINT 0x400
 #endif
@@ -60,7 +62,7 @@ static bool IsDotEntry(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-void DeleteFolderTree(const std::string& folder) {
+static void DeleteFolderTreeOnce(const std::string& folder) {
     WIN32_FIND_DATAA item;
     const std::string pattern = JoinPath(folder, "*");
     HANDLE search = FindFirstFileA(pattern.c_str(), &item);
@@ -71,7 +73,7 @@ void DeleteFolderTree(const std::string& folder) {
             const bool isFolder = (item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
             const bool isLink = (item.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
             if (isFolder && !isLink) {
-                DeleteFolderTree(path);
+                DeleteFolderTreeOnce(path);
             } else if (isFolder) {
                 // A junction: remove the link itself, not what it points at.
                 SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -85,4 +87,12 @@ void DeleteFolderTree(const std::string& folder) {
     }
     SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
     RemoveDirectoryA(folder.c_str());
+}
+
+void DeleteFolderTree(const std::string& folder) {
+    for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
+        DeleteFolderTreeOnce(folder);
+        if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+        Sleep(kDeletePauseMilliseconds);
+    }
 }

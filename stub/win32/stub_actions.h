@@ -18,5 +18,8 @@ void OpenWithShell(const std::string& path);
 // started is not reported.
 void RunCommandAndWait(const std::string& commandLine, const std::string& folder, StubWindow& window);
 // Deletes `folder` with everything in it, read-only items included. Linked
-// folders (reparse points) inside it are unlinked, never entered.
+// folders (reparse points) inside it are unlinked, never entered. What is
+// still in use is tried again for a few seconds: a program the command
+// started (a console command's console host, say) may hold a file or its
+// working folder there for a moment after the command has ended.
 void DeleteFolderTree(const std::string& folder);

@@ -38,6 +38,14 @@ def keep_user_folders_in_prefix(session):
                 os.makedirs(path)
 
 
+def left_in(folder):
+    """What is left below a folder that should be gone (None when it is)."""
+    if not os.path.exists(folder):
+        return None
+    return sorted(os.path.relpath(os.path.join(root, name), folder)
+                  for root, dirs, files in os.walk(folder) for name in dirs + files)
+
+
 class StubWindows(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -166,7 +174,7 @@ class StubWindows(unittest.TestCase):
         self.assertIn("ZRK", os.path.basename(folder.upper()))
         with open(copied, newline="") as f:
             self.assertEqual(f.read(), README)
-        self.assertFalse(os.path.exists(self.session.unix_path(folder)), folder)
+        self.assertIsNone(left_in(self.session.unix_path(folder)), folder)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "pack")))
 
     def test_declining_the_overwrite_still_runs_the_command(self):
@@ -319,7 +327,7 @@ class ArchiverToStub(unittest.TestCase):
             folder = f.read().strip()
         with open(os.path.join(self.work, "copied.txt"), newline="") as f:
             self.assertEqual(f.read(), README)
-        self.assertFalse(os.path.exists(s.unix_path(folder)), folder)
+        self.assertIsNone(left_in(s.unix_path(folder)), folder)
 
 
 if __name__ == "__main__":
