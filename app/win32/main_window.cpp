@@ -8,6 +8,7 @@
 #include "app/win32/zirkonpack_program.h"
 #include "platform/browse_dialogs.h"
 #include "platform/paths.h"
+#include "platform/process_end.h"
 #include "resources/app_ids.h"
 #include "resources/dialog_ids.h"
 #include "settings/settings_state.h"
@@ -42,12 +43,17 @@ static NOTIFYICONDATAA TrayIconRecord(HWND window) {
     return record;
 }
 
-static void RestoreFromTray(HWND window) {
-    ShowWindow(window, SW_SHOWNORMAL);
-    SetForegroundWindow(window);
+void RemoveTrayIcon(HWND window) {
+    if (!TheProgram().trayIconShown) return;
     NOTIFYICONDATAA record = TrayIconRecord(window);
     Shell_NotifyIconA(NIM_DELETE, &record);
     TheProgram().trayIconShown = false;
+}
+
+static void RestoreFromTray(HWND window) {
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetForegroundWindow(window);
+    RemoveTrayIcon(window);
 }
 
 static std::string WebPageAddress() {
@@ -153,10 +159,15 @@ static int OnClose(HWND window, UINT, WPARAM, LPARAM) {
     ZirkonpackProgram& program = TheProgram();
     if (!ApplicationIsBusy(program.core)) return 1;
     if (MessageBoxW(window, kTextForceQuit, kCaptionNotice, MB_YESNO) != IDYES) return 0;
-    // Work cut off here leaves its partial output files as they are.
+    // The icon goes first, while no thread has been killed yet.
+    RemoveTrayIcon(window);
     program.core.requestThread.Terminate();
     program.core.jobThread.Terminate();
-    return 1;
+    // The killed threads may have held the heap, a runtime lock or one of
+    // ours, and the job's codec workers still run: an orderly exit could
+    // wait on any of them for ever. The process ends here instead. Work cut
+    // off leaves its partial output under its temporary name.
+    EndProcessAtOnce(0);
 }
 
 static int OnCommand(HWND window, UINT, WPARAM wParam, LPARAM lParam) {

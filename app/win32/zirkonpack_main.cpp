@@ -84,13 +84,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     mutex.Close();
     ZirkonpackProgram& program = TheProgram();
     PauseWorkerThreads(program.core);
-    if (program.trayIconShown) {
-        NOTIFYICONDATAA record;
-        ZeroMemory(&record, sizeof(record));
-        record.cbSize = 88;
-        record.hWnd = program.mainWindow.Handle();
-        record.uID = 40016;
-        Shell_NotifyIconA(NIM_DELETE, &record);
-    }
+    RemoveTrayIcon(program.mainWindow.Handle());
     return static_cast<int>(AppWindow::LastMessage().wParam);
 }

@@ -23,3 +23,6 @@ ZirkonpackProgram& TheProgram();
 // Fills the main window's fields and message map and creates it hidden;
 // null when it cannot be created.
 HWND CreateMainWindow(ZirkonpackProgram& program, HINSTANCE instance);
+
+// Removes the notification-area icon when it is shown.
+void RemoveTrayIcon(HWND window);

@@ -1,0 +1,5 @@
+#include "platform/process_end.h"
+
+#include <unistd.h>
+
+void EndProcessAtOnce(int exitCode) { _exit(exitCode); }
