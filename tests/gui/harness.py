@@ -32,6 +32,7 @@ API (all window handles are ints, control ids ints, texts str):
         s.children(h)                      # [(id, cls, text)]
         s.message_box(title="おしらせ", timeout=60) -> (hwnd, text)
         s.close_when_idle(program, hwnd, question)  # -> exit code
+        s.drive_c_folder(name)             # -> "C:\\name", a folder of the session
         s.browse_to(picker, windows_path)  # a folder picker selects that folder
         s.selected_folder(picker)          # the name it shows selected
         s.screenshot("name", hwnd=None)    # PNG of the screen in the output
@@ -340,13 +341,23 @@ class WineSession:
         self._programs.append(program)
         return program
 
+    def drive_c_folder(self, name):
+        """Makes a folder on the session's own drive C: and returns its
+        Windows path. A folder picker finds such a folder reliably: no
+        other session changes the folders on the way to it, as they do in
+        the build tree while tests run side by side."""
+        os.makedirs(os.path.join(self.prefix, "drive_c", name), exist_ok=True)
+        return "C:\\" + name
+
     def browse_to(self, picker, windows_path, timeout=60):
         """Moves a folder picker to a folder and waits until its tree shows
         that folder selected; the picker's OK then takes it. Wine's picker
         does not always show the folder its program asked for at start-up,
         so a test never relies on the initial selection. A request the
         picker has not acted on (it was still filling its tree) is made
-        again until the selection shows."""
+        again until the selection shows. Give it a folder on drive C:
+        (drive_c_folder): on the way to a folder in the build tree, Wine's
+        picker may miss one that other tests change meanwhile."""
         name = windows_path.rstrip("\\").split("\\")[-1]
         deadline = time.time() + timeout
         selected = None

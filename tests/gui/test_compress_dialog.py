@@ -194,7 +194,7 @@ class CompressDialogTest(DialogTestCase):
         s = self.session
         program, h = self.open_dialog(COMPRESS, outputPathFlag=1, outputPath="Z:\\typed",
                                       cryptoType=2, keyFilePath="Z:\\typed.key", **JOB)
-        base = s.windows_path(os.path.dirname(self.host))
+        chosen = s.drive_c_folder("chosen")
         s.click(h, OUT_BROWSE)
         picker = s.find_window("#32770", "出力先の選択")
         s.click(picker, IDCANCEL)
@@ -203,11 +203,11 @@ class CompressDialogTest(DialogTestCase):
         # OK on a folder takes it.
         s.click(h, OUT_BROWSE)
         picker = s.find_window("#32770", "出力先の選択")
-        s.browse_to(picker, base)
+        s.browse_to(picker, chosen)
         s.screenshot_window(picker, "folder-picker")
         s.click(picker, IDOK)
         s.wait_gone(picker)
-        self.wait_text(h, OUT_PATH, base)
+        self.wait_text(h, OUT_PATH, chosen)
         s.click(h, KEY_BROWSE)
         chooser = self.new_dialog({h})
         s.click(chooser, IDCANCEL)

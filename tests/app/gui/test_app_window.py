@@ -84,14 +84,16 @@ class MenuCommands(MainWindowCase):
     def test_compress_folder_cancelled_and_chosen(self):
         program, window = self.start()
         self.cancel_picker(window, 40003)
+        chosen = self.s.unix_path(self.s.drive_c_folder("chosen"))
+        shutil.copytree(os.path.join(self.src, "docs"), os.path.join(chosen, "docs"))
         self.s.menu(window, 40003)
         dialog = self.picker()
-        self.s.browse_to(dialog, self.win(self.prog))
+        self.s.browse_to(dialog, "C:\\chosen")
         self.press(dialog, IDOK)
         self.expect_message(COMPRESS_DONE)
         out = os.path.join(self.work, "check")
-        self.unpack(os.path.join(self.work, "prog.ZRK"), out)
-        self.assertSameTree(os.path.join(out, "prog"), self.prog)
+        self.unpack(os.path.join(os.path.dirname(chosen), "chosen.ZRK"), out)
+        self.assertSameTree(os.path.join(out, "chosen"), chosen)
         self.assert_idle_close(program, window)
 
     def test_compress_file_cancelled_and_chosen(self):
