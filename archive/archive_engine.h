@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "archive/archive_format.h"
+#include "archive/entry_patterns.h"
 #include "codec/block_codec.h"
 #include "crypto/crc32.h"
 #include "crypto/keystream_cipher.h"
@@ -144,6 +145,10 @@ public:
     std::string outputFolder;
     int sourceCount = 0;
     std::vector<std::string> sources;
+    // Build leaves out every item of the walk that one of these patterns
+    // chooses (matched against its name as it will be stored, in native
+    // form, see entry_patterns.h).
+    PatternList excludedNames;
     std::unique_ptr<FileStream> archiveStream;
     bool directoryLoaded = false;
     bool keyError = false;

@@ -87,6 +87,7 @@ bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list) {
         std::vector<PendingEntry> fromSource;
         std::vector<std::string> storedNames;
         for (const FileEntry& item : found) {
+            if (!excludedNames.Empty() && excludedNames.Chooses(NativeSeparators(item.name))) continue;
             PendingEntry entry;
             entry.walk = item;
             entry.diskPath = diskPrefix + NativeSeparators(item.name);

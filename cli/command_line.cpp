@@ -29,6 +29,25 @@ static bool ParseOption(const std::vector<std::string>& args, size_t* i, CliOpti
     long number = 0;
     if (arg == "-h" || arg == "--help") {
         o->help = true;
+    } else if (arg == "--version") {
+        o->version = true;
+    } else if (arg == "-x") {
+        if (!TakeValue(args, i, arg, &value, error)) return false;
+        o->excludes.push_back(value);
+    } else if (arg.compare(0, 3, "-x@") == 0 && arg.size() > 3) {
+        o->excludeLists.push_back(arg.substr(3));
+    } else if (arg.compare(0, 3, "-x!") == 0 && arg.size() > 3) {
+        o->excludes.push_back(arg.substr(3));
+    } else if (arg == "-so") {
+        o->toStandardOutput = true;
+    } else if (arg == "-slt") {
+        o->technicalListing = true;
+    } else if (arg == "-q") {
+        o->verbosity = kVerbosityQuiet;
+    } else if (arg == "-v" || arg == "-bb1" || arg == "-bb2" || arg == "-bb3") {
+        o->verbosity = kVerbosityNames;
+    } else if (arg == "-bb0" || arg == "-bb") {
+        o->verbosity = kVerbosityNormal;
     } else if (arg == "-0" || arg == "-1" || arg == "-2") {
         o->level = arg[1] - '0';
     } else if (arg == "-p") {
@@ -77,6 +96,8 @@ static bool ParseOption(const std::vector<std::string>& args, size_t* i, CliOpti
     return true;
 }
 
+static bool CheckCombinations(const CliOptions& o, std::string* error);
+
 bool ParseCommandLine(const std::vector<std::string>& args, CliOptions* o, std::string* error) {
     std::vector<std::string> operands;
     bool optionsEnded = false;
@@ -90,7 +111,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions* o, std::
             operands.push_back(arg);
         }
     }
-    if (o->help) return true;
+    if (o->help || o->version) return true;
     if (operands.empty()) {
         *error = "no command given (zrk -h shows how to use zrk)";
         return false;
@@ -111,15 +132,49 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions* o, std::
         *error = "nothing to pack: name the files or folders after the archive";
         return false;
     }
-    if (o->command != kCommandAdd && !o->paths.empty()) {
+    if (o->command == kCommandList && !o->paths.empty()) {
         *error = "unexpected argument '" + o->paths[0] + "'";
         return false;
     }
-    if (o->passwordGiven && !o->keyFile.empty()) {
+    return CheckCombinations(*o, error);
+}
+
+// Options that belong to some commands only, and what a pipe cannot do.
+static bool CheckCombinations(const CliOptions& o, std::string* error) {
+    if (o.command == kCommandAdd && o.archive == "-") {
+        *error = "an archive cannot be written to a pipe: its start is completed last, "
+                 "so name an archive file";
+        return false;
+    }
+    if (o.archive == "-") {
+        *error = "an archive cannot be read from a pipe: name the archive file";
+        return false;
+    }
+    if (o.command == kCommandList && (!o.excludes.empty() || !o.excludeLists.empty())) {
+        *error = "-x is an option of the commands a, x and t";
+        return false;
+    }
+    if (o.toStandardOutput && o.command != kCommandExtract) {
+        *error = "-so is an option of the command x";
+        return false;
+    }
+    if (o.toStandardOutput && o.paths.empty()) {
+        *error = "-so writes one file: name it after the archive";
+        return false;
+    }
+    if (o.toStandardOutput && !o.outputFolder.empty()) {
+        *error = "give either -so or -o, not both";
+        return false;
+    }
+    if (o.technicalListing && o.command != kCommandList) {
+        *error = "-slt is an option of the command l";
+        return false;
+    }
+    if (o.passwordGiven && !o.keyFile.empty()) {
         *error = "give either a password (-p) or a key file (-k), not both";
         return false;
     }
-    if (o->selfExtract && o->command != kCommandAdd) {
+    if (o.selfExtract && o.command != kCommandAdd) {
         *error = "--sfx is an option of the command a";
         return false;
     }
@@ -128,23 +183,32 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions* o, std::
 
 const char* UsageText() {
     return "Usage:\n"
-           "  zrk a [options] ARCHIVE PATH...  pack files and folders into ARCHIVE\n"
-           "  zrk x [options] ARCHIVE          unpack ARCHIVE (also a self-extracting .exe)\n"
-           "  zrk l [options] ARCHIVE          list the contents of ARCHIVE\n"
-           "  zrk t [options] ARCHIVE          check every file of ARCHIVE, writing nothing\n"
+           "  zrk a [options] ARCHIVE PATH...      pack files and folders into ARCHIVE\n"
+           "  zrk x [options] ARCHIVE [NAME...]    unpack ARCHIVE, or only the entries NAME chooses\n"
+           "  zrk l [options] ARCHIVE              list the contents of ARCHIVE\n"
+           "  zrk t [options] ARCHIVE [NAME...]    check the files of ARCHIVE, writing nothing\n"
+           "x, l and t also take self-extracting executables.\n"
            "\n"
            "Options:\n"
-           "  -0, -1, -2       no compression, per-file compression (default), solid\n"
+           "  -0, -1, -2       a: no compression, per-file compression (default), solid\n"
            "  -p               ask for a password (typed without echo)\n"
            "  -pSECRET         use the password SECRET (--password=SECRET also works)\n"
-           "  -k KEYFILE       use the contents of KEYFILE as the key\n"
-           "  -o DIR           unpack into DIR (default: the current folder)\n"
-           "  -y               overwrite existing files without asking\n"
-           "  -n               never overwrite existing files (skip them)\n"
+           "  -k KEYFILE       use the contents of KEYFILE as the key (a: not an empty file)\n"
+           "  -o DIR           x: unpack into DIR (default: the current folder)\n"
+           "  -so              x: write the one file NAME chooses to standard output\n"
+           "  -x PATTERN       a, x, t: leave out what PATTERN chooses (repeatable)\n"
+           "  -x@LISTFILE      a, x, t: leave out what the patterns in LISTFILE choose,\n"
+           "                   one pattern a line\n"
+           "  -y               x: overwrite existing files without asking\n"
+           "  -n               x: never overwrite existing files (skip them)\n"
+           "  -slt             l: one block of 'Key = value' lines per entry\n"
            "  --sfx            a: write a self-extracting executable\n"
            "  --codepage N     code page of the names in the archive (default 932)\n"
            "  -j N             codec threads to use (default: one per processor, as memory allows)\n"
+           "  -v, -bb1         name every file as it is packed, unpacked or checked\n"
+           "  -q               print nothing but warnings and errors\n"
            "  -h, --help       show this text\n"
+           "  --version        show the version of zrk\n"
            "\n"
            "What an archive keeps: file contents, folders (empty ones too), last-write\n"
            "times and the read-only, hidden, system and archive attributes. Not kept:\n"
@@ -155,5 +219,15 @@ const char* UsageText() {
            "same stored name) is left out and named on standard error, exit status 1.\n"
            "A PATH of . or .. packs what that folder holds, each item under its name.\n"
            "\n"
-           "Exit status: 0 success, 1 finished with warnings, 2 failed.\n";
+           "Names and patterns are written as zrk l shows them, with / or \\ between\n"
+           "folders. * matches any run of characters and ? any one character, both\n"
+           "across folders: '*.txt' chooses every .txt file, 'src/*' everything below\n"
+           "src, '*/*.txt' every .txt file inside a folder. Case matters. A folder's\n"
+           "name chooses everything below it. Quote patterns so the shell leaves them\n"
+           "alone. When packing, -x patterns apply to the names as they will be stored.\n"
+           "\n"
+           "Exit status: 0 success; 1 finished with warnings (a damaged file, an entry\n"
+           "refused for its name, a NAME that chose nothing); 2 failed.\n";
 }
+
+std::string VersionText() { return std::string("zrk ") + ZRK_VERSION + " (Zirkonpack)\n"; }

@@ -19,11 +19,25 @@ enum ExistingFilePolicy {
     kExistingSkipAll,       // -n
 };
 
+enum Verbosity {
+    kVerbosityQuiet = 0,    // -q: only warnings and errors
+    kVerbosityNormal = 1,
+    kVerbosityNames = 2,    // -v, -bb1: every file as it is handled
+};
+
 struct CliOptions {
     CliCommand command = kCommandNone;
     bool help = false;
+    bool version = false;            // --version
     std::string archive;
-    std::vector<std::string> paths;  // a: what to pack
+    // a: what to pack; x, t: the entries to handle (names or wildcards as
+    // zrk l shows them; none: every entry).
+    std::vector<std::string> paths;
+    std::vector<std::string> excludes;       // -x PATTERN (a, x, t)
+    std::vector<std::string> excludeLists;   // -x@LISTFILE: one pattern a line
+    bool toStandardOutput = false;   // x -so: one file's bytes to standard output
+    bool technicalListing = false;   // l -slt: Key = value blocks
+    int verbosity = kVerbosityNormal;  // -q, -v / -bb1
     int level = 1;                   // -0 none, -1 per-file, -2 solid
     bool passwordGiven = false;      // -p or -pSECRET
     bool promptPassword = false;     // -p without a value
@@ -41,3 +55,5 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions* options,
 
 // The text of zrk -h.
 const char* UsageText();
+// "zrk 1.0.0 (Zirkonpack)" and the like, for zrk --version.
+std::string VersionText();

@@ -19,3 +19,4 @@ bool ReadAnswerLine(std::string* line) {
     }
     return any;
 }
+

@@ -7,6 +7,9 @@
 // is a terminal.
 bool StandardErrorIsTerminal();
 bool StandardInputIsTerminal();
+bool StandardOutputIsTerminal();
+// No line-end translation on standard output (zrk x -so writes bytes).
+void SetStandardOutputBinary();
 // Prints `prompt` on standard error and reads one line from the terminal
 // without echoing it. False when nothing can be read.
 bool ReadSecretLine(const std::string& prompt, std::string* line);

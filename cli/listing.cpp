@@ -1,14 +1,38 @@
 #include "cli/listing.h"
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
+#include "archive/entry_patterns.h"
 #include "platform/file_info.h"
 #include "platform/paths.h"
 #include "platform/stored_names.h"
 
+std::string EscapeControlCharacters(const std::string& text) {
+    const bool utf8 = NativeNameEncoding() == NameEncoding::kUtf8;
+    std::string escaped;
+    char hex[8];
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (c < 0x20 || c == 0x7F) {
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            escaped += hex;
+        } else if (utf8 && c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            std::snprintf(hex, sizeof hex, "\\xC2\\x%02X", next);
+            escaped += hex;
+            ++i;
+        } else {
+            escaped += static_cast<char>(c);
+        }
+    }
+    return escaped;
+}
+
 std::string DisplayName(const std::string& stored) {
     std::string native;
-    if (StoredToNativeName(stored, &native)) return native;
+    if (StoredToNativeName(stored, &native)) return EscapeControlCharacters(native);
     std::string spelled;
     char hex[8];
     for (unsigned char c : stored) {
@@ -22,17 +46,28 @@ std::string DisplayName(const std::string& stored) {
     return spelled;
 }
 
-std::string FormatFileTime(uint64_t fileTime) {
+static bool SplitFileTime(uint64_t fileTime, bool utc, std::tm* parts) {
     const int64_t nanos = FileTimeToUnixNanos(fileTime);
     std::time_t seconds = static_cast<std::time_t>(nanos / 1000000000);
     if (nanos < 0 && nanos % 1000000000 != 0) --seconds;
-    const std::tm* local = std::localtime(&seconds);
+    const std::tm* split = utc ? std::gmtime(&seconds) : std::localtime(&seconds);
+    if (split == nullptr) return false;
+    *parts = *split;
+    return true;
+}
+
+static std::string FormatTime(uint64_t fileTime, bool utc, const char* format) {
+    std::tm parts;
     char text[32];
-    if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local) == 0) {
+    if (!SplitFileTime(fileTime, utc, &parts) || std::strftime(text, sizeof text, format, &parts) == 0) {
         return "(no valid time)";
     }
     return text;
 }
+
+std::string FormatFileTime(uint64_t fileTime) { return FormatTime(fileTime, false, "%Y-%m-%d %H:%M:%S"); }
+
+std::string FormatFileTimeUtc(uint64_t fileTime) { return FormatTime(fileTime, true, "%Y-%m-%dT%H:%M:%SZ"); }
 
 std::string FormatAttributes(uint32_t a) {
     std::string text = ".....";
@@ -44,17 +79,58 @@ std::string FormatAttributes(uint32_t a) {
     return text;
 }
 
-void PrintListing(const ArchiveEngine& engine, std::FILE* out) {
+int ArchiveLevel(const ArchiveEngine& engine) {
+    if (engine.solid) return 2;
+    return engine.compressFiles ? 1 : 0;
+}
+
+const char* LevelName(int level) {
+    static const char* const kNames[] = {"stored", "per-file", "solid"};
+    return level >= 0 && level <= 2 ? kNames[level] : "?";
+}
+
+static bool IsFolder(const EntryRecord& r) { return (r.attributes & kAttributeDirectory) != 0; }
+
+// Entries in the order of their paths, folder by folder: a separator sorts
+// before every other character, so "a/b" comes before "a-b" and "a.txt".
+static std::vector<size_t> PathOrder(const std::vector<std::string>& displayNames) {
+    std::vector<std::string> keys(displayNames);
+    for (std::string& key : keys) {
+        for (char& c : key) {
+            if (c == kPathSeparator) c = '\x01';
+        }
+    }
+    std::vector<size_t> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+    return order;
+}
+
+// "1 file", "2 files".
+static std::string Count(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+static std::string Ratio(uint64_t packed, uint64_t unpacked) {
+    if (unpacked == 0) return "ratio -";
+    return "ratio " + std::to_string(static_cast<unsigned long long>(
+                          static_cast<double>(packed) * 100.0 / static_cast<double>(unpacked) + 0.5)) +
+           "%";
+}
+
+void PrintListing(const ArchiveEngine& engine, const ArchiveFacts& facts, std::FILE* out) {
     std::fprintf(out, "%-19s %-5s %14s %14s  %s\n", "Date      Time", "Attr", "Size", "Packed", "Name");
     std::fprintf(out, "------------------- ----- -------------- --------------  ----\n");
+    std::vector<std::string> names(engine.entries.size());
+    for (size_t i = 0; i < names.size(); ++i) names[i] = DisplayName(engine.entryNames[i]);
     uint64_t totalPacked = 0;
     size_t files = 0, folders = 0;
-    for (size_t i = 0; i < engine.entries.size(); ++i) {
+    for (size_t i : PathOrder(names)) {
         const EntryRecord& r = engine.entries[i];
-        const bool folder = (r.attributes & kAttributeDirectory) != 0;
+        const bool folder = IsFolder(r);
         folder ? ++folders : ++files;
         totalPacked += r.storedSize;
-        std::string name = DisplayName(engine.entryNames[i]);
+        std::string name = names[i];
         if (folder) name += kPathSeparator;
         // A solid archive records no packed size per file.
         char packed[24];
@@ -68,12 +144,46 @@ void PrintListing(const ArchiveEngine& engine, std::FILE* out) {
                      static_cast<unsigned long long>(r.unpackedSize), packed, name.c_str());
     }
     std::fprintf(out, "------------------- ----- -------------- --------------  ----\n");
-    char packed[24];
-    if (engine.solid) {
-        std::snprintf(packed, sizeof packed, "%s", "solid");
-    } else {
-        std::snprintf(packed, sizeof packed, "%llu", static_cast<unsigned long long>(totalPacked));
+    // The solid data area is one stream: the archive's size stands for it.
+    if (engine.solid) totalPacked = facts.physicalSize;
+    std::string summary = Count(files, "file", "files") + ", " + Count(folders, "folder", "folders") +
+                          "; " + LevelName(ArchiveLevel(engine)) + ", " +
+                          Ratio(totalPacked, engine.totalUnpacked);
+    if (engine.encryptFiles != 0) summary += ", encrypted";
+    std::fprintf(out, "%-25s %14llu %14llu  %s\n", "", static_cast<unsigned long long>(engine.totalUnpacked),
+                 static_cast<unsigned long long>(totalPacked), summary.c_str());
+}
+
+static const char* Flag(bool on) { return on ? "+" : "-"; }
+
+void PrintTechnicalListing(const ArchiveEngine& engine, const ArchiveFacts& facts, std::FILE* out) {
+    const int level = ArchiveLevel(engine);
+    const bool encrypted = engine.encryptFiles != 0;
+    std::fprintf(out, "Path = %s\n", EscapeControlCharacters(facts.path).c_str());
+    std::fprintf(out, "Type = zrk\n");
+    std::fprintf(out, "Level = %d\n", level);
+    std::fprintf(out, "Method = %s\n", LevelName(level));
+    std::fprintf(out, "Solid = %s\n", Flag(engine.solid));
+    std::fprintf(out, "Encrypted = %s\n", Flag(encrypted));
+    std::fprintf(out, "Entries = %lu\n", static_cast<unsigned long>(engine.entries.size()));
+    std::fprintf(out, "Physical Size = %llu\n", static_cast<unsigned long long>(facts.physicalSize));
+    std::fprintf(out, "Offset = %lu\n", static_cast<unsigned long>(engine.archiveStart));
+    std::vector<std::string> names(engine.entries.size());
+    for (size_t i = 0; i < names.size(); ++i) names[i] = DisplayName(engine.entryNames[i]);
+    for (size_t i : PathOrder(names)) {
+        const EntryRecord& r = engine.entries[i];
+        std::fprintf(out, "\nPath = %s\n", names[i].c_str());
+        std::fprintf(out, "Folder = %s\n", Flag(IsFolder(r)));
+        std::fprintf(out, "Size = %llu\n", static_cast<unsigned long long>(r.unpackedSize));
+        if (engine.solid) {
+            std::fprintf(out, "Packed Size = \n");
+        } else {
+            std::fprintf(out, "Packed Size = %llu\n", static_cast<unsigned long long>(r.storedSize));
+        }
+        std::fprintf(out, "Modified = %s\n", FormatFileTimeUtc(r.lastWriteTime).c_str());
+        std::fprintf(out, "Attributes = %s\n", FormatAttributes(r.attributes).c_str());
+        std::fprintf(out, "CRC = %08lX\n", static_cast<unsigned long>(r.crc));
+        std::fprintf(out, "Encrypted = %s\n", Flag(encrypted));
+        std::fprintf(out, "Method = %s\n", LevelName(level));
     }
-    std::fprintf(out, "%-25s %14llu %14s  %lu files, %lu folders\n", "",
-                 static_cast<unsigned long long>(engine.totalUnpacked), packed, static_cast<unsigned long>(files), static_cast<unsigned long>(folders));
 }

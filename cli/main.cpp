@@ -18,5 +18,9 @@ int main(int argc, char** argv) {
         std::fputs(UsageText(), stdout);
         return kExitSuccess;
     }
+    if (options.version) {
+        std::fputs(VersionText().c_str(), stdout);
+        return kExitSuccess;
+    }
     return RunZrk(options);
 }

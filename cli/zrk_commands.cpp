@@ -8,9 +8,13 @@
 #include "archive/engine_setup.h"
 #include "archive/job_request.h"
 #include "archive/self_extract_format.h"
+#include "archive/entry_patterns.h"
 #include "cli/console.h"
 #include "cli/listing.h"
+#include "cli/standard_output.h"
 #include "cli/zrk_session.h"
+#include "crypto/key_file.h"
+#include "platform/file_info.h"
 #include "platform/paths.h"
 #include "platform/stored_names.h"
 #include "platform/vml_exception.h"
@@ -66,6 +70,13 @@ static bool SetKey(ZrkSession& session, ArchiveEngine& engine) {
         if (!KeyTextOfPassword(session, password, &keyText)) return false;
         SetEngineKey(engine, kCryptoPassword, keyText, "");
     } else if (!o.keyFile.empty()) {
+        // Archives made elsewhere with an empty key file still open.
+        if (o.command == kCommandAdd && KeyFileIsEmpty(AbsolutePath(o.keyFile))) {
+            ReportError(session, "the key file " + Quoted(o.keyFile) +
+                                     " is empty: its key would be the SHA-1 of nothing, which anyone "
+                                     "can compute; choose a key file with content");
+            return false;
+        }
         if (!SetEngineKey(engine, kCryptoKeyFile, "", AbsolutePath(o.keyFile))) {
             ReportError(session, "cannot read the key file " + Quoted(o.keyFile));
             return false;
@@ -97,6 +108,8 @@ static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
         }
         engine.sources.push_back(full);
     }
+    engine.excludedNames = session.excludes;
+    session.entryFolder = CurrentFolder();
     SetEngineLevel(engine, o.level);
     if (!SetKey(session, engine)) return kExitFailure;
     if (!engine.AllocateBuffers()) {
@@ -119,10 +132,16 @@ static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
 // self-extracting executable.
 static bool LocateArchive(ZrkSession& session, ArchiveEngine& engine) {
     FileStream file;
+    uint32_t attributes = 0;
+    if (GetPathAttributes(session.archivePath, &attributes) && (attributes & kAttributeDirectory) != 0) {
+        ReportError(session, Quoted(session.archivePath) + " is a folder, not an archive");
+        return false;
+    }
     if (!file.OpenRead(session.archivePath)) {
         ReportError(session, "cannot open " + Quoted(session.archivePath) + " (no such file, or no permission)");
         return false;
     }
+    session.archiveFileSize = file.GetSize();
     uint8_t magic[3] = {0, 0, 0};
     const bool plain = file.Read(magic, 3) == 3 && std::memcmp(magic, "ZRK", 3) == 0;
     file.Close();
@@ -143,15 +162,54 @@ static bool OpenArchive(ZrkSession& session, ArchiveEngine& engine) {
     return false;
 }
 
+// The entries the names and -x patterns choose; each name that chooses
+// nothing is a warning. False (reported) when -so is not left with exactly
+// one file.
+static bool ChooseEntriesToHandle(ZrkSession& session, ArchiveEngine& engine) {
+    const CliOptions& o = session.options;
+    if (o.paths.empty() && session.excludes.Empty()) return true;
+    PatternList names;
+    names.patterns = o.paths;
+    std::vector<std::string> unmatched;
+    engine.entryChoice = ChooseEntries(engine.entryNames, names, session.excludes, &unmatched);
+    for (const std::string& name : unmatched) {
+        ReportWarning(session, "no entry of the archive matches " + Quoted(EscapeControlCharacters(name)));
+    }
+    if (!o.toStandardOutput) return true;
+    size_t files = 0;
+    for (size_t i = 0; i < engine.entries.size(); ++i) {
+        if (engine.entryChoice[i] && (engine.entries[i].attributes & kAttributeDirectory) == 0) ++files;
+    }
+    if (files != 1) {
+        ReportError(session, "-so writes one file, but the names choose " + std::to_string(files) + " files");
+        return false;
+    }
+    return true;
+}
+
 static int RunExtractOrTest(ZrkSession& session, ArchiveEngine& engine) {
     const CliOptions& o = session.options;
+    if (o.toStandardOutput && StandardOutputIsTerminal()) {
+        ReportError(session, "-so writes the file's bytes to standard output, which is a terminal: "
+                             "redirect it to a file or a pipe");
+        return kExitFailure;
+    }
     engine.outputFolder = AbsolutePath(o.outputFolder.empty() ? std::string(".") : o.outputFolder);
-    engine.verifyOnly = o.command == kCommandTest;
+    engine.verifyOnly = o.command == kCommandTest || o.toStandardOutput;
+    session.entryFolder = engine.outputFolder;
+    // zrk t writes nothing: a file is named by its stored path.
+    if (o.command == kCommandExtract) session.shownFolder = o.outputFolder;
     if (!engine.AllocateBuffers()) {
         ReportError(session, "not enough memory for the work buffers");
         return kExitFailure;
     }
     if (!OpenArchive(session, engine)) return kExitFailure;
+    if (!ChooseEntriesToHandle(session, engine)) return kExitFailure;
+    std::unique_ptr<StandardOutputStream> standardOutput;
+    if (o.toStandardOutput) {
+        standardOutput.reset(new StandardOutputStream);
+        engine.verifyOutput = standardOutput.get();
+    }
     if (!engine.verifyOnly && !CreateDirectoryChain(engine.outputFolder)) {
         ReportError(session, "cannot create the output folder " + Quoted(engine.outputFolder));
         return kExitFailure;
@@ -161,15 +219,24 @@ static int RunExtractOrTest(ZrkSession& session, ArchiveEngine& engine) {
     session.progress.Clear();
     ReportDamage(session, engine);
     if (!done && !session.errorReported) ReportError(session, "unpacking stopped");
-    if (engine.verifyOnly && done && session.warnings == 0) {
-        std::printf("%s: every file checked, no errors\n", session.archivePath.c_str());
+    if (o.command == kCommandTest && done && session.warnings == 0 &&
+        o.verbosity > kVerbosityQuiet) {
+        std::printf("%s: %s checked, no errors\n", EscapeControlCharacters(session.archivePath).c_str(),
+                    o.paths.empty() && session.excludes.Empty() ? "every file" : "the chosen files");
     }
     return ExitStatus(session, done);
 }
 
 static int RunList(ZrkSession& session, ArchiveEngine& engine) {
     if (!OpenArchive(session, engine)) return kExitFailure;
-    PrintListing(engine, stdout);
+    ArchiveFacts facts;
+    facts.path = session.options.archive;
+    facts.physicalSize = session.archiveFileSize - engine.archiveStart;
+    if (session.options.technicalListing) {
+        PrintTechnicalListing(engine, facts, stdout);
+    } else {
+        PrintListing(engine, facts, stdout);
+    }
     return ExitStatus(session, true);
 }
 
@@ -185,12 +252,50 @@ static int RunCommand(ZrkSession& session, ArchiveEngine& engine) {
     }
 }
 
+// Reads the patterns of every -x@LISTFILE: one a line, blank lines ignored.
+static bool LoadExcludes(ZrkSession& session) {
+    session.excludes.patterns = session.options.excludes;
+    for (const std::string& list : session.options.excludeLists) {
+        FileStream file;
+        std::string text;
+        char piece[4096];
+        bool read = file.OpenRead(AbsolutePath(list));
+        for (uint32_t got = 0; read && (got = file.Read(piece, sizeof piece)) > 0;) text.append(piece, got);
+        if (!read) {
+            ReportError(session, "cannot read the list file " + Quoted(list));
+            return false;
+        }
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(at, end - at);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty()) session.excludes.patterns.push_back(line);
+            at = end + 1;
+        }
+    }
+    return true;
+}
+
+// A code page this system cannot convert names to is named as such, before
+// any name is refused because of it.
+static bool CodePageAvailable(ZrkSession& session) {
+    std::string stored;
+    if (NativeToStoredName("a", &stored)) return true;
+    ReportError(session, "the code page " + std::to_string(session.options.codePage) +
+                             " is not available on this system (--codepage)");
+    return false;
+}
+
 int RunZrk(const CliOptions& options) {
     SetArchiveCodePage(options.codePage);
     ZrkSession session(options);
     session.existing = options.existing;
-    session.progress = ProgressBar(StandardErrorIsTerminal());
+    session.progress = ProgressBar(StandardErrorIsTerminal() && options.verbosity > kVerbosityQuiet);
     session.archivePath = AbsolutePath(options.archive);
+    if (options.toStandardOutput) session.namesOut = stderr;
+    if (!CodePageAvailable(session) || !LoadExcludes(session)) return kExitFailure;
     // The engine holds the codec's tables; it lives on the heap.
     std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine);
     engine->context = &session;

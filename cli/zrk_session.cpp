@@ -32,6 +32,31 @@ static bool IsInCodePage(const std::string& stored) {
     return StoredToNativeName(stored, &native);
 }
 
+std::string ShownPath(const ZrkSession& session, const std::string& path) {
+    const std::string& folder = session.entryFolder;
+    if (!folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0) {
+        size_t rest = folder.size();
+        if (folder.back() != kPathSeparator) {
+            if (path[rest] != kPathSeparator) return EscapeControlCharacters(path);
+            ++rest;
+        }
+        return EscapeControlCharacters(JoinPath(session.shownFolder, path.substr(rest)));
+    }
+    return EscapeControlCharacters(path);
+}
+
+// -v: one line per file as it is handled.
+static void NameFile(ZrkSession& session, const char* doing, const std::string& path) {
+    if (session.options.verbosity < kVerbosityNames) return;
+    session.progress.Clear();
+    std::fprintf(session.namesOut, "%s %s\n", doing, ShownPath(session, path).c_str());
+    std::fflush(session.namesOut);
+}
+
+static const char* ExtractionVerb(const ZrkSession& session) {
+    return session.options.command == kCommandTest ? "checking" : "unpacking";
+}
+
 // The answer to "the output file already exists".
 static int AskAboutExisting(ZrkSession& session, const std::string& path) {
     if (session.existing == kExistingOverwriteAll) return kAnswerOverwrite;
@@ -89,32 +114,40 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
     const std::string archive = Quoted(session.archivePath);
     switch (code) {
     case kEventCompressingFile:
+        session.currentPath = text;
+        NameFile(session, "packing", text);
+        return 0;
     case kEventExtractingEntry:
         session.currentPath = text;
+        NameFile(session, ExtractionVerb(session), text);
         return 0;
     case kEventEntryExtracted:
         return 0;
     case kEventKeyMissing:
         return AskForMissingKey(session, engine);
     case kEventSourceOpenFailed:
-        ReportError(session, "cannot open " + Quoted(text) + " for reading");
+        ReportError(session, "cannot open " + Quoted(ShownPath(session, text)) + " for reading");
         return 1;
     case kEventArchiveReadFailed:
         // A damaged entry is named in the damage report once unpacking ends.
         if (!text.empty()) return 1;
-        ReportError(session, archive + " is damaged or cut short (reading failed while unpacking " +
-                                 Quoted(session.currentPath) + ")");
+        ReportError(session, archive + " is damaged or cut short (reading failed at " +
+                                 Quoted(ShownPath(session, session.currentPath)) + ")");
         return 1;
     case kEventSourceReadFailed:
-        ReportError(session, "reading " + Quoted(session.currentPath) +
+        ReportError(session, "reading " + Quoted(ShownPath(session, session.currentPath)) +
                                  " failed (the file changed or shrank while it was packed)");
         return 1;
     case kEventArchiveWriteFailed:
         ReportError(session, "writing " + archive + " failed (is the disk full?); nothing was changed");
         return 1;
     case kEventOutputWriteFailed:
-        ReportError(session, "writing " + Quoted(session.currentPath) +
-                                 " failed (is the disk full, or can the file not be created?)");
+        if (session.options.toStandardOutput) {
+            ReportError(session, "writing to standard output failed (was the pipe closed?)");
+        } else {
+            ReportError(session, "writing " + Quoted(ShownPath(session, session.currentPath)) +
+                                     " failed (is the disk full, or can the file not be created?)");
+        }
         return 1;
     case kEventHeaderCrcMismatch:
         ReportError(session, "the directory of " + archive + " is damaged (its checksum does not match)");
@@ -125,7 +158,7 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         ReportError(session, "wrong password or key file for " + archive);
         return 1;
     case kEventFolderCreateFailed:
-        ReportError(session, "cannot create the folder " + Quoted(text));
+        ReportError(session, "cannot create the folder " + Quoted(ShownPath(session, text)));
         return 1;
     case kEventUnsafeEntryName:
         ReportWarning(session, "refused the entry " + Quoted(DisplayName(text)) + ": " + engine->eventDetail +
@@ -133,10 +166,10 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         return 0;
     case kEventSourceNameNotStorable:
     case kEventSourceSkipped:
-        ReportWarning(session, "left out " + Quoted(text) + ": " + engine->eventDetail);
+        ReportWarning(session, "left out " + Quoted(ShownPath(session, text)) + ": " + engine->eventDetail);
         return 0;
     case kEventNameNotPortable:
-        ReportWarning(session, "packed " + Quoted(text) + ", but " + engine->eventDetail);
+        ReportWarning(session, "packed " + Quoted(ShownPath(session, text)) + ", but " + engine->eventDetail);
         return 0;
     case kEventUnknownFormat:
         ReportError(session, archive + " is not an archive this version of zrk can read (unknown format)");
@@ -158,9 +191,11 @@ void ReportDamage(ZrkSession& session, const ArchiveEngine& engine) {
             ReportWarning(session, name + " is damaged: its checksum does not match");
         }
     }
+    // Of the files that were handled: all, or those the names chose.
+    const bool chosen = engine.entryChoice.size() == engine.entries.size();
     size_t files = 0;
-    for (const EntryRecord& record : engine.entries) {
-        if ((record.attributes & kAttributeDirectory) == 0) ++files;
+    for (size_t i = 0; i < engine.entries.size(); ++i) {
+        if ((engine.entries[i].attributes & kAttributeDirectory) == 0 && (!chosen || engine.entryChoice[i])) ++files;
     }
     std::fprintf(stderr, "zrk: %zu of %zu files damaged\n", engine.damagedEntries.size(), files);
 }

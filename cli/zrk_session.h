@@ -2,9 +2,11 @@
 // its events and questions in plain words.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "archive/archive_engine.h"
+#include "archive/entry_patterns.h"
 #include "cli/command_line.h"
 #include "cli/progress_bar.h"
 
@@ -16,6 +18,15 @@ struct ZrkSession {
     ExistingFilePolicy existing = kExistingAsk;
     ProgressBar progress;
     std::string currentPath;      // the file being packed or unpacked
+    // Paths in messages: below `entryFolder` (the output folder, or the
+    // current folder when packing) they are shown relative to it, behind
+    // `shownFolder` (the folder as the user named it; empty for zrk t, which
+    // writes nothing, so a file is named by its stored path).
+    std::string entryFolder;
+    std::string shownFolder;
+    std::FILE* namesOut = stdout;
+    PatternList excludes;          // -x and the patterns of -x@LISTFILE
+    uint64_t archiveFileSize = 0;  // x, l, t: the size of the archive's file  // -v names the files here (stderr with -so)
     int warnings = 0;
     int errors = 0;
     bool errorReported = false;   // an event already told the user why it failed
@@ -33,6 +44,10 @@ bool KeyTextOfPassword(ZrkSession& session, const std::string& password, std::st
 // Names every entry the last ExtractAll found damaged, and how, then
 // "N of M files damaged"; nothing when none was.
 void ReportDamage(ZrkSession& session, const ArchiveEngine& engine);
+
+// A path the engine reported, as the user should read it (see entryFolder),
+// control characters escaped.
+std::string ShownPath(const ZrkSession& session, const std::string& path);
 
 // Prints "zrk: <message>" on standard error (clearing the progress bar).
 void ReportError(ZrkSession& session, const std::string& message);

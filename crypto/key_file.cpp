@@ -35,3 +35,11 @@ bool KeyTextFromFile(const std::string& path, std::string* keyText) {
     *keyText = hash.HexDigest();
     return true;
 }
+
+bool KeyFileIsEmpty(const std::string& path) {
+    FileStream file;
+    if (!file.OpenRead(path)) return false;
+    const bool empty = file.GetSize() == 0;
+    file.Close();
+    return empty;
+}

@@ -9,6 +9,9 @@
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
+
+void SetStandardOutputBinary() {}
 
 // The terminal's settings from before a secret is read. A signal handler
 // must reach them, so they live here, written only while no handler of ours

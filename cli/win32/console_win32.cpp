@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -12,6 +14,9 @@ static bool IsConsoleHandle(DWORD which) {
 
 bool StandardErrorIsTerminal() { return IsConsoleHandle(STD_ERROR_HANDLE); }
 bool StandardInputIsTerminal() { return IsConsoleHandle(STD_INPUT_HANDLE); }
+bool StandardOutputIsTerminal() { return IsConsoleHandle(STD_OUTPUT_HANDLE); }
+
+void SetStandardOutputBinary() { _setmode(_fileno(stdout), _O_BINARY); }
 
 // The console's input mode from before a secret is read. The control
 // handler runs on a thread of its own and must reach it, so it lives here,

@@ -60,6 +60,39 @@ TEST(CommandLine, AcceptedForms) {
     EXPECT_EQ(o.outputFolder, "out");
     ASSERT_TRUE(ParseCommandLine(Split("--help"), &o, &error));
     EXPECT_TRUE(o.help);
+    CliOptions v;
+    ASSERT_TRUE(ParseCommandLine(Split("--version"), &v, &error));
+    EXPECT_TRUE(v.version);
+}
+
+TEST(CommandLine, NamesExclusionsStreamsAndVerbosity) {
+    CliOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine(Split("x a.zrk src/* -x *.o -x@skip.lst -x!*.tmp b.txt -v"), &o, &error))
+        << error;
+    EXPECT_EQ(o.paths, (std::vector<std::string>{"src/*", "b.txt"}));
+    EXPECT_EQ(o.excludes, (std::vector<std::string>{"*.o", "*.tmp"}));
+    EXPECT_EQ(o.excludeLists, std::vector<std::string>{"skip.lst"});
+    EXPECT_EQ(o.verbosity, kVerbosityNames);
+
+    struct Case {
+        const char* line;
+        int verbosity;
+        bool toStandardOutput, technicalListing;
+    } cases[] = {
+        {"t a.zrk -q", kVerbosityQuiet, false, false},
+        {"t a.zrk -bb1", kVerbosityNames, false, false},
+        {"t a.zrk -v -bb0", kVerbosityNormal, false, false},
+        {"x -so a.zrk f.txt", kVerbosityNormal, true, false},
+        {"l -slt a.zrk", kVerbosityNormal, false, true},
+    };
+    for (const Case& c : cases) {
+        CliOptions parsed;
+        ASSERT_TRUE(ParseCommandLine(Split(c.line), &parsed, &error)) << c.line << ": " << error;
+        EXPECT_EQ(parsed.verbosity, c.verbosity) << c.line;
+        EXPECT_EQ(parsed.toStandardOutput, c.toStandardOutput) << c.line;
+        EXPECT_EQ(parsed.technicalListing, c.technicalListing) << c.line;
+    }
 }
 
 TEST(CommandLine, MistakesAreNamed) {
@@ -71,8 +104,16 @@ TEST(CommandLine, MistakesAreNamed) {
         {"z a.zrk", "unknown command 'z'"},
         {"a", "no archive"},
         {"a out.zrk", "nothing to pack"},
-        {"x a.zrk extra", "unexpected argument 'extra'"},
-        {"x a.zrk -q", "unknown option -q"},
+        {"l a.zrk extra", "unexpected argument 'extra'"},
+        {"x a.zrk -w", "unknown option -w"},
+        {"a - dir", "cannot be written to a pipe"},
+        {"x -", "cannot be read from a pipe"},
+        {"l a.zrk -x *.txt", "-x is an option of the commands a, x and t"},
+        {"t a.zrk -so f", "-so is an option of the command x"},
+        {"x a.zrk -so", "-so writes one file"},
+        {"x a.zrk -so f -o out", "either -so or -o"},
+        {"x a.zrk -slt", "-slt is an option of the command l"},
+        {"x a.zrk -x", "-x needs a value"},
         {"x a.zrk -o", "-o needs a value"},
         {"a out.zrk d -psecret -k key", "either a password"},
         {"x a.zrk --sfx", "--sfx"},
@@ -93,4 +134,11 @@ TEST(Listing, AttributesAndNames) {
     EXPECT_EQ(DisplayName("plain\\name.txt").find("name.txt") != std::string::npos, true);
     // 116444736000000000 is 1970-01-01 00:00:00 UTC.
     EXPECT_EQ(FormatFileTime(116444736000000000ull).size(), 19u);
+    EXPECT_EQ(FormatFileTimeUtc(116444736000000000ull + 10000000ull * 86461), "1970-01-02T00:01:01Z");
+}
+
+TEST(Listing, ControlCharactersAreSpelledOut) {
+    EXPECT_EQ(EscapeControlCharacters("a\nb\tc\x7F"), "a\\x0Ab\\x09c\\x7F");
+    EXPECT_EQ(EscapeControlCharacters("plain \xE8\xA1\xA8"), "plain \xE8\xA1\xA8");
+    EXPECT_EQ(DisplayName("new\nline").find('\n'), std::string::npos);
 }

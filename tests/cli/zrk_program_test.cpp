@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -38,12 +39,19 @@ protected:
     }
     // Runs zrk in `folder` (below root), with `input` on its standard input,
     // behind `wrapper` (a command that runs the program it is given).
+    // Standard output and error both go to the run's output, or standard
+    // output alone to `outFile` (below root) when one is named.
     ZrkRun Zrk(const std::string& arguments, const std::string& input = "", const std::string& folder = "",
-               const std::string& wrapper = "") {
+               const std::string& wrapper = "", const std::string& outFile = "") {
         const std::string log = (root / "zrk.log").string();
         std::string command = "cd '" + (root / folder).string() + "' && ";
         if (!input.empty()) command += "printf '" + input + "' | ";
-        command += wrapper + std::string(" '") + ZRK_PROGRAM + "' " + arguments + " > '" + log + "' 2>&1";
+        command += wrapper + std::string(" '") + ZRK_PROGRAM + "' " + arguments;
+        if (outFile.empty()) {
+            command += " > '" + log + "' 2>&1";
+        } else {
+            command += " > '" + (root / outFile).string() + "' 2> '" + log + "'";
+        }
         if (input.empty()) command += " < /dev/null";
         const int raw = std::system(command.c_str());
         ZrkRun run;
@@ -53,6 +61,19 @@ protected:
         text << in.rdbuf();
         run.output = text.str();
         return run;
+    }
+    void FlipByte(const std::string& relative, uint64_t position) {
+        std::fstream file(root / relative, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg(static_cast<std::streamoff>(position));
+        const char byte = static_cast<char>(file.get());
+        file.seekp(static_cast<std::streamoff>(position));
+        file.put(static_cast<char>(byte ^ 0x5A));
+    }
+    uint64_t HeaderOffset(const std::string& relative) {
+        std::string bytes = Read(relative).substr(8, 8);
+        uint64_t offset = 0;
+        for (int i = 7; i >= 0; --i) offset = offset << 8 | static_cast<uint8_t>(bytes[i]);
+        return offset;
     }
     void Write(const std::string& relative, const std::string& content) {
         fs::create_directories((root / relative).parent_path());
@@ -79,7 +100,7 @@ TEST_F(ZrkProgram, PackListTestUnpack) {
         EXPECT_EQ(listed.status, 0);
         EXPECT_NE(listed.output.find("tree/sub/b.bin"), std::string::npos) << listed.output;
         EXPECT_NE(listed.output.find("200000"), std::string::npos);
-        EXPECT_NE(listed.output.find("3 files, 1 folders"), std::string::npos) << listed.output;
+        EXPECT_NE(listed.output.find("3 files, 1 folder;"), std::string::npos) << listed.output;
         EXPECT_EQ(Zrk("t out.zrk").status, 0);
         fs::remove_all(root / "unpacked");
         ZrkRun unpacked = Zrk("x out.zrk -o unpacked");
@@ -410,4 +431,211 @@ TEST_F(ZrkProgram, CtrlCAtThePasswordPromptGivesTheEchoBack) {
     EXPECT_NE(settings.c_lflag & ECHO, 0u);
     close(terminal);
     EXPECT_FALSE(fs::exists(root / "p.zrk"));
+
+// The tree the choosing tests pack. In the directory the name without
+// extension comes first (big), then by extension.
+static const char* const kChoiceFiles[] = {"t/a.txt", "t/src/x.c", "t/src/deep/y.txt", "t/big"};
+
+TEST_F(ZrkProgram, NamesAndWildcardsChooseWhatIsUnpackedOrChecked) {
+    for (const char* file : kChoiceFiles) Write(file, std::string("content of ") + file);
+    for (const char* level : {"-0", "-1", "-2"}) {
+        ASSERT_EQ(Zrk(std::string("a ") + level + " c.zrk t").status, 0);
+        struct Case {
+            const char* arguments;
+            std::vector<std::string> unpacked;
+        } cases[] = {
+            {"'*.txt'", {"t/a.txt", "t/src/deep/y.txt"}},
+            {"'t/src/*' -x '*/deep/*'", {"t/src/x.c"}},
+            {"t/src", {"t/src/x.c", "t/src/deep/y.txt"}},
+            {"'t\\src\\?.c' t/big", {"t/src/x.c", "t/big"}},
+            {"-x '*/*.txt' -x t/big", {"t/src/x.c"}},
+        };
+        for (const Case& c : cases) {
+            fs::remove_all(root / "o");
+            ZrkRun run = Zrk(std::string("x c.zrk -o o ") + c.arguments);
+            EXPECT_EQ(run.status, 0) << level << " " << c.arguments << ": " << run.output;
+            for (const char* file : kChoiceFiles) {
+                const bool wanted =
+                    std::find(c.unpacked.begin(), c.unpacked.end(), file) != c.unpacked.end();
+                EXPECT_EQ(fs::exists(root / "o" / file), wanted) << level << " " << c.arguments << ": " << file;
+            }
+        }
+        ZrkRun unmatched = Zrk("x c.zrk -o o -y 't/*.c' nothing-here");
+        EXPECT_EQ(unmatched.status, 1) << unmatched.output;
+        EXPECT_NE(unmatched.output.find("no entry of the archive matches 'nothing-here'"), std::string::npos)
+            << unmatched.output;
+        ZrkRun tested = Zrk("t c.zrk t/src");
+        EXPECT_EQ(tested.status, 0) << tested.output;
+        EXPECT_NE(tested.output.find("the chosen files checked"), std::string::npos) << tested.output;
+        EXPECT_EQ(Zrk("t c.zrk t/nothing").status, 1);
+    }
+}
+
+// Damage that only an entry which is not chosen would meet goes unnoticed:
+// per-file, the big entry's data; solid, the last block while the first
+// entry, big, is chosen and fills the blocks before it exactly.
+TEST_F(ZrkProgram, OnlyTheDataOfChosenEntriesIsRead) {
+    Write("t/big", std::string(2 * 1048576, 'g'));
+    Write("t/small.txt", "small");
+    ASSERT_EQ(Zrk("a -0 p.zrk t").status, 0);
+    FlipByte("p.zrk", 16 + 1048576);  // inside big, the first entry's raw data
+    EXPECT_EQ(Zrk("t p.zrk t/small.txt").status, 0);
+    ZrkRun all = Zrk("t p.zrk");
+    EXPECT_EQ(all.status, 1) << all.output;
+    EXPECT_NE(all.output.find("'t/big' is damaged"), std::string::npos) << all.output;
+
+    ASSERT_EQ(Zrk("a -2 s.zrk t").status, 0);
+    FlipByte("s.zrk", HeaderOffset("s.zrk") - 3);  // the last block: small.txt
+    EXPECT_EQ(Zrk("t s.zrk t/big").status, 0);
+    EXPECT_NE(Zrk("t s.zrk t/small.txt").status, 0);
+}
+
+TEST_F(ZrkProgram, ExclusionsWhenPacking) {
+    for (const char* file : kChoiceFiles) Write(file, "x");
+    Write("t/skip.tmp", "x");
+    Write("list.txt", "*.tmp\r\n\n t/big\nt/big\n");
+    ASSERT_EQ(Zrk("a e.zrk t -x '*/*/*.txt' -x@list.txt").status, 0);
+    ZrkRun listed = Zrk("l e.zrk");
+    EXPECT_NE(listed.output.find("t/a.txt"), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("t/src/x.c"), std::string::npos) << listed.output;
+    EXPECT_EQ(listed.output.find("y.txt"), std::string::npos) << listed.output;
+    EXPECT_EQ(listed.output.find("skip.tmp"), std::string::npos) << listed.output;
+    EXPECT_EQ(listed.output.find("t/big"), std::string::npos) << listed.output;
+    ZrkRun noList = Zrk("a e2.zrk t -x@missing.txt");
+    EXPECT_EQ(noList.status, 2);
+    EXPECT_NE(noList.output.find("cannot read the list file 'missing.txt'"), std::string::npos);
+}
+
+TEST_F(ZrkProgram, OneFileToStandardOutput) {
+    const std::string bytes = std::string("line\r\n\0binary\xFF", 14) + std::string(300000, 'z');
+    Write("t/data.bin", bytes);
+    Write("t/other.txt", "other");
+    for (const char* level : {"-0", "-1", "-2"}) {
+        ASSERT_EQ(Zrk(std::string("a ") + level + " so.zrk t").status, 0);
+        ZrkRun run = Zrk("x -so -v so.zrk t/data.bin", "", "", "", "out.bin");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(Read("out.bin") == bytes) << level;
+        // -v names the file on standard error, never on standard output.
+        EXPECT_NE(run.output.find("data.bin"), std::string::npos) << run.output;
+        ZrkRun two = Zrk("x -so so.zrk 't/*'", "", "", "", "out2.bin");
+        EXPECT_EQ(two.status, 2);
+        EXPECT_NE(two.output.find("choose 2 files"), std::string::npos) << two.output;
+        EXPECT_EQ(Read("out2.bin"), "");
+    }
+    // A terminal on standard output is refused (script gives zrk one).
+    const std::string command = "cd '" + root.string() + "' && script -qec \"'" + ZRK_PROGRAM +
+                                "' x -so so.zrk t/data.bin\" /dev/null > tty.txt 2>&1 < /dev/null";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+    EXPECT_NE(Read("tty.txt").find("standard output, which is a terminal"), std::string::npos)
+        << Read("tty.txt");
+
+    ZrkRun pipe = Zrk("a - t");
+    EXPECT_EQ(pipe.status, 2);
+    EXPECT_NE(pipe.output.find("cannot be written to a pipe"), std::string::npos) << pipe.output;
+}
+
+TEST_F(ZrkProgram, ListingsForPeopleAndMachines) {
+    Write("t/b.txt", "bbb");
+    Write("t/a/z.txt", "z");
+    Write("t/new\nline.txt", "n");
+    ASSERT_EQ(Zrk("a -2 -pk l.zrk t").status, 0);
+    ZrkRun plain = Zrk("l -pk l.zrk");
+    ASSERT_EQ(plain.status, 0) << plain.output;
+    // Path order, the newline spelled out, the totals with level and key.
+    const size_t a = plain.output.find("t/a/z.txt"), b = plain.output.find("t/b.txt"),
+                 n = plain.output.find("t/new\\x0Aline.txt");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    ASSERT_NE(n, std::string::npos) << plain.output;
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, n);
+    EXPECT_NE(plain.output.find("3 files, 0 folders; solid, ratio "), std::string::npos) << plain.output;
+    EXPECT_NE(plain.output.find("%, encrypted"), std::string::npos) << plain.output;
+
+    ZrkRun technical = Zrk("l -slt -pk l.zrk");
+    ASSERT_EQ(technical.status, 0) << technical.output;
+    const std::string expectedStart = "Path = l.zrk\nType = zrk\nLevel = 2\nMethod = solid\nSolid = +\n"
+                                      "Encrypted = +\nEntries = 3\nPhysical Size = " +
+                                      std::to_string(fs::file_size(root / "l.zrk")) + "\nOffset = 0\n\n";
+    EXPECT_EQ(technical.output.substr(0, expectedStart.size()), expectedStart) << technical.output;
+    EXPECT_NE(technical.output.find("\nPath = t/b.txt\nFolder = -\nSize = 3\nPacked Size = \nModified = "),
+              std::string::npos)
+        << technical.output;
+    EXPECT_NE(technical.output.find("Attributes = ....A\nCRC = "), std::string::npos);
+    EXPECT_NE(technical.output.find("Encrypted = +\nMethod = solid\n"), std::string::npos);
+    EXPECT_NE(technical.output.find("Path = t/new\\x0Aline.txt\n"), std::string::npos);
+    // Modified = 2026-12-18T12:34:56Z
+    const size_t modified = technical.output.find("Modified = ");
+    ASSERT_NE(modified, std::string::npos);
+    const std::string stamp = technical.output.substr(modified + 11, 21);
+    EXPECT_EQ(stamp[4], '-');
+    EXPECT_EQ(stamp[10], 'T');
+    EXPECT_EQ(stamp[19], 'Z');
+    EXPECT_EQ(stamp[20], '\n');
+
+    Write("one/f", "1");
+    ASSERT_EQ(Zrk("a one.zrk one").status, 0);
+    EXPECT_NE(Zrk("l one.zrk").output.find("1 file, 0 folders; per-file"), std::string::npos);
+}
+
+TEST_F(ZrkProgram, VersionVerboseAndQuiet) {
+    ZrkRun version = Zrk("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.compare(0, 4, "zrk "), 0) << version.output;
+    Write("t/a.txt", "a");
+    Write("t/b.txt", "b");
+    ZrkRun packed = Zrk("a -v v.zrk t");
+    EXPECT_NE(packed.output.find("packing t/a.txt\n"), std::string::npos) << packed.output;
+    ZrkRun unpacked = Zrk("x -bb1 v.zrk -o o");
+    EXPECT_NE(unpacked.output.find("unpacking o/t/b.txt\n"), std::string::npos) << unpacked.output;
+    ZrkRun tested = Zrk("t -v v.zrk");
+    EXPECT_NE(tested.output.find("checking t/a.txt\n"), std::string::npos) << tested.output;
+    for (const char* quiet : {"a -q q.zrk t", "t -q v.zrk", "x -q -y v.zrk -o o"}) {
+        ZrkRun run = Zrk(quiet);
+        EXPECT_EQ(run.status, 0) << quiet;
+        EXPECT_EQ(run.output, "") << quiet;
+    }
+    // Problems still show under -q.
+    ZrkRun missing = Zrk("x -q v.zrk nothing");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("nothing"), std::string::npos);
+}
+
+TEST_F(ZrkProgram, MessagesNameWhatIsReallyThere) {
+    Write("t/f.txt", std::string(5000, 'q'));
+    ASSERT_EQ(Zrk("a -0 d.zrk t").status, 0);
+    FlipByte("d.zrk", 100);
+    // zrk t writes nothing, so the damaged file is named as stored.
+    ZrkRun tested = Zrk("t d.zrk");
+    EXPECT_EQ(tested.status, 1);
+    EXPECT_NE(tested.output.find("'t/f.txt' is damaged"), std::string::npos) << tested.output;
+    EXPECT_EQ(tested.output.find(root.string()), std::string::npos) << tested.output;
+    ZrkRun unpacked = Zrk("x d.zrk -o out");
+    EXPECT_NE(unpacked.output.find("'out/t/f.txt' is damaged"), std::string::npos) << unpacked.output;
+
+    ZrkRun folder = Zrk("l t");
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_NE(folder.output.find("is a folder, not an archive"), std::string::npos) << folder.output;
+    ZrkRun codePage = Zrk("a --codepage 12345 c.zrk t");
+    EXPECT_EQ(codePage.status, 2);
+    EXPECT_NE(codePage.output.find("code page 12345 is not available"), std::string::npos) << codePage.output;
+    EXPECT_FALSE(fs::exists(root / "c.zrk"));
+}
+
+TEST_F(ZrkProgram, EmptyKeyFilesAreRefusedForPackingOnly) {
+    Write("t/f.txt", "secret");
+    Write("empty.key", "");
+    for (const char* pack : {"a -k empty.key k.zrk t", "a --sfx -k empty.key k.exe t"}) {
+        ZrkRun refused = Zrk(pack);
+        EXPECT_EQ(refused.status, 2) << pack;
+        EXPECT_NE(refused.output.find("'empty.key' is empty"), std::string::npos) << refused.output;
+        EXPECT_FALSE(fs::exists(root / "k.zrk"));
+        EXPECT_FALSE(fs::exists(root / "k.exe"));
+    }
+    // The key text of an empty key file is the SHA-1 of nothing: an archive
+    // keyed with it (as made elsewhere) still opens with the empty key file.
+    ASSERT_EQ(Zrk("a -pda39a3ee5e6b4b0d3255bfef95601890afd80709 e.zrk t").status, 0);
+    ASSERT_EQ(Zrk("x -k empty.key e.zrk -o out").status, 0);
+    EXPECT_EQ(Read("out/t/f.txt"), "secret");
 }
