@@ -8,10 +8,11 @@
 #include "app/user_messages.h"
 #include "archive/archive_engine.h"
 #include "archive/self_extract_format.h"
+#include "crypto/key_file.h"
 #include "platform/millisecond_clock.h"
 #include "platform/paths.h"
 
-void PrepareCompression(JobHost& host, int setupArc, JobRequest& request) {
+static void AskForCompressionOptions(JobHost& host, int setupArc, JobRequest& request) {
     request.sourceName = request.paths.empty() ? std::string() : FileNameOf(request.paths[0]);
     request.outputName = ArchiveBaseNameFor(request.sourceName, request.keepExtension != 0);
     bool showDialog = setupArc != 0;
@@ -28,6 +29,20 @@ void PrepareCompression(JobHost& host, int setupArc, JobRequest& request) {
     }
 }
 
+// The key of an empty key file is the SHA-1 of nothing, a public value:
+// nothing is encrypted with it (archives made that way elsewhere still open).
+static bool KeyFileIsRefused(const JobRequest& job) {
+    return job.cryptoType == kCryptoKeyFile && KeyFileIsEmpty(job.keyFilePath);
+}
+
+void PrepareCompression(JobHost& host, int setupArc, JobRequest& request) {
+    AskForCompressionOptions(host, setupArc, request);
+    if (request.action == kActionCompress && KeyFileIsRefused(request)) {
+        host.ShowMessage(kTextKeyFileEmpty, kCaptionError, kButtonsOk);
+        request.action = kActionNone;  // dropped: the user has been told why
+    }
+}
+
 // The stub followed by the marker block, for a self-extracting archive.
 static bool BuildPrefixFor(JobHost& host, const JobRequest& job, std::vector<uint8_t>* prefix) {
     const uint8_t* stub = nullptr;
@@ -39,6 +54,7 @@ static bool BuildPrefixFor(JobHost& host, const JobRequest& job, std::vector<uin
 
 bool RunCompressionJob(JobHost& host, const JobRequest& job, const std::atomic<int>* control) {
     uint32_t startTime = MillisecondClock();
+    if (KeyFileIsRefused(job)) return false;  // emptied after it was checked
     std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
     if (!engine->AllocateBuffers()) return false;
     AttachEngineToJob(*engine, host, control);

@@ -12,6 +12,8 @@ const wchar_t kTextCompressionFailed[] = L"圧縮処理に失敗しました。"
 const wchar_t kTextExtractionFailed[] = L"展開処理に失敗しました。";
 const wchar_t kTextOutputFilesExist[] = L"出力先にファイルが、既に存在します。\n上書きしますか？";
 const wchar_t kTextKeyFileOpenFailed[] = L"キーファイルのオープンに失敗しました。";
+const wchar_t kTextKeyFileEmpty[] =
+    L"キーファイルが空です。\n空のキーファイルでは誰でも解読できるため、暗号化できません。\n中身のあるファイルを指定してください。";
 const wchar_t kTextArchiveOpenFailed[] = L"ファイルのオープンに失敗しました。";
 const wchar_t kTextNotSelfExtracting[] = L"指定されたファイルはZRKの自己展開形式ではありません。";
 const wchar_t kTextForceQuit[] = L"強制終了しますか？";

@@ -62,6 +62,11 @@ text = open(sys.argv[1], encoding="utf-8").read().replace("{version}", sys.argv[
 open(sys.argv[3], "wb").write(text.replace("\n", "\r\n").encode("cp932"))' \
     docs/readme.txt "$version" "$out/readme.txt"
 cp docs/USER_GUIDE.md "$out/docs/"
+# The manual page of zrk, beside it (man ./zrk.1) and where man finds it
+# once the folder's man/ is on MANPATH.
+cp docs/zrk.1 "$out/zrk.1"
+mkdir -p "$out/man/man1"
+cp docs/zrk.1 "$out/man/man1/zrk.1"
 if [ -d docs/screenshots ]; then
     mkdir -p "$out/docs/screenshots"
     # Only the pictures the guide shows.

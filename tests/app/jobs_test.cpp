@@ -158,6 +158,36 @@ TEST_F(JobsTest, MissingKeyFileFailsWithTheGenericMessageOnly) {
     EXPECT_EQ(Texts(), (std::vector<std::wstring>{kTextCompressionFailed}));
 }
 
+// An empty key file would key the archive with the SHA-1 of nothing: the
+// request is refused with its own message before any job runs, for plain
+// and self-extracting archives alike; archives keyed that way still open.
+TEST_F(JobsTest, EmptyKeyFileIsRefusedForPackingButStillOpens) {
+    const std::string emptyKey = JoinPath(root, "empty.key");
+    WriteFile(emptyKey, "");
+    host.compressDefaults.cryptoType = kCryptoKeyFile;
+    host.compressDefaults.keyFilePath = emptyKey;
+    for (int selfExtract : {0, 1}) {
+        host.messages.clear();
+        host.compressDefaults.selfExtract = selfExtract;
+        Run(kActionNone, {JoinPath(input, "a.txt")});
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].text, kTextKeyFileEmpty);
+        EXPECT_EQ(host.messages[0].caption, L"エラー");
+        EXPECT_FALSE(PathExists(JoinPath(input, "a.ZRK")));
+        EXPECT_FALSE(PathExists(JoinPath(input, "a.exe")));
+    }
+    // Keyed with the empty key file's text, as made elsewhere.
+    host.messages.clear();
+    MakeArchive("made-elsewhere", "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+    host.extractDefaults.cryptoType = kCryptoKeyFile;
+    host.extractDefaults.keyFilePath = emptyKey;
+    host.extractDefaults.outputPathFlag = 1;
+    host.extractDefaults.outputPath = JoinPath(root, "out");
+    Run(kActionNone, {JoinPath(input, "made-elsewhere.ZRK")});
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(PathExists(JoinPath(JoinPath(root, "out"), "folder")));
+}
+
 // A source that vanished between preparation and job: whatever the engine
 // says about it comes first, the job's failure message last.
 TEST_F(JobsTest, VanishedSourceEndsWithTheFailureMessage) {
