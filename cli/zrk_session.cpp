@@ -166,10 +166,10 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         return 0;
     case kEventSourceNameNotStorable:
     case kEventSourceSkipped:
-        ReportWarning(session, "left out " + Quoted(ShownPath(session, text)) + ": " + engine->eventDetail);
+        ReportWarning(session, "left out " + Quoted(text) + ": " + engine->eventDetail);
         return 0;
     case kEventNameNotPortable:
-        ReportWarning(session, "packed " + Quoted(ShownPath(session, text)) + ", but " + engine->eventDetail);
+        ReportWarning(session, "packed " + Quoted(text) + ", but " + engine->eventDetail);
         return 0;
     case kEventUnknownFormat:
         ReportError(session, archive + " is not an archive this version of zrk can read (unknown format)");

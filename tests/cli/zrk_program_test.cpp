@@ -271,7 +271,7 @@ TEST_F(ZrkProgram, TwoInputsOfOneStoredNameKeepTheFirst) {
     EXPECT_TRUE(Mentions(packed, (root / "a/f.txt").string())) << packed.output;
     EXPECT_TRUE(Mentions(packed, (root / "b/f.txt").string())) << packed.output;
     ZrkRun listed = Zrk("l dup.zrk");
-    EXPECT_TRUE(Mentions(listed, "1 files")) << listed.output;
+    EXPECT_TRUE(Mentions(listed, "1 file,")) << listed.output;
     ASSERT_EQ(Zrk("x dup.zrk -o out").status, 0);
     EXPECT_EQ(Read("out/f.txt"), "first");
 }
@@ -539,7 +539,8 @@ TEST_F(ZrkProgram, ListingsForPeopleAndMachines) {
     Write("t/b.txt", "bbb");
     Write("t/a/z.txt", "z");
     Write("t/new\nline.txt", "n");
-    ASSERT_EQ(Zrk("a -2 -pk l.zrk t").status, 0);
+    // 1: packed, with a warning that Windows cannot create the newline name.
+    ASSERT_EQ(Zrk("a -2 -pk l.zrk t").status, 1);
     ZrkRun plain = Zrk("l -pk l.zrk");
     ASSERT_EQ(plain.status, 0) << plain.output;
     // Path order, the newline spelled out, the totals with level and key.
