@@ -46,28 +46,39 @@ std::string DisplayName(const std::string& stored) {
     return spelled;
 }
 
-static bool SplitFileTime(uint64_t fileTime, bool utc, std::tm* parts) {
+std::string FormatFileTime(uint64_t fileTime) {
     const int64_t nanos = FileTimeToUnixNanos(fileTime);
     std::time_t seconds = static_cast<std::time_t>(nanos / 1000000000);
     if (nanos < 0 && nanos % 1000000000 != 0) --seconds;
-    const std::tm* split = utc ? std::gmtime(&seconds) : std::localtime(&seconds);
-    if (split == nullptr) return false;
-    *parts = *split;
-    return true;
-}
-
-static std::string FormatTime(uint64_t fileTime, bool utc, const char* format) {
-    std::tm parts;
+    const std::tm* local = std::localtime(&seconds);
     char text[32];
-    if (!SplitFileTime(fileTime, utc, &parts) || std::strftime(text, sizeof text, format, &parts) == 0) {
+    if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local) == 0) {
         return "(no valid time)";
     }
     return text;
 }
 
-std::string FormatFileTime(uint64_t fileTime) { return FormatTime(fileTime, false, "%Y-%m-%d %H:%M:%S"); }
-
-std::string FormatFileTimeUtc(uint64_t fileTime) { return FormatTime(fileTime, true, "%Y-%m-%dT%H:%M:%SZ"); }
+// Counted here rather than with gmtime, which the C runtime of Windows 95
+// does not have: days since 1601-01-01 to a civil date (proleptic Gregorian).
+std::string FormatFileTimeUtc(uint64_t fileTime) {
+    const uint64_t totalSeconds = fileTime / 10000000u;
+    const uint64_t secondOfDay = totalSeconds % 86400u;
+    // Days since 0000-03-01, so that a leap day ends its year.
+    const uint64_t days = totalSeconds / 86400u + 584694u;
+    const uint64_t era = days / 146097u;
+    const uint64_t dayOfEra = days % 146097u;
+    const uint64_t yearOfEra = (dayOfEra - dayOfEra / 1460u + dayOfEra / 36524u - dayOfEra / 146096u) / 365u;
+    const uint64_t dayOfYear = dayOfEra - (365u * yearOfEra + yearOfEra / 4u - yearOfEra / 100u);
+    const uint64_t monthFromMarch = (5u * dayOfYear + 2u) / 153u;
+    const unsigned day = static_cast<unsigned>(dayOfYear - (153u * monthFromMarch + 2u) / 5u + 1u);
+    const unsigned month = static_cast<unsigned>(monthFromMarch < 10u ? monthFromMarch + 3u : monthFromMarch - 9u);
+    const unsigned long long year = yearOfEra + era * 400u + (month <= 2u ? 1u : 0u);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04llu-%02u-%02uT%02u:%02u:%02uZ", year, month, day,
+                  static_cast<unsigned>(secondOfDay / 3600u), static_cast<unsigned>(secondOfDay / 60u % 60u),
+                  static_cast<unsigned>(secondOfDay % 60u));
+    return text;
+}
 
 std::string FormatAttributes(uint32_t a) {
     std::string text = ".....";

@@ -134,7 +134,18 @@ TEST(Listing, AttributesAndNames) {
     EXPECT_EQ(DisplayName("plain\\name.txt").find("name.txt") != std::string::npos, true);
     // 116444736000000000 is 1970-01-01 00:00:00 UTC.
     EXPECT_EQ(FormatFileTime(116444736000000000ull).size(), 19u);
-    EXPECT_EQ(FormatFileTimeUtc(116444736000000000ull + 10000000ull * 86461), "1970-01-02T00:01:01Z");
+    struct Case {
+        uint64_t fileTime;
+        const char* text;
+    } times[] = {
+        {0, "1601-01-01T00:00:00Z"},
+        {116444736000000000ull + 10000000ull * 86461, "1970-01-02T00:01:01Z"},
+        {116444736000000000ull + 10000000ull * 951782400, "2000-02-29T00:00:00Z"},  // a leap day
+        {116444736000000000ull + 10000000ull * 4107542399, "2100-02-28T23:59:59Z"},  // no leap day
+        {116444736000000000ull + 10000000ull * 4107542400, "2100-03-01T00:00:00Z"},
+        {130000000000000000ull, "2012-12-14T23:06:40Z"},
+    };
+    for (const Case& c : times) EXPECT_EQ(FormatFileTimeUtc(c.fileTime), c.text) << c.fileTime;
 }
 
 TEST(Listing, ControlCharactersAreSpelledOut) {
