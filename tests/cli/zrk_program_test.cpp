@@ -431,6 +431,7 @@ TEST_F(ZrkProgram, CtrlCAtThePasswordPromptGivesTheEchoBack) {
     EXPECT_NE(settings.c_lflag & ECHO, 0u);
     close(terminal);
     EXPECT_FALSE(fs::exists(root / "p.zrk"));
+}
 
 // The tree the choosing tests pack. In the directory the name without
 // extension comes first (big), then by extension.
