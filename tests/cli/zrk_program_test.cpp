@@ -614,7 +614,13 @@ TEST_F(ZrkProgram, MessagesNameWhatIsReallyThere) {
     EXPECT_NE(tested.output.find("'t/f.txt' is damaged"), std::string::npos) << tested.output;
     EXPECT_EQ(tested.output.find(root.string()), std::string::npos) << tested.output;
     ZrkRun unpacked = Zrk("x d.zrk -o out");
-    EXPECT_NE(unpacked.output.find("'out/t/f.txt' is damaged"), std::string::npos) << unpacked.output;
+    EXPECT_NE(unpacked.output.find("'t/f.txt' is damaged"), std::string::npos) << unpacked.output;
+    // The count is of the files that were handled.
+    Write("t/g.txt", "g");
+    ASSERT_EQ(Zrk("a -0 d2.zrk t").status, 0);
+    FlipByte("d2.zrk", 100);
+    ZrkRun chosen = Zrk("t d2.zrk t/f.txt");
+    EXPECT_NE(chosen.output.find("1 of 1 files damaged"), std::string::npos) << chosen.output;
 
     ZrkRun folder = Zrk("l t");
     EXPECT_EQ(folder.status, 2);
