@@ -1,23 +1,29 @@
 # Fuzz targets (clang's libFuzzer), built in the native-fuzz preset.
 #
-# zrk_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...> [CORPUS <dir>])
+# zrk_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...> [CORPUS <dir>]
+#                     [MAX_LEN <bytes>])
 # builds <name> with -fsanitize=fuzzer (plus ASan and UBSan) and registers it
 # as the CTest test "fuzz.<name>" with the label "fuzz": it runs for
 # ZRK_FUZZ_SECONDS seconds, starting from the seed files in CORPUS (in the
 # source tree, never written to) and keeping what it finds in a scratch
 # corpus in the build tree. A crash fails the test and leaves the input
-# beside the scratch corpus.
+# beside the scratch corpus. MAX_LEN raises the input size above what
+# libFuzzer takes from the seeds (at least 4 KiB).
 set(ZRK_FUZZ_SECONDS 60 CACHE STRING "Seconds each fuzz target runs under CTest")
 add_custom_target(zrk_fuzz_targets)
 
 function(zrk_add_fuzz_target name)
-  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_LIBS} zrk_options)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(zrk_fuzz_targets ${name})
   set(scratch ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   set(seeds)
+  set(max_len)
+  if(F_MAX_LEN)
+    set(max_len -max_len=${F_MAX_LEN})
+  endif()
   if(F_CORPUS)
     get_filename_component(seeds ${F_CORPUS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -25,7 +31,7 @@ function(zrk_add_fuzz_target name)
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
             $<TARGET_FILE:${name}> -max_total_time=${ZRK_FUZZ_SECONDS}
             -rss_limit_mb=2048 -timeout=25 -print_final_stats=0
-            -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}-
+            -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}- ${max_len}
             ${scratch} ${seeds}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)

@@ -1,5 +1,7 @@
 // Arbitrary bytes opened and extracted as an archive into a scratch folder:
 // no crash, no read outside a buffer, nothing written outside the folder.
+// The archive_parallel_fuzz build decodes on a pool of codec workers
+// (ZRK_FUZZ_WORKERS), as zrk does by default; the serial one on one codec.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +13,16 @@
 #include "archive/archive_engine.h"
 #include "platform/vml_exception.h"
 
-// Every question answered "go on": the deepest way into the archive.
-static int GoOn(uint32_t, std::string, ArchiveEngine*) { return 0; }
+#ifndef ZRK_FUZZ_WORKERS
+#define ZRK_FUZZ_WORKERS 1
+#endif
+
+// The seeds with a key were made with this one.
+static const char kSeedKey[] = "fuzz";
+
+// Every question answered "go on": the deepest way into the archive. A wrong
+// key ends the open, so the next key can be tried.
+static int GoOn(uint32_t code, std::string, ArchiveEngine*) { return code == kEventWrongKey ? 1 : 0; }
 
 static std::filesystem::path ScratchFolder() {
     return std::filesystem::temp_directory_path() / ("zrk-archive-fuzz-" + std::to_string(::getpid()));
@@ -30,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine = new ArchiveEngine;
         engine->AllocateBuffers();
         engine->eventCallback = GoOn;
+        engine->workerCount = ZRK_FUZZ_WORKERS;
         std::atexit(RemoveScratch);
     }
     std::error_code error;
@@ -44,12 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine->writeLimitForTesting = 64u << 20;
     engine->SetArchivePath(archive);
     engine->outputFolder = (scratch / "out").string();
-    engine->key = size > 0 && (data[0] & 1) ? "fuzz" : "";
     engine->encryptHeader = 1;
-    try {
-        if (engine->Open()) engine->ExtractAll();
-    } catch (const VmlException&) {
-        // A damaged compressed directory: Open hands it on.
+    // The seeds' key first, then the empty key (the check text).
+    for (const char* key : {kSeedKey, ""}) {
+        engine->key = key;
+        try {
+            if (engine->Open()) {
+                engine->ExtractAll();
+                break;
+            }
+        } catch (const VmlException&) {
+            // A damaged compressed directory: Open hands it on.
+            break;
+        }
+        if (!engine->keyError) break;
     }
     engine->Close();
     // Everything written stays below the output folder.
