@@ -29,6 +29,10 @@ static const wchar_t kFolderSuffix[] = L")の作成に失敗しました";
 static const wchar_t kUnsafeNamePrefix[] = L"安全でない名前のため、展開しませんでした(";
 static const wchar_t kUnstorableNamePrefix[] = L"ファイル名をアーカイブに格納できません(";
 static const wchar_t kNameSuffix[] = L")";
+// Only a file is ever replaced by an archive: never a folder, a device or a
+// link that happens to carry the archive's name.
+static const wchar_t kNotFilePrefix[] = L"出力先(";
+static const wchar_t kNotFileSuffix[] = L")はファイルではないため、アーカイブで置き換えられません";
 
 struct EventRow {
     uint32_t code;
@@ -53,6 +57,7 @@ static const EventRow kEventTable[] = {
     {kEventUnsafeEntryName, {kUnsafeNamePrefix, kCaptionNotice, kEventTextInside, 0, kNameSuffix}},
     {kEventSourceNameNotStorable, {kUnstorableNamePrefix, kCaptionError, kEventTextInside, 1, kNameSuffix}},
     {kEventUnknownFormat, {L"未知の形式のアーカイブです", kCaptionNotice, kEventTextLeftOut, 1, nullptr}},
+    {kEventArchivePathNotFile, {kNotFilePrefix, kCaptionError, kEventTextInside, 1, kNotFileSuffix}},
 };
 
 EngineEventReaction ReactionToEngineEvent(uint32_t code) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "archive/parallel_work.h"
+#include "archive/build_state.h"
 #include "crypto/format_constants.h"
 #include "platform/system_thread.h"
 #include "platform/vml_exception.h"

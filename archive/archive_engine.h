@@ -76,6 +76,25 @@ enum EngineEvent : uint32_t {
     // empty; answer ignored; the operation fails.
     kEventCancelled = 0x04440400,
     kEventOutputExists = 0x100C0800,        // output path; see ExistingFileAnswer
+    // Build: something other than a regular file is at archivePath (a
+    // folder, a device, a FIFO, a socket, a symbolic link), so no archive
+    // may replace it. Nothing is touched. Text: archivePath. Answer ignored;
+    // Build fails.
+    kEventArchivePathNotFile = 0x0C500400,
+    // Build with updateExisting: the file at archivePath is no archive (or
+    // one too damaged to read its directory). Text: archivePath. 0: replace
+    // it with the new archive; non-zero: Build fails, nothing is touched.
+    kEventExistingNotArchive = 0x10540400,
+    // Build: a temporary file of this archive that a run which no longer
+    // exists left behind has been deleted. Text: its path. Answer ignored.
+    kEventStaleTemporaryRemoved = 0x04580400,
+    // Build: a temporary file of this archive that a running process may
+    // still be writing, or that cannot be deleted, was left alone. Text: its
+    // path. Answer ignored.
+    kEventStaleTemporaryKept = 0x045C0400,
+    // Build: a source item is the archive being written, or one of its
+    // temporary files, and is left out. Text: its path on disk. Ignored.
+    kEventSourceIsArchive = 0x04600800,
 };
 
 // Answers to kEventOutputExists; any other value overwrites without touching
@@ -190,6 +209,22 @@ public:
     // entry, or one for a failure that ended it).
     uint32_t readFailureCount = 0;
 
+    // Build, when an archive already exists at archivePath: false replaces
+    // it; true updates it. Updating keeps its entries (opened with `key`, so
+    // a wrong key fails before anything is written), replaces an entry whose
+    // stored name a source item also has, and adds the other source items;
+    // the new archive gets this engine's level and key, and the old one's
+    // self-extractor when it had one and hasPrefix is false. Entries of a
+    // per-file archive whose level stays are copied as stored (decrypted and
+    // encrypted again when a key is involved); other entries are decoded,
+    // checked against their CRC and coded again. An update that changes
+    // nothing leaves the archive untouched. A file at archivePath that is no
+    // archive raises kEventExistingNotArchive.
+    bool updateExisting = false;
+    // Build, updating: stored names of entries of the existing archive to
+    // leave out of the new one.
+    std::vector<std::string> removeEntries;
+
     // ExtractAll decodes every entry and checks its CRC but writes nothing
     // (no folders, no files, no question about existing files).
     bool verifyOnly = false;
@@ -219,6 +254,7 @@ private:
     class ArchiveSource;
     class CodecProgress;
     struct KeystreamCursor;
+    class PreviousEntrySource;
     friend class ArchiveSource;
     friend class CodecProgress;
 
@@ -263,15 +299,37 @@ private:
 
     // Writer.
     struct PendingEntry;
-    bool GatherEntries(std::vector<PendingEntry>& list);
+    bool CheckArchivePath(bool* exists);
+    void SweepTemporaries();
+    bool IsArchiveItself(const std::string& diskPath, uint64_t size, uint64_t archiveSize);
+    bool GatherEntries(std::vector<PendingEntry>& list, uint64_t archiveSize);
+    bool WriteTemporary(std::vector<PendingEntry>& list);
+    uint64_t ProgressBytesOf(const PendingEntry& entry) const;
     bool WriteArchive(FileStream& archive, std::vector<PendingEntry>& list);
     bool WriteEntryData(FileStream& archive, PendingEntry& entry, EntryRecord& record);
+    // An entry's content, `size` bytes of `source`, into the data area.
+    void WriteEntryContent(FileStream& archive, Stream& source, uint64_t size, const std::string& stored,
+                           uint64_t* storedSize);
     void WritePieces(FileStream& archive, Stream& source, uint64_t size, uint64_t* storedSize);
     void AppendSolid(FileStream& archive, Stream& source, uint64_t size);
     void FlushSolid(FileStream& archive);
     void CompressToVector(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
     void WriteDirectory(FileStream& archive, const std::vector<PendingEntry>& list,
                         const std::vector<EntryRecord>& records);
+
+    // Updating (archive_update.cpp): the archive that was at archivePath,
+    // read through an engine of its own.
+    struct PreviousArchive;
+    enum PreviousState { kNoPrevious, kPreviousOpen, kPreviousFailed };
+    PreviousState OpenPrevious();
+    bool MergeWithPrevious(std::vector<PendingEntry>& list);
+    void CopyPreviousPrefix(FileStream& archive);
+    void CarryOverEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record);
+    void CopyStoredEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record);
+    void RecodeEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record);
+    void BeginEntryContent(size_t index, PreviousArchive& state);
+    void ReadEntryContent(uint8_t* buffer, uint32_t count);
+    bool EndEntryContent(size_t index, PreviousArchive& state);
 
     // Reader.
     bool OpenDirectory();
@@ -323,6 +381,7 @@ private:
     uint64_t SolidBytesWanted(uint64_t from) const;
 
     std::unique_ptr<PoolWork> pool_;
+    std::unique_ptr<PreviousArchive> previous_;
     std::unique_ptr<uint8_t[]> workBuffer1_;
     std::unique_ptr<uint8_t[]> workBuffer2_;
     std::unique_ptr<BlockCodec> codec_;

@@ -7,18 +7,15 @@
 
 #include "archive/archive_engine.h"
 #include "archive/archive_output.h"
+#include "archive/build_state.h"
 #include "archive/entry_order.h"
 #include "archive/safe_names.h"
 #include "crypto/format_constants.h"
+#include "platform/file_info.h"
+#include "platform/file_replace.h"
 #include "platform/paths.h"
 #include "platform/stored_names.h"
 #include "platform/vml_exception.h"
-
-struct ArchiveEngine::PendingEntry {
-    FileEntry walk;        // as the walk reported it (native name)
-    std::string stored;    // the name in the archive
-    std::string diskPath;  // where the content is read from
-};
 
 // The part of a source path up to and including its last separator (or a
 // drive colon that comes after it): the folder that holds the source item.
@@ -70,10 +67,42 @@ static std::string WhyNotJoining(const std::string& stored,
     return std::string();
 }
 
+// Only a regular file, or nothing, may be replaced by the archive: never a
+// folder, a device or a link (replacing a link would not even write where
+// it points). *exists: a file is there.
+bool ArchiveEngine::CheckArchivePath(bool* exists) {
+    const PathKind kind = GetPathKind(archivePath);
+    *exists = kind == kPathFile;
+    if (kind != kPathFile && kind != kPathMissing) {
+        RaiseEvent(kEventArchivePathNotFile, archivePath);
+        return false;
+    }
+    if (*exists && !MayReplaceFile(archivePath)) {
+        RaiseEvent(kEventArchiveWriteFailed, std::string());
+        return false;
+    }
+    return true;
+}
+
+void ArchiveEngine::SweepTemporaries() {
+    std::vector<std::string> removed, kept;
+    SweepStaleTemporaries(archivePath, &removed, &kept);
+    for (const std::string& path : removed) RaiseEvent(kEventStaleTemporaryRemoved, path);
+    for (const std::string& path : kept) RaiseEvent(kEventStaleTemporaryKept, path);
+}
+
+// The archive is never packed into itself, nor is another run's unfinished
+// copy of it. `archiveSize`: the size of the file at archivePath, or
+// UINT64_MAX when there is none.
+bool ArchiveEngine::IsArchiveItself(const std::string& diskPath, uint64_t size, uint64_t archiveSize) {
+    if (IsTemporaryNameOf(diskPath, archivePath)) return true;
+    return size == archiveSize && IsSameFile(diskPath, archivePath);
+}
+
 // Each source is walked, its problems reported, its names converted and
 // checked, and its entries sorted among themselves; no two entries of the
 // archive share a stored name.
-bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list) {
+bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list, uint64_t archiveSize) {
     sourceCount = static_cast<int>(sources.size());
     std::map<std::string, std::string> diskPathOfStored;
     for (const std::string& source : sources) {
@@ -91,6 +120,10 @@ bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list) {
             PendingEntry entry;
             entry.walk = item;
             entry.diskPath = diskPrefix + NativeSeparators(item.name);
+            if (!IsFolderEntry(item.attributes) && IsArchiveItself(entry.diskPath, item.size, archiveSize)) {
+                RaiseEvent(kEventSourceIsArchive, entry.diskPath);
+                continue;
+            }
             const std::string refusal = WhyNotStorable(item.name, &entry.stored);
             if (!refusal.empty()) {
                 if (RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal) != 0) return false;
@@ -115,7 +148,13 @@ bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list) {
             list.push_back(entry);
         }
     }
-    return !list.empty();
+    return true;
+}
+
+static uint64_t FileSizeOf(const std::string& path) {
+    FileStream file;
+    if (!file.Open(path, ModeRead)) return UINT64_MAX;
+    return file.GetSize();
 }
 
 bool ArchiveEngine::Build() {
@@ -123,10 +162,33 @@ bool ArchiveEngine::Build() {
     filePath_.clear();
     cipherActive = false;
     if (!buffersReady) return false;
+    bool exists = false;
+    if (!CheckArchivePath(&exists)) return false;
+    SweepTemporaries();
+    if (exists && OpenPrevious() == kPreviousFailed) {
+        previous_.reset();
+        return false;
+    }
     // The walk runs before the temporary file exists, so that packing the
     // folder the archive goes to never packs the unfinished archive.
     std::vector<PendingEntry> list;
-    if (!GatherEntries(list)) return false;
+    bool complete = GatherEntries(list, exists ? FileSizeOf(archivePath) : UINT64_MAX);
+    if (complete && previous_) {
+        // Nothing to add and nothing to take out: the archive stays as it is.
+        if (!MergeWithPrevious(list)) {
+            previous_.reset();
+            return true;
+        }
+    } else if (list.empty()) {
+        complete = false;
+    }
+    if (complete) complete = WriteTemporary(list);
+    previous_.reset();
+    return complete;
+}
+
+// Writes the archive under a temporary name and puts it in place.
+bool ArchiveEngine::WriteTemporary(std::vector<PendingEntry>& list) {
     const std::string temporary = TemporaryNameFor(archivePath);
     FileStream archive;
     if (!archive.Open(temporary, ModeCreate)) return false;
@@ -141,6 +203,8 @@ bool ArchiveEngine::Build() {
     try {
         if (hasPrefix && prefix != nullptr && prefixLength > 0) {
             WriteLimited(archive, prefix, prefixLength);
+        } else if (previous_) {
+            CopyPreviousPrefix(archive);
         }
         complete = WriteArchive(archive, list);
     } catch (const VmlException& e) {
@@ -150,6 +214,8 @@ bool ArchiveEngine::Build() {
             RaiseEvent(kEventCancelled, std::string());
         } else if (code == kVmlWriteFailure) {
             RaiseEvent(kEventArchiveWriteFailed, std::string());
+        } else if (previous_ && previous_->readFailed) {
+            RaiseEvent(kEventArchiveReadFailed, std::string());
         } else {
             RaiseEvent(kEventSourceReadFailed, filePath_);
         }
@@ -157,17 +223,35 @@ bool ArchiveEngine::Build() {
     }
     cipherActive = false;
     archive.Close();
-    if (complete && !ReplaceWithFinished(temporary, archivePath)) {
-        RaiseEvent(kEventArchiveWriteFailed, std::string());
-        complete = false;
+    // The old archive is closed before it is replaced (Windows does not
+    // move a file that is open).
+    previous_.reset();
+    if (complete) {
+        const PathKind kind = GetPathKind(archivePath);
+        if (kind != kPathFile && kind != kPathMissing) {
+            RaiseEvent(kEventArchivePathNotFile, archivePath);
+            complete = false;
+        } else if (!ReplaceWithFinished(temporary, archivePath)) {
+            RaiseEvent(kEventArchiveWriteFailed, std::string());
+            complete = false;
+        }
     }
     if (!complete) DiscardUnfinished(temporary);
     return complete;
 }
 
+uint64_t ArchiveEngine::ProgressBytesOf(const PendingEntry& entry) const {
+    if (IsFolderEntry(entry.walk.attributes)) return 0;
+    // Copied entries move their stored bytes; all others code their content.
+    if (entry.previousIndex >= 0 && previous_->copyStored) {
+        return previous_->reader->entries[static_cast<size_t>(entry.previousIndex)].storedSize;
+    }
+    return entry.walk.size;
+}
+
 bool ArchiveEngine::WriteArchive(FileStream& archive, std::vector<PendingEntry>& list) {
     progressTotal = 0;
-    for (const PendingEntry& entry : list) progressTotal += entry.walk.size;
+    for (const PendingEntry& entry : list) progressTotal += ProgressBytesOf(entry);
     progressDone = 0;
     const int64_t start = archive.Tell();
     if (start < 0) throw VmlException(kVmlWriteFailure);
@@ -210,6 +294,10 @@ bool ArchiveEngine::WriteEntryData(FileStream& archive, PendingEntry& entry, Ent
     record.attributes = entry.walk.attributes;
     record.lastWriteTime = entry.walk.lastWriteTime;
     if (IsFolderEntry(entry.walk.attributes)) return true;
+    if (entry.previousIndex >= 0) {
+        CarryOverEntry(archive, entry, record);
+        return true;
+    }
 
     AnnounceSource(entry.diskPath);
     filePath_ = entry.diskPath;
@@ -222,18 +310,23 @@ bool ArchiveEngine::WriteEntryData(FileStream& archive, PendingEntry& entry, Ent
     }
     // An unopened file reports size 0 and is stored as an empty file.
     const uint64_t size = source.GetSize();
-    // Blocks still coding count into the stored size when they are written.
-    record.storedSize = 0;
-    if (solid) {
-        AppendSolid(archive, source, size);
-    } else {
-        if (encryptFiles != 0) KeyEntryCipher(BaseKey() + entry.stored);
-        WritePieces(archive, source, size, &record.storedSize);
-    }
+    WriteEntryContent(archive, source, size, entry.stored, &record.storedSize);
     record.crc = runningCrc;
     record.unpackedSize = size;
     source.Close();
     return true;
+}
+
+void ArchiveEngine::WriteEntryContent(FileStream& archive, Stream& source, uint64_t size,
+                                      const std::string& stored, uint64_t* storedSize) {
+    // Blocks still coding count into the stored size when they are written.
+    *storedSize = 0;
+    if (solid) {
+        AppendSolid(archive, source, size);
+    } else {
+        if (encryptFiles != 0) KeyEntryCipher(BaseKey() + stored);
+        WritePieces(archive, source, size, storedSize);
+    }
 }
 
 void ArchiveEngine::WritePieces(FileStream& archive, Stream& source, uint64_t size,

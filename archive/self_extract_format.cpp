@@ -96,3 +96,13 @@ uint32_t FindSelfExtractArchive(const std::string& path, uint32_t* markerOffset)
     }
     return 0;
 }
+
+bool LocateArchiveStart(const std::string& path, uint32_t* archiveStart) {
+    FileStream file;
+    if (!file.OpenRead(path)) return false;
+    uint8_t magic[3] = {0, 0, 0};
+    const bool plain = file.Read(magic, 3) == 3 && std::memcmp(magic, "ZRK", 3) == 0;
+    file.Close();
+    *archiveStart = plain ? 0 : FindSelfExtractArchive(path);
+    return plain || *archiveStart != 0;
+}

@@ -30,3 +30,9 @@ bool BuildSelfExtractPrefix(const uint8_t* stub, uint32_t stubSize, int optionsO
 // marker block), or 0 when the file holds no valid marker block in its first
 // mebibyte. When markerOffset is given it receives the block's position.
 uint32_t FindSelfExtractArchive(const std::string& path, uint32_t* markerOffset = nullptr);
+
+// Where the archive in the file at `path` begins: 0 for a file that starts
+// with an archive, behind the marker block for a self-extracting
+// executable. False when the file can be read but is neither (or cannot be
+// read at all).
+bool LocateArchiveStart(const std::string& path, uint32_t* archiveStart);

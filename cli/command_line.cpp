@@ -117,8 +117,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions* o, std::
         return false;
     }
     const std::string& command = operands[0];
-    if (command != "a" && command != "x" && command != "l" && command != "t") {
-        *error = "unknown command '" + command + "': use a, x, l or t";
+    if (command != "a" && command != "x" && command != "l" && command != "t" && command != "d") {
+        *error = "unknown command '" + command + "': use a, x, l, t or d";
         return false;
     }
     o->command = static_cast<CliCommand>(command[0]);
@@ -130,6 +130,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions* o, std::
     o->paths.assign(operands.begin() + 2, operands.end());
     if (o->command == kCommandAdd && o->paths.empty()) {
         *error = "nothing to pack: name the files or folders after the archive";
+        return false;
+    }
+    if (o->command == kCommandDelete && o->paths.empty()) {
+        *error = "nothing to delete: name the entries after the archive";
         return false;
     }
     if (o->command == kCommandList && !o->paths.empty()) {
@@ -183,10 +187,13 @@ static bool CheckCombinations(const CliOptions& o, std::string* error) {
 
 const char* UsageText() {
     return "Usage:\n"
-           "  zrk a [options] ARCHIVE PATH...      pack files and folders into ARCHIVE\n"
+           "  zrk a [options] ARCHIVE PATH...      pack files and folders into ARCHIVE; when\n"
+           "                                       ARCHIVE exists, update it: its entries stay, a\n"
+           "                                       file of the same name replaces its entry\n"
            "  zrk x [options] ARCHIVE [NAME...]    unpack ARCHIVE, or only the entries NAME chooses\n"
            "  zrk l [options] ARCHIVE              list the contents of ARCHIVE\n"
            "  zrk t [options] ARCHIVE [NAME...]    check the files of ARCHIVE, writing nothing\n"
+           "  zrk d [options] ARCHIVE NAME...      delete the entries NAME chooses\n"
            "x, l and t also take self-extracting executables.\n"
            "\n"
            "Options:\n"
@@ -199,7 +206,8 @@ const char* UsageText() {
            "  -x PATTERN       a, x, t: leave out what PATTERN chooses (repeatable)\n"
            "  -x@LISTFILE      a, x, t: leave out what the patterns in LISTFILE choose,\n"
            "                   one pattern a line\n"
-           "  -y               x: overwrite existing files without asking\n"
+           "  -y               x: overwrite existing files without asking;\n"
+           "                   a: replace a file at ARCHIVE that is not an archive\n"
            "  -n               x: never overwrite existing files (skip them)\n"
            "  -slt             l: one block of 'Key = value' lines per entry\n"
            "  --sfx            a: write a self-extracting executable\n"
@@ -225,6 +233,14 @@ const char* UsageText() {
            "src, '*/*.txt' every .txt file inside a folder. Case matters. A folder's\n"
            "name chooses everything below it. Quote patterns so the shell leaves them\n"
            "alone. When packing, -x patterns apply to the names as they will be stored.\n"
+           "\n"
+           "Updating (a on an existing archive) and deleting (d) write a new archive beside\n"
+           "the old one and put it in place only when it is complete. a gives the new\n"
+           "archive the level and key of its command line, and -p or -k must open the old\n"
+           "one as well; d keeps the archive's level and key. Entries of a per-file\n"
+           "archive are copied as they are stored; a solid archive, or a change of level,\n"
+           "decodes and codes them again. Only a regular file is ever replaced: a folder,\n"
+           "device or symbolic link at ARCHIVE is an error.\n"
            "\n"
            "Exit status: 0 success; 1 finished with warnings (a damaged file, an entry\n"
            "refused for its name, a NAME that chose nothing); 2 failed.\n";

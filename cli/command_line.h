@@ -11,6 +11,7 @@ enum CliCommand : char {
     kCommandExtract = 'x',
     kCommandList = 'l',
     kCommandTest = 't',
+    kCommandDelete = 'd',
 };
 
 enum ExistingFilePolicy {
@@ -31,7 +32,7 @@ struct CliOptions {
     bool version = false;            // --version
     std::string archive;
     // a: what to pack; x, t: the entries to handle (names or wildcards as
-    // zrk l shows them; none: every entry).
+    // zrk l shows them; none: every entry); d: the entries to delete.
     std::vector<std::string> paths;
     std::vector<std::string> excludes;       // -x PATTERN (a, x, t)
     std::vector<std::string> excludeLists;   // -x@LISTFILE: one pattern a line

@@ -85,6 +85,23 @@ static bool SetKey(ZrkSession& session, ArchiveEngine& engine) {
     return true;
 }
 
+// Build with the progress bar; `failure` says why when no event did, or
+// `failureAfterWarnings` when warnings came before.
+static int RunBuild(ZrkSession& session, ArchiveEngine& engine, const std::string& failure,
+                    const std::string& failureAfterWarnings) {
+    if (!engine.AllocateBuffers()) {
+        ReportError(session, "not enough memory for the work buffers");
+        return kExitFailure;
+    }
+    session.progress.Start();
+    const bool built = engine.Build();
+    session.progress.Clear();
+    if (!built && !session.errorReported) {
+        ReportError(session, session.warnings > 0 ? failureAfterWarnings : failure);
+    }
+    return ExitStatus(session, built);
+}
+
 static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
     const CliOptions& o = session.options;
     std::vector<uint8_t> prefix;
@@ -111,21 +128,13 @@ static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
     engine.excludedNames = session.excludes;
     session.entryFolder = CurrentFolder();
     SetEngineLevel(engine, o.level);
+    // An archive already there is updated, never silently replaced.
+    engine.updateExisting = true;
     if (!SetKey(session, engine)) return kExitFailure;
-    if (!engine.AllocateBuffers()) {
-        ReportError(session, "not enough memory for the work buffers");
-        return kExitFailure;
-    }
-    session.progress.Start();
-    const bool built = engine.Build();
-    session.progress.Clear();
-    if (!built && !session.errorReported) {
-        ReportError(session, session.warnings > 0
-                                 ? "nothing was packed: everything named was left out (see above)"
-                                 : "cannot write the archive " + Quoted(session.archivePath) +
-                                       " (no permission, or nothing could be packed)");
-    }
-    return ExitStatus(session, built);
+    return RunBuild(session, engine,
+                    "cannot write the archive " + Quoted(session.archivePath) +
+                        " (no permission, or nothing could be packed)",
+                    "nothing was packed: everything named was left out (see above)");
 }
 
 // Finds where the archive begins: at 0, or behind the marker block of a
@@ -142,11 +151,8 @@ static bool LocateArchive(ZrkSession& session, ArchiveEngine& engine) {
         return false;
     }
     session.archiveFileSize = file.GetSize();
-    uint8_t magic[3] = {0, 0, 0};
-    const bool plain = file.Read(magic, 3) == 3 && std::memcmp(magic, "ZRK", 3) == 0;
     file.Close();
-    engine.archiveStart = plain ? 0 : FindSelfExtractArchive(session.archivePath);
-    if (!plain && engine.archiveStart == 0) {
+    if (!LocateArchiveStart(session.archivePath, &engine.archiveStart)) {
         ReportError(session, Quoted(session.archivePath) + " is neither an archive nor a self-extracting archive");
         return false;
     }
@@ -240,6 +246,31 @@ static int RunList(ZrkSession& session, ArchiveEngine& engine) {
     return ExitStatus(session, true);
 }
 
+// The stored names of the entries that the names and -x patterns choose.
+static std::vector<std::string> SelectedEntries(ZrkSession& session, ArchiveEngine& engine) {
+    std::vector<std::string> selected;
+    ChooseEntriesToHandle(session, engine);
+    for (size_t i = 0; i < engine.entryChoice.size(); ++i) {
+        if (engine.entryChoice[i]) selected.push_back(engine.entryNames[i]);
+    }
+    engine.entryChoice.clear();
+    return selected;
+}
+
+static int RunDelete(ZrkSession& session, ArchiveEngine& engine) {
+    if (!OpenArchive(session, engine)) return kExitFailure;
+    std::vector<std::string> selected = SelectedEntries(session, engine);
+    if (selected.empty()) return ExitStatus(session, true);
+    // The archive keeps its level and its key (Open set the level from it).
+    engine.compressHeader = engine.compressFiles;
+    if (engine.encryptFiles == 0) engine.encryptHeader = 0;
+    engine.Close();
+    engine.updateExisting = true;
+    engine.removeEntries.swap(selected);
+    const std::string failure = "cannot write the archive " + Quoted(session.archivePath) + " (no permission?)";
+    return RunBuild(session, engine, failure, failure);
+}
+
 static int RunCommand(ZrkSession& session, ArchiveEngine& engine) {
     // 0: one codec worker per processor, as many as fit in memory.
     engine.workerCount = static_cast<uint32_t>(session.options.jobs);
@@ -248,6 +279,7 @@ static int RunCommand(ZrkSession& session, ArchiveEngine& engine) {
     case kCommandExtract:
     case kCommandTest: return RunExtractOrTest(session, engine);
     case kCommandList: return RunList(session, engine);
+    case kCommandDelete: return RunDelete(session, engine);
     default: return kExitFailure;
     }
 }

@@ -5,6 +5,7 @@
 #include "archive/job_request.h"
 #include "cli/console.h"
 #include "cli/listing.h"
+#include "platform/file_info.h"
 #include "platform/paths.h"
 #include "platform/stored_names.h"
 
@@ -23,6 +24,11 @@ void ReportWarning(ZrkSession& session, const std::string& message) {
     session.progress.Clear();
     std::fprintf(stderr, "zrk: warning: %s\n", message.c_str());
     ++session.warnings;
+}
+
+void ReportNote(ZrkSession& session, const std::string& message) {
+    session.progress.Clear();
+    std::fprintf(stderr, "zrk: note: %s\n", message.c_str());
 }
 
 static std::string Quoted(const std::string& text) { return "'" + text + "'"; }
@@ -55,6 +61,20 @@ static void NameFile(ZrkSession& session, const char* doing, const std::string& 
 
 static const char* ExtractionVerb(const ZrkSession& session) {
     return session.options.command == kCommandTest ? "checking" : "unpacking";
+}
+
+static bool Rewrites(const ZrkSession& session) {
+    return session.options.command == kCommandAdd || session.options.command == kCommandDelete;
+}
+
+// What stands at an archive path that no archive may replace.
+static std::string KindOfPath(const std::string& path) {
+    switch (GetPathKind(path)) {
+    case kPathFolder: return "a folder";
+    case kPathLink: return "a symbolic link";
+    case kPathDevice: return "a device, FIFO or socket";
+    default: return "not a regular file";
+    }
 }
 
 // The answer to "the output file already exists".
@@ -95,9 +115,16 @@ bool KeyTextOfPassword(ZrkSession& session, const std::string& password, std::st
 }
 
 // The directory is encrypted and no key was given: ask for the password
-// when someone is there to type it.
+// when someone is there to type it. Updating takes the key from the command
+// line alone, since it is the new archive's key as well.
 static int AskForMissingKey(ZrkSession& session, ArchiveEngine* engine) {
     std::string password;
+    if (session.options.command == kCommandAdd) {
+        ReportError(session, Quoted(session.archivePath) +
+                                 " is protected: give its password (-p) or key file (-k) to add to it;"
+                                 " the updated archive is protected with it as well");
+        return 1;
+    }
     if (!StandardInputIsTerminal() ||
         !ReadSecretLine(Quoted(session.archivePath) + " is protected. Password: ", &password)) {
         ReportError(session, Quoted(session.archivePath) +
@@ -129,6 +156,11 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         ReportError(session, "cannot open " + Quoted(ShownPath(session, text)) + " for reading");
         return 1;
     case kEventArchiveReadFailed:
+        if (Rewrites(session)) {
+            ReportError(session, archive + " is damaged or cut short: its entries cannot be carried over;"
+                                           " nothing was changed");
+            return 1;
+        }
         // A damaged entry is named in the damage report once unpacking ends.
         if (!text.empty()) return 1;
         ReportError(session, archive + " is damaged or cut short (reading failed at " +
@@ -139,7 +171,8 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
                                  " failed (the file changed or shrank while it was packed)");
         return 1;
     case kEventArchiveWriteFailed:
-        ReportError(session, "writing " + archive + " failed (is the disk full?); nothing was changed");
+        ReportError(session, "writing " + archive +
+                                 " failed (is the disk full, or the archive read-only?); nothing was changed");
         return 1;
     case kEventOutputWriteFailed:
         if (session.options.toStandardOutput) {
@@ -176,6 +209,26 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         return 1;
     case kEventOutputExists:
         return AskAboutExisting(session, text);
+    case kEventArchivePathNotFile:
+        ReportError(session, Quoted(text) + " is " + KindOfPath(text) +
+                                 ": only a file can be replaced by an archive; nothing was changed");
+        return 1;
+    case kEventExistingNotArchive:
+        if (session.existing == kExistingOverwriteAll) return 0;
+        ReportError(session, Quoted(text) + " exists and is not a ZRK archive (or its directory cannot be"
+                                            " read); give -y to replace it");
+        return 1;
+    case kEventStaleTemporaryRemoved:
+        ReportNote(session, "removed " + Quoted(text) + ", left behind by a run that did not finish");
+        return 0;
+    case kEventStaleTemporaryKept:
+        ReportNote(session, "left " + Quoted(text) +
+                                " alone: a process that still runs may be writing it, or it cannot be"
+                                " deleted; delete it yourself when no zrk is writing " + archive);
+        return 0;
+    case kEventSourceIsArchive:
+        ReportNote(session, "skipped " + Quoted(text) + ": it is the archive being written");
+        return 0;
     default:
         return -1;
     }

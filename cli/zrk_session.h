@@ -52,3 +52,6 @@ std::string ShownPath(const ZrkSession& session, const std::string& path);
 // Prints "zrk: <message>" on standard error (clearing the progress bar).
 void ReportError(ZrkSession& session, const std::string& message);
 void ReportWarning(ZrkSession& session, const std::string& message);
+// "zrk: note: <message>": something the user should know that changes
+// neither the result nor the exit status.
+void ReportNote(ZrkSession& session, const std::string& message);

@@ -57,3 +57,20 @@ bool RemoveFile(const std::string& path) {
     if (lstat(full.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode)) return false;
     return unlink(full.c_str()) == 0;
 }
+
+PathKind GetPathKind(const std::string& path) {
+    struct stat facts;
+    if (lstat(MakeFullPath(path).c_str(), &facts) != 0) return kPathMissing;
+    if (S_ISREG(facts.st_mode)) return kPathFile;
+    if (S_ISDIR(facts.st_mode)) return kPathFolder;
+    if (S_ISLNK(facts.st_mode)) return kPathLink;
+    return kPathDevice;
+}
+
+bool IsSameFile(const std::string& first, const std::string& second) {
+    struct stat a, b;
+    if (stat(MakeFullPath(first).c_str(), &a) != 0 || stat(MakeFullPath(second).c_str(), &b) != 0) {
+        return false;
+    }
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}

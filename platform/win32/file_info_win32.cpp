@@ -22,3 +22,52 @@ bool GetPathAttributes(const std::string& path, uint32_t* attributes) {
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileA(MakeFullPath(path).c_str()) != 0; }
+
+#ifndef FILE_ATTRIBUTE_REPARSE_POINT
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x400
+#endif
+
+// Opened for no access at all: enough to ask what the object is, and it
+// neither reads nor writes a device.
+static HANDLE OpenForQuery(const std::string& full, DWORD access) {
+    return CreateFileA(full.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+PathKind GetPathKind(const std::string& path) {
+    const std::string full = MakeFullPath(path);
+    const DWORD attributes = GetFileAttributesA(full.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        // A symbolic link or junction (Windows 2000 and later) is a link
+        // whatever it points at.
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return kPathLink;
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kPathFolder;
+    }
+    // Device names (NUL, CON, COM1, ...) exist in every folder; only the
+    // object opened tells a file from a device or a pipe.
+    HANDLE handle = OpenForQuery(full, 0);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // A file that others hold open without sharing is still a file.
+        return attributes != INVALID_FILE_ATTRIBUTES ? kPathFile : kPathMissing;
+    }
+    const DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    if (type != FILE_TYPE_DISK) return kPathDevice;
+    return attributes != INVALID_FILE_ATTRIBUTES ? kPathFile : kPathDevice;
+}
+
+bool IsSameFile(const std::string& first, const std::string& second) {
+    HANDLE a = OpenForQuery(MakeFullPath(first), GENERIC_READ);
+    if (a == INVALID_HANDLE_VALUE) return false;
+    HANDLE b = OpenForQuery(MakeFullPath(second), GENERIC_READ);
+    bool same = false;
+    if (b != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION infoA, infoB;
+        same = GetFileInformationByHandle(a, &infoA) && GetFileInformationByHandle(b, &infoB) &&
+               infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
+               infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
+        CloseHandle(b);
+    }
+    CloseHandle(a);
+    return same;
+}

@@ -86,6 +86,8 @@ TEST(EngineEventReaction, RefusedNamesAreShownWithTheName) {
     EXPECT_EQ(EngineEventMessage(kEventSourceNameNotStorable, L"C:\\long"),
               L"ファイル名をアーカイブに格納できません(C:\\long)");
     EXPECT_EQ(ReactionToEngineEvent(kEventSourceNameNotStorable).answer, 1);  // the build fails
+    EXPECT_EQ(EngineEventMessage(kEventArchivePathNotFile, L"C:\\work\\photos"),
+              L"出力先(C:\\work\\photos)はファイルではないため、アーカイブで置き換えられません");
 }
 
 // What the walk could not take ends the build with the source-file error,

@@ -3,6 +3,7 @@
 
 #include "cli/command_line.h"
 #include "cli/listing.h"
+#include "platform/paths.h"
 
 static std::vector<std::string> Split(const std::string& line) {
     std::vector<std::string> args;
@@ -38,6 +39,7 @@ TEST(CommandLine, AcceptedForms) {
         {"l in.zrk", 'l', 1, "in.zrk", 0, false, false, "", kExistingAsk},
         {"t -j 4 in.zrk", 't', 1, "in.zrk", 0, false, false, "", kExistingAsk},
         {"a out.zrk -- -strange-name", 'a', 1, "out.zrk", 1, false, false, "", kExistingAsk},
+        {"d -psecret in.zrk dir/a.txt b", 'd', 1, "in.zrk", 2, true, false, "secret", kExistingAsk},
     };
     for (const Case& c : cases) {
         CliOptions o;
@@ -114,6 +116,7 @@ TEST(CommandLine, MistakesAreNamed) {
         {"x a.zrk -so f -o out", "either -so or -o"},
         {"x a.zrk -slt", "-slt is an option of the command l"},
         {"x a.zrk -x", "-x needs a value"},
+        {"d in.zrk", "nothing to delete"},
         {"x a.zrk -o", "-o needs a value"},
         {"a out.zrk d -psecret -k key", "either a password"},
         {"x a.zrk --sfx", "--sfx"},

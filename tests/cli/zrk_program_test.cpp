@@ -647,3 +647,138 @@ TEST_F(ZrkProgram, EmptyKeyFilesAreRefusedForPackingOnly) {
     ASSERT_EQ(Zrk("x -k empty.key e.zrk -o out").status, 0);
     EXPECT_EQ(Read("out/t/f.txt"), "secret");
 }
+
+// Only a regular file, or nothing, is ever replaced by an archive.
+TEST_F(ZrkProgram, ArchivePathThatIsNoFileIsRefused) {
+    Write("f.txt", "data");
+    Write("victim/inside.txt", "keep me");
+    Write("target.txt", "pointed at");
+    fs::create_symlink("target.txt", root / "link.zrk");
+    ASSERT_EQ(mkfifo((root / "fifo.zrk").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        const char* kind;
+    } cases[] = {{"victim", "is a folder"}, {"link.zrk", "is a symbolic link"}, {"fifo.zrk", "FIFO"}};
+    for (const Case& c : cases) {
+        ZrkRun run = Zrk(std::string("a ") + c.name + " f.txt");
+        EXPECT_EQ(run.status, 2) << c.name;
+        EXPECT_NE(run.output.find(c.name), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.kind), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(Read("victim/inside.txt"), "keep me");
+    EXPECT_TRUE(fs::is_symlink(root / "link.zrk"));
+    EXPECT_EQ(Read("target.txt"), "pointed at");
+    EXPECT_TRUE(fs::is_fifo(root / "fifo.zrk"));
+    for (const auto& item : fs::directory_iterator(root)) {
+        EXPECT_EQ(item.path().string().find(".partial"), std::string::npos) << item.path();
+    }
+}
+
+TEST_F(ZrkProgram, AddOnAnExistingArchiveUpdatesIt) {
+    Write("old/a.txt", "first a");
+    Write("old/b.txt", "first b");
+    ASSERT_EQ(Zrk("a u.zrk old").status, 0);
+    Write("old/a.txt", "second a");
+    Write("new.txt", "new file");
+    ZrkRun updated = Zrk("a u.zrk old/a.txt new.txt");
+    ASSERT_EQ(updated.status, 0) << updated.output;
+    // old/a.txt was packed from inside old/, so its stored name is a.txt.
+    ASSERT_EQ(Zrk("a u.zrk old").status, 0);
+    ASSERT_EQ(Zrk("x u.zrk -o out").status, 0);
+    EXPECT_EQ(Read("out/old/a.txt"), "second a");
+    EXPECT_EQ(Read("out/old/b.txt"), "first b");
+    EXPECT_EQ(Read("out/new.txt"), "new file");
+    EXPECT_EQ(Read("out/a.txt"), "second a");
+    // The level of the command line: solid now, and back to per file.
+    ASSERT_EQ(Zrk("a -2 u.zrk new.txt").status, 0);
+    EXPECT_NE(Zrk("l u.zrk").output.find("solid"), std::string::npos);
+    ASSERT_EQ(Zrk("a -1 u.zrk new.txt").status, 0);
+    EXPECT_EQ(Zrk("l u.zrk").output.find("solid"), std::string::npos);
+    EXPECT_EQ(Zrk("t u.zrk").status, 0);
+}
+
+TEST_F(ZrkProgram, UpdatingAProtectedArchiveNeedsItsKey) {
+    Write("s/a.txt", "secret a");
+    Write("b.txt", "secret b");
+    ASSERT_EQ(Zrk("a -pright p.zrk s").status, 0);
+    const std::string before = Read("p.zrk");
+    ZrkRun wrong = Zrk("a -pwrong p.zrk b.txt");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.output.find("wrong password"), std::string::npos) << wrong.output;
+    ZrkRun missing = Zrk("a p.zrk b.txt");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.output.find("is protected"), std::string::npos) << missing.output;
+    EXPECT_EQ(Read("p.zrk"), before);
+    ASSERT_EQ(Zrk("a -pright p.zrk b.txt").status, 0);
+    EXPECT_EQ(Zrk("x p.zrk -o no-key").status, 2);
+    ASSERT_EQ(Zrk("x -pright p.zrk -o out").status, 0);
+    EXPECT_EQ(Read("out/s/a.txt"), "secret a");
+    EXPECT_EQ(Read("out/b.txt"), "secret b");
+}
+
+TEST_F(ZrkProgram, FileThatIsNoArchiveIsReplacedOnlyWithY) {
+    Write("notes.zrk", "my notes, not an archive");
+    Write("f.txt", "data");
+    ZrkRun refused = Zrk("a notes.zrk f.txt");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.output.find("not a ZRK archive"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("-y"), std::string::npos) << refused.output;
+    EXPECT_EQ(Read("notes.zrk"), "my notes, not an archive");
+    ASSERT_EQ(Zrk("a -y notes.zrk f.txt").status, 0);
+    EXPECT_EQ(Zrk("t notes.zrk").status, 0);
+}
+
+TEST_F(ZrkProgram, LeftoversOfKilledRunsAreRemoved) {
+    Write("f.txt", "data");
+    // No process has this id (Linux ids stay below 4194304).
+    Write("k.zrk.99999996-0.partial", "half an archive");
+    ZrkRun run = Zrk("a k.zrk f.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("removed"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(root / "k.zrk.99999996-0.partial"));
+}
+
+TEST_F(ZrkProgram, ArchiveIsNotPackedIntoItself) {
+    Write("dir/f.txt", "data");
+    ASSERT_EQ(Zrk("a dir/in.zrk dir").status, 0);
+    ZrkRun again = Zrk("a dir/in.zrk dir");
+    EXPECT_EQ(again.status, 0);
+    EXPECT_NE(again.output.find("skipped"), std::string::npos) << again.output;
+    ZrkRun self = Zrk("a dir/in.zrk dir/in.zrk");
+    EXPECT_EQ(self.status, 0);
+    EXPECT_NE(self.output.find("it is the archive being written"), std::string::npos) << self.output;
+    ZrkRun listed = Zrk("l dir/in.zrk");
+    EXPECT_EQ(listed.output.find("in.zrk\n"), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("dir/f.txt"), std::string::npos) << listed.output;
+}
+
+TEST_F(ZrkProgram, DeleteEntries) {
+    Write("t/keep.txt", "keep");
+    Write("t/gone.txt", "gone");
+    Write("t/sub/x.bin", std::string(70000, 'x'));
+    Write("t/sub/y.bin", "y");
+    for (const char* options : {"-1", "-2 -psecret", "-0"}) {
+        fs::remove(root / "d.zrk");
+        ASSERT_EQ(Zrk(std::string("a ") + options + " d.zrk t").status, 0);
+        const std::string key = std::string(options).find("-p") != std::string::npos ? "-psecret " : "";
+        ZrkRun deleted = Zrk("d " + key + "d.zrk t/gone.txt t/sub/");
+        ASSERT_EQ(deleted.status, 0) << options << deleted.output;
+        ZrkRun listed = Zrk("l " + key + "d.zrk");
+        EXPECT_NE(listed.output.find("t/keep.txt"), std::string::npos) << listed.output;
+        EXPECT_EQ(listed.output.find("gone"), std::string::npos) << listed.output;
+        EXPECT_EQ(listed.output.find("sub"), std::string::npos) << listed.output;
+        EXPECT_EQ(listed.output.find("solid") != std::string::npos, std::string(options).find("-2") == 0);
+        fs::remove_all(root / "out");
+        ASSERT_EQ(Zrk("x " + key + "d.zrk -o out").status, 0);
+        EXPECT_EQ(Read("out/t/keep.txt"), "keep");
+        // A name that selects nothing is a warning, and the archive stays.
+        const std::string before = Read("d.zrk");
+        ZrkRun nothing = Zrk("d " + key + "d.zrk t/none.txt");
+        EXPECT_EQ(nothing.status, 1);
+        EXPECT_NE(nothing.output.find("t/none.txt"), std::string::npos) << nothing.output;
+        EXPECT_EQ(Read("d.zrk"), before);
+    }
+    ZrkRun usage = Zrk("-h");
+    EXPECT_NE(usage.output.find("zrk d"), std::string::npos);
+    EXPECT_NE(usage.output.find("update"), std::string::npos);
+}

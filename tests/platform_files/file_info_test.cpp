@@ -4,10 +4,13 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "platform/file_info.h"
+#include "platform/file_replace.h"
 #include "platform/file_stream.h"
+#include "platform/process_id.h"
 #include "platform/paths.h"
 #include "scratch_folder.h"
 
@@ -124,4 +127,90 @@ TEST_F(FileInfoTest, RelativePathsResolveAgainstTheBaseDirectory) {
     SetBaseDirectoryForTesting(savedBase);
     EXPECT_TRUE(found);
     EXPECT_TRUE(set);
+}
+
+TEST_F(FileInfoTest, KindsOfPaths) {
+    ASSERT_TRUE(WriteWholeFile(scratch.At("file"), "x"));
+    ASSERT_TRUE(MakeFolder(scratch.At("folder")));
+    EXPECT_EQ(GetPathKind(scratch.At("file")), kPathFile);
+    EXPECT_EQ(GetPathKind(scratch.At("folder")), kPathFolder);
+    EXPECT_EQ(GetPathKind(scratch.At("missing")), kPathMissing);
+#ifndef _WIN32
+    ASSERT_EQ(symlink(scratch.At("file").c_str(), scratch.At("link").c_str()), 0);
+    ASSERT_EQ(symlink(scratch.At("folder").c_str(), scratch.At("folder-link").c_str()), 0);
+    EXPECT_EQ(GetPathKind(scratch.At("link")), kPathLink);
+    EXPECT_EQ(GetPathKind(scratch.At("folder-link")), kPathLink);
+    EXPECT_EQ(GetPathKind("/dev/null"), kPathDevice);
+#else
+    EXPECT_EQ(GetPathKind(scratch.At("NUL")), kPathDevice);
+#endif
+}
+
+TEST_F(FileInfoTest, SameFileMeansTheSameFileNotTheSameName) {
+    ASSERT_TRUE(WriteWholeFile(scratch.At("a"), "x"));
+    ASSERT_TRUE(WriteWholeFile(scratch.At("b"), "x"));
+    ASSERT_TRUE(MakeFolder(scratch.At("sub")));
+    EXPECT_TRUE(IsSameFile(scratch.At("a"), scratch.At("a")));
+    EXPECT_TRUE(IsSameFile(scratch.At("a"), scratch.At("sub") + kPathSeparator + ".." + kPathSeparator + "a"));
+    EXPECT_FALSE(IsSameFile(scratch.At("a"), scratch.At("b")));
+    EXPECT_FALSE(IsSameFile(scratch.At("a"), scratch.At("missing")));
+#ifndef _WIN32
+    ASSERT_EQ(link(scratch.At("a").c_str(), scratch.At("hard").c_str()), 0);
+    EXPECT_TRUE(IsSameFile(scratch.At("a"), scratch.At("hard")));
+#endif
+}
+
+// The whole content of a file, or "(unreadable)".
+static std::string ContentOf(const std::string& path) {
+    std::string content;
+    return ReadWholeFile(path, &content) ? content : "(unreadable)";
+}
+
+TEST_F(FileInfoTest, MoveFileOverReplacesFilesOnly) {
+    ASSERT_TRUE(WriteWholeFile(scratch.At("new"), "new"));
+    ASSERT_TRUE(WriteWholeFile(scratch.At("old"), "old"));
+    EXPECT_TRUE(MoveFileOver(scratch.At("new"), scratch.At("old"), scratch.At("aside")));
+    EXPECT_EQ(ContentOf(scratch.At("old")), "new");
+    EXPECT_EQ(GetPathKind(scratch.At("new")), kPathMissing);
+    EXPECT_EQ(GetPathKind(scratch.At("aside")), kPathMissing);
+    // Nothing there: the file simply moves.
+    ASSERT_TRUE(WriteWholeFile(scratch.At("new"), "newer"));
+    EXPECT_TRUE(MoveFileOver(scratch.At("new"), scratch.At("fresh"), scratch.At("aside")));
+    EXPECT_EQ(ContentOf(scratch.At("fresh")), "newer");
+    // A folder is never moved aside or replaced.
+    ASSERT_TRUE(WriteWholeFile(scratch.At("new"), "newest"));
+    ASSERT_TRUE(MakeFolder(scratch.At("folder")));
+    ASSERT_TRUE(WriteWholeFile(scratch.At("folder") + kPathSeparator + "in", "in"));
+    EXPECT_FALSE(MoveFileOver(scratch.At("new"), scratch.At("folder"), scratch.At("aside")));
+    EXPECT_EQ(GetPathKind(scratch.At("folder")), kPathFolder);
+    EXPECT_EQ(ContentOf(scratch.At("new")), "newest");
+    EXPECT_EQ(GetPathKind(scratch.At("aside")), kPathMissing);
+#ifndef _WIN32
+    // rename itself would replace a link or a FIFO.
+    ASSERT_EQ(symlink(scratch.At("old").c_str(), scratch.At("link").c_str()), 0);
+    ASSERT_EQ(mkfifo(scratch.At("fifo").c_str(), 0600), 0);
+    for (const char* name : {"link", "fifo"}) {
+        EXPECT_FALSE(MoveFileOver(scratch.At("new"), scratch.At(name), scratch.At("aside"))) << name;
+    }
+    EXPECT_EQ(GetPathKind(scratch.At("link")), kPathLink);
+    EXPECT_EQ(GetPathKind(scratch.At("fifo")), kPathDevice);
+    EXPECT_EQ(ContentOf(scratch.At("new")), "newest");
+#endif
+#ifdef _WIN32
+    // Windows would rename a read-only file; it is refused instead.
+    ASSERT_TRUE(SetPathAttributes(scratch.At("old"), kAttributeReadOnly | kAttributeArchive));
+    EXPECT_FALSE(MayReplaceFile(scratch.At("old")));
+    EXPECT_FALSE(MoveFileOver(scratch.At("new"), scratch.At("old"), scratch.At("aside")));
+    EXPECT_EQ(ContentOf(scratch.At("old")), "new");
+    EXPECT_EQ(GetPathKind(scratch.At("aside")), kPathMissing);
+    SetPathAttributes(scratch.At("old"), kAttributeArchive);
+#else
+    EXPECT_TRUE(MayReplaceFile(scratch.At("old")));
+#endif
+}
+
+TEST(ProcessIdTest, OwnProcessRunsAndUnusedIdsDoNot) {
+    EXPECT_TRUE(ProcessIsRunning(CurrentProcessId()));
+    // Beyond the ids Linux hands out (at most 2^22) and Wine's small ones.
+    EXPECT_FALSE(ProcessIsRunning(99999996));
 }

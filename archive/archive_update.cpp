@@ -1,0 +1,299 @@
+// Build on an archive that already exists: its entries are carried into the
+// new archive, which is written under a temporary name like any other and
+// replaces the old one only when it is complete. The old archive is read
+// through an engine of its own, so that its cipher, its decode state and
+// its buffers never mix with the writer's.
+#include <map>
+#include <set>
+
+#include "archive/archive_engine.h"
+#include "archive/build_state.h"
+#include "archive/self_extract_format.h"
+#include "platform/memory_stream.h"
+#include "platform/paths.h"
+#include "platform/stored_names.h"
+#include "platform/vml_exception.h"
+
+static bool IsFolderEntry(uint32_t attributes) { return (attributes & kAttributeDirectory) != 0; }
+
+// Every folder that a stored name lies in ("a", "a\b" for "a\b\c.txt"),
+// with the second byte of double-byte characters never taken for "\".
+static void AddFoldersOf(const std::string& name, std::set<std::string>& folders) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        const uint8_t byte = static_cast<uint8_t>(name[i]);
+        if (IsLeadByte(byte) && i + 1 < name.size() && IsTrailByte(static_cast<uint8_t>(name[i + 1]))) {
+            ++i;
+        } else if (name[i] == '\\') {
+            folders.insert(name.substr(0, i));
+        }
+    }
+}
+
+ArchiveEngine::PreviousState ArchiveEngine::OpenPrevious() {
+    previous_.reset();
+    if (!updateExisting) return kNoPrevious;
+    std::unique_ptr<PreviousArchive> previous(new PreviousArchive);
+    previous->reader.reset(new ArchiveEngine);
+    ArchiveEngine& reader = *previous->reader;
+    // Its events reach the same user; its progress is the writer's.
+    reader.eventCallback = eventCallback;
+    reader.context = context;
+    reader.key = key;
+    reader.encryptHeader = encryptHeader;
+    reader.SetArchivePath(archivePath);
+    bool opened = false;
+    if (LocateArchiveStart(archivePath, &reader.archiveStart)) {
+        try {
+            opened = reader.Open();
+        } catch (const VmlException&) {
+            opened = false;  // a directory that cannot be decoded
+        }
+    }
+    if (!opened) {
+        // A wrong or missing key, a damaged directory checksum: the events
+        // said so, and such an archive is never replaced unasked.
+        if (reader.keyError || reader.headerCrcError) return kPreviousFailed;
+        return RaiseEvent(kEventExistingNotArchive, archivePath) == 0 ? kNoPrevious : kPreviousFailed;
+    }
+    // Per-file blocks of the level being written travel as they are; a
+    // solid stream, another level or data without CRCs (legacy archives
+    // may have none) is decoded and coded again.
+    previous->copyStored = !reader.solid && reader.checkFileCrc && reader.compressFiles == compressFiles && !solid;
+    if (!previous->copyStored && !reader.AllocateWorkBuffers()) return kPreviousFailed;
+    uint64_t offset = 0;
+    for (const EntryRecord& record : reader.entries) {
+        previous->offsets.push_back(offset);
+        if (!IsFolderEntry(record.attributes)) offset += record.storedSize;
+    }
+    previous_ = std::move(previous);
+    return kPreviousOpen;
+}
+
+bool ArchiveEngine::MergeWithPrevious(std::vector<PendingEntry>& fresh) {
+    const ArchiveEngine& reader = *previous_->reader;
+    const std::set<std::string> removed(removeEntries.begin(), removeEntries.end());
+    std::map<std::string, size_t> freshByName;
+    std::set<std::string> freshFolders;
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        freshByName[fresh[i].stored] = i;
+        AddFoldersOf(fresh[i].stored, freshFolders);
+    }
+    bool changed = !fresh.empty();
+    std::vector<PendingEntry> merged;
+    std::vector<bool> placed(fresh.size(), false);
+    std::set<std::string> keptFolders;
+    for (size_t i = 0; i < reader.entries.size(); ++i) {
+        const std::string& name = reader.entryNames[i];
+        const EntryRecord& record = reader.entries[i];
+        if (removed.count(name) != 0) {
+            changed = true;
+            continue;
+        }
+        // A source item of the same name takes the old entry's place.
+        const auto same = freshByName.find(name);
+        if (same != freshByName.end()) {
+            merged.push_back(fresh[same->second]);
+            placed[same->second] = true;
+            continue;
+        }
+        // An empty folder that now holds something is implied by it.
+        if (IsFolderEntry(record.attributes) && freshFolders.count(name) != 0) continue;
+        PendingEntry kept;
+        kept.walk.attributes = record.attributes;
+        kept.walk.size = record.unpackedSize;
+        kept.walk.lastWriteTime = record.lastWriteTime;
+        kept.stored = name;
+        kept.previousIndex = static_cast<long>(i);
+        merged.push_back(kept);
+        AddFoldersOf(name, keptFolders);
+    }
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        if (placed[i]) continue;
+        if (IsFolderEntry(fresh[i].walk.attributes) && keptFolders.count(fresh[i].stored) != 0) continue;
+        merged.push_back(fresh[i]);
+    }
+    fresh.swap(merged);
+    return changed;
+}
+
+// A self-extracting executable stays one: its stub and marker block go in
+// front of the new archive as they were.
+void ArchiveEngine::CopyPreviousPrefix(FileStream& archive) {
+    ArchiveEngine& reader = *previous_->reader;
+    if (reader.archiveStart == 0) return;
+    previous_->readFailed = true;
+    if (!reader.archiveStream->Seek(0)) throw VmlException(kVmlReadFailure);
+    reader.cipherActive = false;
+    uint32_t left = reader.archiveStart;
+    while (left > 0) {
+        const uint32_t chunk = left < kPieceSize ? left : kPieceSize;
+        previous_->readFailed = true;
+        reader.ReadArchiveChunk(*reader.archiveStream, workBuffer2_.get(), chunk);
+        previous_->readFailed = false;
+        WriteLimited(archive, workBuffer2_.get(), chunk);
+        left -= chunk;
+    }
+    previous_->readFailed = false;
+}
+
+void ArchiveEngine::CarryOverEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record) {
+    if (previous_->copyStored) {
+        CopyStoredEntry(archive, entry, record);
+    } else {
+        RecodeEntry(archive, entry, record);
+    }
+}
+
+void ArchiveEngine::CopyStoredEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record) {
+    PreviousArchive& previous = *previous_;
+    ArchiveEngine& reader = *previous.reader;
+    const size_t index = static_cast<size_t>(entry.previousIndex);
+    const EntryRecord& old = reader.entries[index];
+    // The copied bytes go behind every block still coding on the pool.
+    CompleteQueuedSteps(archive);
+    previous.readFailed = true;  // until the old bytes are all read
+    if (!reader.archiveStream->Seek(static_cast<uint64_t>(reader.archiveStart) + reader.dataStart +
+                                    previous.offsets[index])) {
+        throw VmlException(kVmlReadFailure);
+    }
+    // Per-file keystreams start afresh with each entry, so the stored bytes
+    // are the same at any place in the archive; only a change of key makes
+    // them differ.
+    reader.cipherActive = reader.encryptFiles != 0;
+    if (reader.cipherActive) reader.cipher.SetKey(reader.BaseKey() + reader.entryNames[index]);
+    if (encryptFiles != 0) KeyEntryCipher(BaseKey() + entry.stored);
+    uint64_t left = old.storedSize;
+    while (left > 0) {
+        const uint32_t chunk = left < kPieceSize ? static_cast<uint32_t>(left) : kPieceSize;
+        previous.readFailed = true;
+        reader.ReadArchiveChunk(*reader.archiveStream, workBuffer2_.get(), chunk);
+        previous.readFailed = false;
+        WriteArchiveChunk(archive, workBuffer2_.get(), chunk);
+        AddProgress(chunk);
+        left -= chunk;
+    }
+    previous.readFailed = false;
+    reader.cipherActive = false;
+    record.crc = old.crc;
+    record.unpackedSize = old.unpackedSize;
+    record.storedSize = old.storedSize;
+}
+
+// An old entry's content as a source for the writer: decoded piece by piece
+// by the old archive's engine. Streams do not throw; a failure reads as the
+// end of the content, which the writer reports as a short read.
+class ArchiveEngine::PreviousEntrySource : public Stream {
+public:
+    PreviousEntrySource(PreviousArchive& previous, ArchiveEngine& reader)
+        : previous_(previous), reader_(reader) {}
+    uint32_t Read(void* buffer, uint32_t count) override;
+    uint32_t Write(const void*, uint32_t) override { return 0; }
+    int Seek(uint64_t) override { return 0; }
+    int64_t Tell() override { return -1; }
+
+private:
+    PreviousArchive& previous_;
+    ArchiveEngine& reader_;
+};
+
+void ArchiveEngine::RecodeEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record) {
+    PreviousArchive& previous = *previous_;
+    ArchiveEngine& reader = *previous.reader;
+    const size_t index = static_cast<size_t>(entry.previousIndex);
+    const uint64_t size = reader.entries[index].unpackedSize;
+    previous.readFailed = true;
+    reader.BeginEntryContent(index, previous);
+    previous.readFailed = false;
+    PreviousEntrySource source(previous, reader);
+    runningCrc = 0;
+    WriteEntryContent(archive, source, size, entry.stored, &record.storedSize);
+    if (!reader.EndEntryContent(index, previous)) {
+        // The old content is damaged: it must not reach the new archive
+        // under a checksum made from the damaged bytes.
+        std::string shown;
+        if (!StoredToNativeName(entry.stored, &shown)) shown = entry.stored;
+        RaiseEvent(kEventFileCrcMismatch, shown);
+        previous.readFailed = true;
+        throw VmlException(kVmlReadFailure);
+    }
+    record.crc = runningCrc;
+    record.unpackedSize = size;
+}
+
+uint32_t ArchiveEngine::PreviousEntrySource::Read(void* buffer, uint32_t count) {
+    try {
+        reader_.ReadEntryContent(static_cast<uint8_t*>(buffer), count);
+    } catch (const VmlException&) {
+        previous_.readFailed = true;
+        return 0;
+    }
+    return count;
+}
+
+// The reader's side: positions its data area for one entry's content.
+// `state` is the writer's record of this engine's archive. The decode
+// state is set up as ExtractAll sets it, so that a damaged block is met the
+// same way; here it ends the entry's content (ReadEntryContent).
+void ArchiveEngine::BeginEntryContent(size_t index, PreviousArchive& state) {
+    runningCrc = 0;
+    entryDamaged_ = false;
+    cipherActive = encryptFiles != 0;
+    if (!solid) {
+        const uint64_t position = static_cast<uint64_t>(archiveStart) + dataStart + state.offsets[index];
+        if (!archiveStream->Seek(position)) throw VmlException(kVmlReadFailure);
+        if (cipherActive) cipher.SetKey(BaseKey() + entryNames[index]);
+        solidFill = 0;
+        solidBlockAt_ = position;
+        solidTotal_ = entries[index].unpackedSize;
+        solidFetched_ = 0;
+        solidDamagedLeft_ = 0;
+        return;
+    }
+    if (!state.solidStarted) {
+        // The one keystream of the data area runs from its first byte.
+        const uint64_t dataAt = static_cast<uint64_t>(archiveStart) + dataStart;
+        if (!archiveStream->Seek(dataAt)) throw VmlException(kVmlReadFailure);
+        if (cipherActive) cipher.SetKey(BaseKey());
+        solidFill = 0;
+        solidBlockAt_ = dataAt;
+        solidTotal_ = 0;
+        for (const EntryRecord& record : entries) {
+            if (!IsFolderEntry(record.attributes)) solidTotal_ += record.unpackedSize;
+        }
+        solidFetched_ = 0;
+        solidDamagedLeft_ = 0;
+        state.solidStarted = true;
+        state.solidNext = 0;
+    }
+    // Entries left out still take their place in the stream.
+    for (; state.solidNext < index; ++state.solidNext) {
+        if (!IsFolderEntry(entries[state.solidNext].attributes)) {
+            DecodeSolid(*archiveStream, nullptr, entries[state.solidNext].unpackedSize);
+        }
+    }
+    runningCrc = 0;
+    entryDamaged_ = false;
+}
+
+void ArchiveEngine::ReadEntryContent(uint8_t* buffer, uint32_t count) {
+    MemoryStream into;
+    into.Attach(buffer, count);
+    // Per-file blocks are taken apart like the solid stream: one decoded
+    // block at a time, delivered in the pieces the writer asks for.
+    if (solid || compressFiles) {
+        DecodeSolid(*archiveStream, &into, count);
+    } else {
+        CopyRaw(*archiveStream, &into, count);
+    }
+    // Unpacking goes on behind a damaged block; carrying an entry over never
+    // does, since what it has would be coded again as sound.
+    if (entryDamaged_) throw VmlException(kVmlReadFailure);
+}
+
+bool ArchiveEngine::EndEntryContent(size_t index, PreviousArchive& state) {
+    cipherActive = false;
+    // A per-file block that runs past its entry belongs to a damaged archive.
+    const bool intact = (solid || solidFill == 0) && (!checkFileCrc || runningCrc == entries[index].crc);
+    if (solid) state.solidNext = index + 1;
+    return intact;
+}

@@ -1,0 +1,20 @@
+// Putting a finished file in the place of another one. The archiver writes a
+// new archive under a temporary name and moves it over the old one only when
+// it is complete.
+#pragma once
+
+#include <string>
+
+// False when `target` is a file that must not be replaced: on Windows a file
+// with the read-only attribute. POSIX replaces what the folder's permissions
+// allow, so there it is always true.
+bool MayReplaceFile(const std::string& target);
+
+// Moves `finished` to `target`, replacing a file there. POSIX: one rename,
+// which is atomic: `target` names the old or the new file at every moment.
+// Windows 95 to XP have no such call, so an existing target is first moved to
+// `aside`, then `finished` takes its place and only then the old one is
+// deleted; when the second move fails the old one is moved back. Only a
+// regular file is ever replaced, and on Windows never a read-only one. False
+// when `target` was not replaced; whatever was there is then where it was.
+bool MoveFileOver(const std::string& finished, const std::string& target, const std::string& aside);

@@ -1,0 +1,291 @@
+// Build on an existing archive updates it: old entries stay, a source of the
+// same name replaces its entry, new names are added, and removeEntries
+// takes entries out. Whatever the old and the new level and key, every
+// entry comes back as it was packed; nothing damaged is passed on as sound.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "archive/self_extract_format.h"
+#include "archive_test_support.h"
+#include "fixture_writer.h"
+#include "platform/file_info.h"
+#include "platform/paths.h"
+
+static const uint64_t kTime = 132500000000000000ull;
+
+struct Packing {
+    int level = 1;
+    std::string key;  // empty: no key
+};
+
+class Update : public ::testing::Test {
+protected:
+    bool Build(const Packing& packing, const std::vector<std::string>& sources,
+               const std::vector<std::string>& remove = {}) {
+        ArchiveEngine writer;
+        EXPECT_TRUE(writer.AllocateBuffers());
+        AttachLog(writer, log);
+        SetLevel(writer, packing.level);
+        writer.key = packing.key;
+        writer.encryptFiles = writer.encryptHeader = packing.key.empty() ? 0 : 1;
+        writer.updateExisting = true;
+        writer.removeEntries = remove;
+        writer.workerCount = workers;
+        writer.SetArchivePath(scratch.At("a.zrk"));
+        for (const std::string& source : sources) writer.sources.push_back(scratch.At(source));
+        return writer.Build();
+    }
+    // The archive's names in order; its files are extracted below `out`.
+    std::vector<std::string> Extract(const std::string& key, const std::string& out) {
+        ArchiveEngine reader;
+        EXPECT_TRUE(reader.AllocateBuffers());
+        EventLog readLog;
+        AttachLog(reader, readLog);
+        reader.key = key;
+        reader.encryptHeader = key.empty() ? 0 : 1;
+        reader.SetArchivePath(scratch.At("a.zrk"));
+        reader.outputFolder = scratch.At(out);
+        EXPECT_TRUE(reader.ExtractAll());
+        EXPECT_FALSE(readLog.Saw(kEventFileCrcMismatch));
+        return reader.entryNames;
+    }
+    void ExpectFile(const std::string& path, const Bytes& content) {
+        EXPECT_TRUE(ReadWholeFile(scratch.At(path)) == content) << path;
+    }
+    void ExpectNoLeftovers() {
+        for (const std::string& item : ListEverything(scratch.Path())) {
+            EXPECT_EQ(item.find(".partial"), std::string::npos) << item;
+        }
+    }
+    ScratchFolder scratch;
+    EventLog log;
+    uint32_t workers = 1;
+};
+
+// Old tree: keep.txt, big.bin (several pieces), swap.txt, hollow (an empty
+// folder). New tree: a new swap.txt and add.c.
+static void MakeTrees(const ScratchFolder& scratch) {
+    MakeFile(scratch.At("one\\d\\keep.txt"), MakeContent(5000, 1), kTime);
+    MakeFile(scratch.At("one\\d\\big.bin"), MakeContent(1048576 + 777, 2), kTime);
+    MakeFile(scratch.At("one\\d\\swap.txt"), MakeContent(900, 3), kTime);
+    CreateDirectoryChain(scratch.At("one\\d\\hollow"));
+    MakeFile(scratch.At("two\\d\\swap.txt"), MakeContent(1200, 4), kTime + 10000000);
+    MakeFile(scratch.At("two\\d\\add.c"), MakeContent(3000, 5), kTime);
+}
+
+class UpdateLevels : public Update, public ::testing::WithParamInterface<std::tuple<int, int, int, bool>> {};
+
+// Every old level and key against every new level and key, on one codec
+// thread and on a pool.
+TEST_P(UpdateLevels, KeepsReplacesAndAdds) {
+    Packing before, after;
+    before.level = std::get<0>(GetParam());
+    after.level = std::get<1>(GetParam());
+    const int keys = std::get<2>(GetParam());  // 0 none, 1 both, 2 only the new archive
+    if (keys == 1) before.key = "same key";
+    if (keys != 0) after.key = "same key";
+    workers = std::get<3>(GetParam()) ? 3 : 1;
+    MakeTrees(scratch);
+    ASSERT_TRUE(Build(before, {"one\\d"}));
+    ASSERT_TRUE(Build(after, {"two\\d"}));
+    EXPECT_FALSE(log.Saw(kEventArchiveReadFailed));
+    ExpectNoLeftovers();
+    // The replaced entry keeps its place; the new name comes last.
+    const std::vector<std::string> names = Extract(after.key, "out");
+    EXPECT_EQ(names, (std::vector<std::string>{"d\\hollow", "d\\big.bin", "d\\keep.txt", "d\\swap.txt", "d\\add.c"}));
+    ExpectFile("out\\d\\keep.txt", MakeContent(5000, 1));
+    ExpectFile("out\\d\\big.bin", MakeContent(1048576 + 777, 2));
+    ExpectFile("out\\d\\swap.txt", MakeContent(1200, 4));
+    ExpectFile("out\\d\\add.c", MakeContent(3000, 5));
+    EXPECT_EQ(GetPathKind(scratch.At("out\\d\\hollow")), kPathFolder);
+
+    // The new archive has the new level and key.
+    ArchiveEngine reader;
+    reader.SetArchivePath(scratch.At("a.zrk"));
+    reader.key = after.key;
+    reader.encryptHeader = after.key.empty() ? 0 : 1;
+    ASSERT_TRUE(reader.Open());
+    EXPECT_EQ(reader.solid, after.level == 2);
+    EXPECT_EQ(reader.compressFiles, after.level != 0);
+    EXPECT_EQ(reader.encryptFiles != 0, !after.key.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLevels, UpdateLevels,
+                         ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Values(0, 1, 2),
+                                            ::testing::Values(0, 1, 2), ::testing::Bool()));
+
+// Per-file entries of an unchanged level travel as stored: their bytes in
+// the new archive are the old ones (with a key too: the keystream of an
+// entry depends on its key and name alone).
+TEST_F(Update, PerFileEntriesAreCopiedAsStored) {
+    for (const char* key : {"", "k"}) {
+        Packing packing;
+        packing.key = key;
+        MakeTrees(scratch);
+        ASSERT_TRUE(Build(packing, {"one\\d"}));
+        const Bytes before = ReadWholeFile(scratch.At("a.zrk"));
+        ArchiveEngine old;
+        old.SetArchivePath(scratch.At("a.zrk"));
+        old.key = key;
+        old.encryptHeader = packing.key.empty() ? 0 : 1;
+        ASSERT_TRUE(old.Open());
+        const std::vector<EntryRecord> oldRecords = old.entries;
+        old.Close();
+        ASSERT_TRUE(Build(packing, {"two\\d"}));
+        const Bytes after = ReadWholeFile(scratch.At("a.zrk"));
+        // hollow, big.bin: the first entries, the same bytes at the same place.
+        const size_t copied = static_cast<size_t>(oldRecords[1].storedSize);
+        ASSERT_GE(after.size(), 16 + copied);
+        EXPECT_TRUE(std::equal(before.begin() + 16, before.begin() + 16 + copied, after.begin() + 16)) << key;
+        std::remove(scratch.At("a.zrk").c_str());
+    }
+}
+
+TEST_F(Update, WrongOrMissingKeyFailsBeforeAnythingIsWritten) {
+    MakeTrees(scratch);
+    Packing locked;
+    locked.key = "right";
+    ASSERT_TRUE(Build(locked, {"one\\d"}));
+    const Bytes before = ReadWholeFile(scratch.At("a.zrk"));
+    Packing wrong;
+    wrong.key = "wrong";
+    log.Clear();
+    EXPECT_FALSE(Build(wrong, {"two\\d"}));
+    EXPECT_TRUE(log.Saw(kEventWrongKey));
+    log.Clear();
+    log.answers[kEventKeyMissing] = 1;
+    EXPECT_FALSE(Build(Packing(), {"two\\d"}));
+    EXPECT_TRUE(log.Saw(kEventKeyMissing));
+    EXPECT_FALSE(log.Saw(kEventCompressingFile));
+    EXPECT_EQ(ReadWholeFile(scratch.At("a.zrk")), before);
+    ExpectNoLeftovers();
+}
+
+// A damaged entry is never coded again under a checksum of the damaged
+// bytes; copied as stored it keeps its old checksum, so the damage stays
+// visible.
+TEST_F(Update, DamageIsNeverHidden) {
+    MakeFile(scratch.At("one\\d\\f.txt"), MakeContent(3000, 9), kTime);
+    MakeFile(scratch.At("two\\d\\g.txt"), MakeContent(100, 10), kTime);
+    for (int oldLevel : {0, 2}) {
+        Packing old;
+        old.level = oldLevel;
+        ASSERT_TRUE(Build(old, {"one\\d"}));
+        Bytes damaged = ReadWholeFile(scratch.At("a.zrk"));
+        damaged[16 + 40] ^= 0x55;
+        ASSERT_TRUE(WriteWholeFile(scratch.At("a.zrk"), damaged));
+        log.Clear();
+        EXPECT_FALSE(Build(Packing(), {"two\\d"})) << oldLevel;
+        EXPECT_TRUE(log.Saw(kEventArchiveReadFailed) || log.Saw(kEventFileCrcMismatch)) << oldLevel;
+        EXPECT_EQ(ReadWholeFile(scratch.At("a.zrk")), damaged);
+        ExpectNoLeftovers();
+        std::remove(scratch.At("a.zrk").c_str());
+    }
+    Packing stored;
+    stored.level = 0;
+    ASSERT_TRUE(Build(stored, {"one\\d"}));
+    Bytes damaged = ReadWholeFile(scratch.At("a.zrk"));
+    damaged[16 + 40] ^= 0x55;
+    ASSERT_TRUE(WriteWholeFile(scratch.At("a.zrk"), damaged));
+    ASSERT_TRUE(Build(stored, {"two\\d"}));
+    ArchiveEngine reader;
+    ASSERT_TRUE(reader.AllocateBuffers());
+    EventLog readLog;
+    AttachLog(reader, readLog);
+    reader.SetArchivePath(scratch.At("a.zrk"));
+    reader.verifyOnly = true;
+    EXPECT_TRUE(reader.ExtractAll());
+    EXPECT_EQ(readLog.Count(kEventFileCrcMismatch), 1);
+}
+
+TEST_F(Update, RemovesEntries) {
+    MakeTrees(scratch);
+    for (int level : {0, 1, 2}) {
+        Packing packing;
+        packing.level = level;
+        packing.key = level == 2 ? "solid key" : "";
+        ASSERT_TRUE(Build(packing, {"one\\d"}));
+        ASSERT_TRUE(Build(packing, {}, {"d\\big.bin", "d\\hollow"}));
+        const std::string out = "out" + std::to_string(level);
+        EXPECT_EQ(Extract(packing.key, out), (std::vector<std::string>{"d\\keep.txt", "d\\swap.txt"}));
+        ExpectFile(out + "\\d\\keep.txt", MakeContent(5000, 1));
+        ExpectFile(out + "\\d\\swap.txt", MakeContent(900, 3));
+        // Taking out the rest leaves an archive without entries.
+        ASSERT_TRUE(Build(packing, {}, {"d\\swap.txt", "d\\keep.txt"}));
+        EXPECT_TRUE(Extract(packing.key, out + "-empty").empty());
+        std::remove(scratch.At("a.zrk").c_str());
+    }
+    ExpectNoLeftovers();
+}
+
+TEST_F(Update, NothingToChangeLeavesTheArchiveAlone) {
+    MakeTrees(scratch);
+    ASSERT_TRUE(Build(Packing(), {"one\\d"}));
+    const Bytes before = ReadWholeFile(scratch.At("a.zrk"));
+    CreateDirectoryChain(scratch.At("nothing"));
+    ASSERT_TRUE(Build(Packing(), {"nothing\\*.none"}));
+    ASSERT_TRUE(Build(Packing(), {}, {"no such entry"}));
+    EXPECT_EQ(ReadWholeFile(scratch.At("a.zrk")), before);
+}
+
+// An empty folder that gets something inside it is no longer an entry of
+// its own; an empty folder that the archive already fills is not added.
+TEST_F(Update, FolderEntriesStayOnlyForEmptyFolders) {
+    CreateDirectoryChain(scratch.At("one\\d\\box"));
+    MakeFile(scratch.At("one\\d\\shelf\\book.txt"), MakeContent(10, 11), kTime);
+    MakeFile(scratch.At("two\\d\\box\\toy.txt"), MakeContent(20, 12), kTime);
+    CreateDirectoryChain(scratch.At("two\\d\\shelf"));
+    ASSERT_TRUE(Build(Packing(), {"one\\d"}));
+    ASSERT_TRUE(Build(Packing(), {"two\\d"}));
+    EXPECT_EQ(Extract("", "out"), (std::vector<std::string>{"d\\shelf\\book.txt", "d\\box\\toy.txt"}));
+}
+
+// A self-extracting executable stays one.
+TEST_F(Update, SelfExtractorIsKept) {
+    MakeTrees(scratch);
+    const Bytes stub = MakeContent(3000, 13);
+    const int flags[kSelfExtractFlagCount] = {0, 0, 0, 0, 0, 0, 0};
+    const std::string texts[kSelfExtractFlagCount];
+    std::vector<uint8_t> prefix;
+    ASSERT_TRUE(BuildSelfExtractPrefix(stub.data(), static_cast<uint32_t>(stub.size()), 0, flags, texts, &prefix));
+    ArchiveEngine writer;
+    ASSERT_TRUE(writer.AllocateBuffers());
+    writer.hasPrefix = true;
+    writer.prefix = prefix.data();
+    writer.prefixLength = static_cast<uint32_t>(prefix.size());
+    writer.SetArchivePath(scratch.At("a.zrk"));
+    writer.sources.push_back(scratch.At("one\\d"));
+    ASSERT_TRUE(writer.Build());
+    ASSERT_TRUE(Build(Packing(), {"two\\d"}));
+    const Bytes after = ReadWholeFile(scratch.At("a.zrk"));
+    ASSERT_GT(after.size(), prefix.size());
+    EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), after.begin()));
+    EXPECT_EQ(FindSelfExtractArchive(scratch.At("a.zrk")), prefix.size());
+    ArchiveEngine reader;
+    reader.SetArchivePath(scratch.At("a.zrk"));
+    reader.archiveStart = static_cast<uint32_t>(prefix.size());
+    ASSERT_TRUE(reader.Open());
+    EXPECT_EQ(reader.entryNames.size(), 5u);
+}
+
+// The layouts that are only ever read are decoded and written anew.
+TEST_F(Update, LegacyArchivesAreCarriedOver) {
+    std::vector<FixtureEntry> entries(2);
+    entries[0].name = "old\\a.txt";
+    entries[0].content = MakeContent(4000, 14);
+    entries[1].name = "old\\b.bin";
+    entries[1].content = MakeContent(1048576 + 9, 15);
+    for (bool solidLegacy : {false, true}) {
+        FixtureOptions options;
+        options.solid = solidLegacy;
+        ASSERT_TRUE(WriteWholeFile(scratch.At("a.zrk"), BuildLegacyArchive(entries, options)));
+        MakeFile(scratch.At("two\\d\\new.txt"), MakeContent(30, 16), kTime);
+        ASSERT_TRUE(Build(Packing(), {"two\\d"}));
+        const std::string out = solidLegacy ? "solid" : "perfile";
+        EXPECT_EQ(Extract("", out).size(), 3u);
+        ExpectFile(out + "\\old\\a.txt", entries[0].content);
+        ExpectFile(out + "\\old\\b.bin", entries[1].content);
+        ExpectFile(out + "\\d\\new.txt", MakeContent(30, 16));
+    }
+}
