@@ -1,8 +1,7 @@
 #include "archive/archive_output.h"
 
-#include <cstdio>
-
 #include "platform/directory_listing.h"
+#include "platform/file_info.h"
 #include "platform/file_replace.h"
 #include "platform/paths.h"
 #include "platform/process_id.h"
@@ -77,9 +76,7 @@ bool ReplaceWithFinished(const std::string& temporary, const std::string& target
     return MoveFileOver(temporary, target, UnusedNameFor(target, kAsideSuffix));
 }
 
-void DiscardUnfinished(const std::string& temporary) {
-    std::remove(MakeFullPath(temporary).c_str());
-}
+void DiscardUnfinished(const std::string& temporary) { RemoveFile(temporary); }
 
 void SweepStaleTemporaries(const std::string& target, std::vector<std::string>* removed,
                            std::vector<std::string>* kept) {
@@ -105,7 +102,7 @@ void SweepStaleTemporaries(const std::string& target, std::vector<std::string>* 
     } while (listing.Next(&item));
     listing.Close();
     for (const std::string& path : stale) {
-        if (std::remove(path.c_str()) == 0) {
+        if (RemoveFile(path)) {
             removed->push_back(path);
         } else {
             kept->push_back(path);

@@ -8,6 +8,7 @@
 
 #include "archive/archive_engine.h"
 #include "archive/build_state.h"
+#include "archive/engine_setup.h"
 #include "archive/self_extract_format.h"
 #include "platform/memory_stream.h"
 #include "platform/paths.h"
@@ -41,18 +42,14 @@ ArchiveEngine::PreviousState ArchiveEngine::OpenPrevious() {
     reader.key = key;
     reader.encryptHeader = encryptHeader;
     reader.SetArchivePath(archivePath);
-    bool opened = false;
-    if (LocateArchiveStart(archivePath, &reader.archiveStart)) {
-        try {
-            opened = reader.Open();
-        } catch (const VmlException&) {
-            opened = false;  // a directory that cannot be decoded
-        }
-    }
-    if (!opened) {
-        // A wrong or missing key, a damaged directory checksum: the events
-        // said so, and such an archive is never replaced unasked.
-        if (reader.keyError || reader.headerCrcError) return kPreviousFailed;
+    const OpenOutcome opened =
+        LocateArchiveStart(archivePath, &reader.archiveStart) ? OpenEngineArchive(reader) : kOpenFailed;
+    // A wrong or missing key, a damaged directory checksum: the events said
+    // so, and such an archive is never replaced unasked, nor carried over
+    // when the caller chose to read on.
+    if (reader.keyError || reader.headerCrcError) return kPreviousFailed;
+    if (opened != kOpenDone) {
+        if (opened != kOpenFailed) return kPreviousFailed;
         return RaiseEvent(kEventExistingNotArchive, archivePath) == 0 ? kNoPrevious : kPreviousFailed;
     }
     // Per-file blocks of the level being written travel as they are; a

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "archive/engine_setup.h"
 #include "archive_test_support.h"
 #include "platform/file_info.h"
 #include "platform/paths.h"
@@ -29,7 +30,7 @@ protected:
         ArchiveEngine writer;
         EXPECT_TRUE(writer.AllocateBuffers());
         AttachLog(writer, log);
-        SetLevel(writer, level);
+        SetEngineLevel(writer, level);
         writer.updateExisting = update;
         writer.SetArchivePath(archive);
         for (const std::string& source : sources) writer.sources.push_back(source);

@@ -6,6 +6,7 @@
 
 #include <tuple>
 
+#include "archive/engine_setup.h"
 #include "archive/self_extract_format.h"
 #include "archive_test_support.h"
 #include "fixture_writer.h"
@@ -26,7 +27,7 @@ protected:
         ArchiveEngine writer;
         EXPECT_TRUE(writer.AllocateBuffers());
         AttachLog(writer, log);
-        SetLevel(writer, packing.level);
+        SetEngineLevel(writer, packing.level);
         writer.key = packing.key;
         writer.encryptFiles = writer.encryptHeader = packing.key.empty() ? 0 : 1;
         writer.updateExisting = true;
