@@ -6,6 +6,7 @@
 #include "archive/parallel_work.h"
 #include "archive/build_state.h"
 #include "crypto/format_constants.h"
+#include "platform/stream_reading.h"
 #include "platform/system_thread.h"
 #include "platform/vml_exception.h"
 
@@ -123,14 +124,7 @@ void ArchiveEngine::ObeyControl() {
 std::string ArchiveEngine::BaseKey() const { return key.empty() ? std::string(kCheckText) : key; }
 
 static void ReadExactly(Stream& stream, uint8_t* buffer, uint32_t count) {
-    // A file stream delivers what one system call gives; keep asking until
-    // the count is complete or the stream has nothing more.
-    uint32_t got = 0;
-    while (got < count) {
-        uint32_t n = stream.Read(buffer + got, count - got);
-        if (n == 0) throw VmlException(kVmlReadFailure);
-        got += n;
-    }
+    if (!ReadFully(stream, buffer, count)) throw VmlException(kVmlReadFailure);
 }
 
 void ArchiveEngine::ReadSourcePiece(Stream& source, uint8_t* buffer, uint32_t count) {

@@ -10,20 +10,8 @@
 #include "crypto/format_constants.h"
 #include "platform/memory_stream.h"
 #include "platform/paths.h"
+#include "platform/stream_reading.h"
 #include "platform/vml_exception.h"
-
-// Reads exactly `count` bytes; false when the file has fewer.
-static bool ReadFully(Stream& stream, uint8_t* buffer, size_t count) {
-    size_t got = 0;
-    while (got < count) {
-        const size_t left = count - got;
-        const uint32_t ask = left < 0x100000 ? static_cast<uint32_t>(left) : 0x100000;
-        const uint32_t n = stream.Read(buffer + got, ask);
-        if (n == 0) return false;
-        got += n;
-    }
-    return true;
-}
 
 // Appends `count` bytes from the stream to `out`, growing it piece by piece
 // as the bytes arrive, so a length that claims more than the file holds

@@ -5,6 +5,7 @@
 #include "archive/archive_format.h"
 #include "crypto/crc32.h"
 #include "platform/file_stream.h"
+#include "platform/stream_reading.h"
 
 const uint16_t kSelfExtractEntryIds[kSelfExtractFlagCount] = {0x0001, 0x0002, 0x0011, 0x0012,
                                                               0x0021, 0x0031, 0x0041};
@@ -60,13 +61,7 @@ bool BuildSelfExtractPrefix(const uint8_t* stub, uint32_t stubSize, int optionsO
 // the bytes before it.
 static bool MarkerCrcMatches(FileStream& file, uint32_t offset, uint32_t length) {
     std::vector<uint8_t> block(length);
-    if (!file.Seek(offset)) return false;
-    uint32_t got = 0;
-    while (got < length) {
-        uint32_t n = file.Read(block.data() + got, length - got);
-        if (n == 0) return false;
-        got += n;
-    }
+    if (!file.Seek(offset) || !ReadFully(file, block.data(), length)) return false;
     Crc32 crc;
     return crc.Compute(block.data(), length - 4) == GetU32(block.data() + length - 4);
 }
@@ -78,12 +73,7 @@ uint32_t FindSelfExtractArchive(const std::string& path, uint32_t* markerOffset)
     const uint32_t window = fileSize < kMarkerSearchWindow ? fileSize : kMarkerSearchWindow;
     if (window < 4) return 0;
     std::vector<uint8_t> head(window);
-    uint32_t got = 0;
-    while (got < window) {
-        uint32_t n = file.Read(head.data() + got, window - got);
-        if (n == 0) return 0;
-        got += n;
-    }
+    if (!ReadFully(file, head.data(), window)) return 0;
     for (uint32_t i = 0; i + 8 <= window; ++i) {
         if (std::memcmp(head.data() + i, "ZRKS", 4) != 0) continue;
         const uint32_t length = GetU32(head.data() + i + 4);

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "crypto/sha1.h"
+#include "platform/file_info.h"
 #include "platform/file_stream.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -42,4 +44,10 @@ bool KeyFileIsEmpty(const std::string& path) {
     const bool empty = file.GetSize() == 0;
     file.Close();
     return empty;
+}
+
+bool IsAcceptableKeyFile(const std::string& path) {
+    uint32_t attributes = 0;
+    if (path.empty() || !PathExists(path) || !GetPathAttributes(path, &attributes)) return false;
+    return (attributes & (kAttributeDirectory | kAttributeTemporary)) == 0;
 }

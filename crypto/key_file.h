@@ -13,3 +13,7 @@ bool KeyTextFromFile(const std::string& path, std::string* keyText);
 // packing roads refuse such a key file; opening an archive made with one
 // elsewhere still works.
 bool KeyFileIsEmpty(const std::string& path);
+
+// What the dialogs accept as a key file: an existing file that is neither a
+// folder nor marked temporary.
+bool IsAcceptableKeyFile(const std::string& path);

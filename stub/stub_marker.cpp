@@ -4,6 +4,7 @@
 
 #include "archive/self_extract_format.h"
 #include "platform/file_stream.h"
+#include "platform/stream_reading.h"
 
 bool LoadStubMarker(const std::string& path, StubMarker* marker) {
     uint32_t markerOffset = 0;
@@ -14,7 +15,7 @@ bool LoadStubMarker(const std::string& path, StubMarker* marker) {
     const uint32_t length = archiveStart - markerOffset;
     std::vector<uint8_t> block(length, 0);
     FileStream file;
-    if (!file.OpenRead(path) || !file.Seek(markerOffset) || file.Read(block.data(), length) != length) {
+    if (!file.OpenRead(path) || !file.Seek(markerOffset) || !ReadFully(file, block.data(), length)) {
         return false;
     }
     marker->archiveStart = archiveStart;

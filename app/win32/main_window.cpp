@@ -6,7 +6,7 @@
 #include "app/command_line.h"
 #include "app/win32/progress_display.h"
 #include "app/win32/zirkonpack_program.h"
-#include "platform/browse_dialogs.h"
+#include "platform/win32/browse_dialogs.h"
 #include "platform/paths.h"
 #include "platform/process_end.h"
 #include "resources/app_ids.h"

@@ -1,6 +1,7 @@
 #include "app/win32/progress_display.h"
 
 #include "platform/system_thread.h"
+#include "platform/win32/window_dc.h"
 #include "settings/settings_state.h"
 
 ProgressDisplay& TheProgressDisplay() {
@@ -32,13 +33,12 @@ static bool AnimationWanted(ProgressDisplay& display) {
 }
 
 static void DrawPlainFrame(HWND window, int filled) {
-    HDC context = GetDC(window);
-    if (context == nullptr) return;
+    WindowDC context(window);
+    if (context.Get() == nullptr) return;
     RECT black = {0, 0, filled, kBarHeight};
     RECT white = {filled, 0, filled + kBarWidth, kBarHeight};
-    FillRect(context, &black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    FillRect(context, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    ReleaseDC(window, context);
+    FillRect(context.Get(), &black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    FillRect(context.Get(), &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
 }
 
 static void DrawAnimatedFrame(ProgressDisplay& display, HWND window, int filled) {
@@ -46,11 +46,10 @@ static void DrawAnimatedFrame(ProgressDisplay& display, HWND window, int filled)
     display.phase = (display.phase + display.frameTimer.Wait()) % display.period;
     DibSurface& bitmap = display.bitmap;
     FillAnimatedFrame(bitmap.pixels.data(), bitmap.stride, filled, display.phase, display.palette);
-    HDC context = GetDC(window);
-    if (context == nullptr) return;
-    SetDIBitsToDevice(context, 0, 0, kBarWidth, kBarHeight, 0, 0, 0, kBarHeight, bitmap.pixels.data(),
+    WindowDC context(window);
+    if (context.Get() == nullptr) return;
+    SetDIBitsToDevice(context.Get(), 0, 0, kBarWidth, kBarHeight, 0, 0, 0, kBarHeight, bitmap.pixels.data(),
                       reinterpret_cast<const BITMAPINFO*>(bitmap.header.data()), DIB_RGB_COLORS);
-    ReleaseDC(window, context);
 }
 
 void ProgressFrame(void* argument) {

@@ -1,6 +1,6 @@
 #include "app/win32/window_job_host.h"
 
-#include "app/win32/win32_text.h"
+#include "platform/win32/text_conversion.h"
 #include "resources/app_ids.h"
 #include "resources/dialog_ids.h"
 #include "settings/settings_state.h"
@@ -56,7 +56,7 @@ void WindowJobHost::PostCloseToMainWindow() {
 }
 
 std::wstring WindowJobHost::TextOfPath(const std::string& path) {
-    return WidenAnsi(path);
+    return WideFromText(path, CP_ACP);
 }
 
 bool WindowJobHost::GetStubImage(const uint8_t** bytes, uint32_t* size) {

@@ -35,8 +35,8 @@ static int ShowCommandAtStart() {
     return TheEnvironmentSettings().Minimize ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
 }
 
-// Start-up up to the message loop, then the loop. False when this process
-// is not the one that runs.
+// Start-up up to the message loop, then the loop. A second instance hands
+// its command line to the running one and returns at once.
 static void RunProgram(HINSTANCE instance, const char* commandLine, NamedMutex& mutex) {
     if (!mutex.Create(kMainWindowClass)) {
         HandOverCommandLine(commandLine);

@@ -7,7 +7,7 @@
 
 #include "app/win32/window_job_host.h"
 #include "app/work_cycles.h"
-#include "platform/app_window.h"
+#include "platform/win32/app_window.h"
 
 extern const char kMainWindowClass[];  // also the single-instance mutex's name
 

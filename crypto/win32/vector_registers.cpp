@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/system_function.h"
+
 // Windows 95 and NT 4 do not save the SSE registers, and executing an SSE2
 // instruction there faults even on a processor that has them. Windows reports
 // the support through IsProcessorFeaturePresent, which the oldest systems lack:
@@ -9,9 +11,6 @@
 bool SystemSavesVectorRegisters() {
     typedef BOOL(WINAPI * FeatureQuery)(DWORD);
     const DWORD kSseAvailable = 6;  // PF_XMMI_INSTRUCTIONS_AVAILABLE
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    if (kernel == NULL) return false;
-    FeatureQuery query = reinterpret_cast<FeatureQuery>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "IsProcessorFeaturePresent")));
+    FeatureQuery query = SystemFunction<FeatureQuery>("kernel32.dll", "IsProcessorFeaturePresent");
     return query != NULL && query(kSseAvailable) != FALSE;
 }

@@ -1,4 +1,4 @@
-#include "platform/app_window.h"
+#include "platform/win32/app_window.h"
 
 #include "platform/lock.h"
 

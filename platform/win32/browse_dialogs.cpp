@@ -1,32 +1,23 @@
-#include "platform/browse_dialogs.h"
+#include "platform/win32/browse_dialogs.h"
 
 #include <commdlg.h>
 #include <objbase.h>
 #include <shlobj.h>
 
-// Wide text in the ANSI code page, for the ANSI dialog interfaces that every
-// Windows version has.
-static std::string ToAnsi(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                     nullptr, nullptr);
-    if (length <= 0) return std::string();
-    std::string ansi(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &ansi[0], length, nullptr,
-                        nullptr);
-    return ansi;
-}
+#include "platform/win32/com_session.h"
+#include "platform/win32/shell_item_list.h"
+#include "platform/win32/system_function.h"
+#include "platform/win32/text_conversion.h"
 
 // Windows 95 to Me accept only ANSI window texts: fall back to the code page.
 // SetWindowTextW is looked up at run time, so that it stays out of the
 // import table (Windows 95 has only a failing stub of it).
 static void SetWindowCaption(HWND window, const std::wstring& caption) {
     typedef BOOL(WINAPI * SetTextW)(HWND, LPCWSTR);
-    HMODULE user = GetModuleHandleA("user32.dll");
-    SetTextW setText = user ? reinterpret_cast<SetTextW>(
-                                  reinterpret_cast<void*>(GetProcAddress(user, "SetWindowTextW")))
-                            : nullptr;
-    if (!setText || !setText(window, caption.c_str())) SetWindowTextA(window, ToAnsi(caption).c_str());
+    SetTextW setText = SystemFunction<SetTextW>("user32.dll", "SetWindowTextW");
+    if (!setText || !setText(window, caption.c_str())) {
+        SetWindowTextA(window, TextFromWide(caption, CP_ACP).c_str());
+    }
 }
 
 struct FolderPickerStart {
@@ -44,21 +35,12 @@ static int CALLBACK OnFolderPickerEvent(HWND picker, UINT event, LPARAM, LPARAM 
     return 0;
 }
 
-// Frees an item identifier the shell handed out, with the shell's allocator.
-static void FreeShellItem(LPITEMIDLIST item) {
-    IMalloc* allocator = nullptr;
-    if (SUCCEEDED(SHGetMalloc(&allocator)) && allocator != nullptr) {
-        allocator->Free(item);
-        allocator->Release();
-    }
-}
-
 std::string BrowseForFolder(HWND owner, const std::wstring& caption, const std::wstring& prompt,
                             const std::string& initialFolder) {
     // The picker uses COM; the thread may already have it (then this only
     // counts up and down again).
-    HRESULT com = CoInitialize(nullptr);
-    std::string ansiPrompt = ToAnsi(prompt);
+    ComSession com;
+    std::string ansiPrompt = TextFromWide(prompt, CP_ACP);
     char displayName[MAX_PATH] = {};
     FolderPickerStart start = {&caption, &initialFolder};
     BROWSEINFOA browse = {};
@@ -70,13 +52,11 @@ std::string BrowseForFolder(HWND owner, const std::wstring& caption, const std::
     browse.lpfn = OnFolderPickerEvent;
     browse.lParam = reinterpret_cast<LPARAM>(&start);
     std::string chosen;
-    LPITEMIDLIST item = SHBrowseForFolderA(&browse);
-    if (item != nullptr) {
+    ShellItemList item(SHBrowseForFolderA(&browse));
+    if (item.Get() != nullptr) {
         char path[MAX_PATH] = {};
-        if (SHGetPathFromIDListA(item, path)) chosen = path;
-        FreeShellItem(item);
+        if (SHGetPathFromIDListA(item.Get(), path)) chosen = path;
     }
-    if (SUCCEEDED(com)) CoUninitialize();
     return chosen;
 }
 
@@ -85,7 +65,7 @@ std::string BrowseForFolder(HWND owner, const std::wstring& caption, const std::
 static std::string FilterText(const std::vector<FileFilter>& filters) {
     std::string text;
     for (const FileFilter& filter : filters) {
-        text += ToAnsi(filter.description);
+        text += TextFromWide(filter.description, CP_ACP);
         text += '\0';
         text += filter.pattern;
         text += '\0';

@@ -2,16 +2,15 @@
 
 #include <windows.h>
 
+#include "platform/win32/system_function.h"
+
 uint64_t GetPhysicalMemorySize() {
     // GlobalMemoryStatus exists on every target system, but is looked up at
     // run time so that the import table stays within the checked list. Past
     // 4 GiB it reports a capped value, which is still plenty for a bound.
     typedef VOID(WINAPI * MemoryStatusFunction)(LPMEMORYSTATUS);
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
     MemoryStatusFunction query =
-        kernel != NULL ? reinterpret_cast<MemoryStatusFunction>(
-                             reinterpret_cast<void*>(GetProcAddress(kernel, "GlobalMemoryStatus")))
-                       : NULL;
+        SystemFunction<MemoryStatusFunction>("kernel32.dll", "GlobalMemoryStatus");
     if (query == NULL) return 0;
     MEMORYSTATUS status;
     status.dwLength = sizeof(status);

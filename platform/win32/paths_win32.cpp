@@ -2,15 +2,13 @@
 
 #include "platform/directory_listing.h"
 #include "platform/paths.h"
+#include "platform/win32/program_path.h"
 
 std::string GetModuleDirectory() {
-    char path[260];
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
-    if (length >= sizeof(path)) length = sizeof(path) - 1;  // cut short: still zero-terminated
-    path[length] = 0;
+    const std::string path = ProgramPath();
     int separator = FindLastChar(path, '\\');
     if (separator < 0) return path;
-    return std::string(path, static_cast<size_t>(separator));
+    return path.substr(0, static_cast<size_t>(separator));
 }
 
 // The attribute lookup takes what the find-first call does not: a drive's

@@ -12,9 +12,18 @@ namespace {
 
 const size_t kNameFieldLength = 260;
 
-struct CompressDialogRun {
-    JobRequest record;
-    HWND mainWindow;
+struct CompressDialogRun;
+bool AcceptFields(HWND dialog, CompressDialogRun& run);
+void HandleCommand(HWND dialog, CompressDialogRun& run, int id);
+void Initialise(HWND dialog, const JobRequest& record);
+
+struct CompressDialogRun : OptionsDialog {
+    void OnInit() override { Initialise(Window(), record); }
+    bool Accept() override { return AcceptFields(Window(), *this); }
+    bool OnCommand(int id) override {
+        HandleCommand(Window(), *this, id);
+        return true;
+    }
 };
 
 void CheckLevel(HWND dialog, int level) {
@@ -49,7 +58,7 @@ void Initialise(HWND dialog, const JobRequest& record) {
 
 // OK: the checks first (a failed one keeps the dialog open and changes
 // nothing after it), then every field from the controls.
-bool Accept(HWND dialog, CompressDialogRun& run) {
+bool AcceptFields(HWND dialog, CompressDialogRun& run) {
     JobRequest& record = run.record;
     if (!AcceptOutputFolder(dialog, run.mainWindow, record)) return false;
     if (!AcceptKeyFile(dialog, run.mainWindow, record)) return false;
@@ -75,13 +84,6 @@ bool Accept(HWND dialog, CompressDialogRun& run) {
 void HandleCommand(HWND dialog, CompressDialogRun& run, int id) {
     if (HandleSectionCommand(dialog, run.mainWindow, id)) return;
     switch (id) {
-        case IDOK:
-            if (Accept(dialog, run)) EndDialog(dialog, 0);
-            break;
-        case IDCANCEL:
-            run.record.action = kActionNone;
-            EndDialog(dialog, 0);
-            break;
         case IDC_SELF_EXTRACT_DETAILS:
             RunSelfExtractDetailsDialog(dialog, run.record);
             break;
@@ -102,28 +104,13 @@ void HandleCommand(HWND dialog, CompressDialogRun& run, int id) {
     }
 }
 
-INT_PTR CALLBACK CompressOptionsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        AttachDialogContext(dialog, lParam);
-        Initialise(dialog, reinterpret_cast<CompressDialogRun*>(lParam)->record);
-        return TRUE;
-    }
-    CompressDialogRun* run = DialogContext<CompressDialogRun>(dialog);
-    if (run == nullptr) return FALSE;
-    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
-        HandleCommand(dialog, *run, LOWORD(wParam));
-        return TRUE;
-    }
-    return FALSE;
-}
-
 }  // namespace
 
 int RunCompressOptionsDialog(HWND mainWindow, int templateId, JobRequest& record) {
     CompressDialogRun run;
     run.record = record;
     run.mainWindow = mainWindow;
-    if (RunModalDialog(templateId, mainWindow, CompressOptionsProcedure, &run) == -1) {
+    if (RunModalDialog(run, templateId, mainWindow) == -1) {
         run.record.action = kActionNone;
     }
     if (run.record.action == kActionCompress) {

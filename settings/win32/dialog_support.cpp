@@ -4,36 +4,9 @@
 
 #include <vector>
 
-namespace {
-
-typedef INT_PTR(WINAPI* WideDialogFunction)(HINSTANCE, LPCWSTR, HWND, DLGPROC, LPARAM);
-
-// The wide dialog call keeps the template's Chinese captions whatever the
-// code page; Windows 95 lacks it, so it is looked up at run time.
-WideDialogFunction WideDialogBox() {
-    HMODULE user = GetModuleHandleA("user32.dll");
-    if (user == nullptr) return nullptr;
-    return reinterpret_cast<WideDialogFunction>(
-        reinterpret_cast<void*>(GetProcAddress(user, "DialogBoxParamW")));
-}
-
-}  // namespace
-
-INT_PTR RunModalDialog(int templateId, HWND owner, DLGPROC procedure, void* context) {
+INT_PTR RunModalDialog(ModalDialog& dialog, int templateId, HWND owner) {
     InitCommonControls();
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    LPARAM parameter = reinterpret_cast<LPARAM>(context);
-    WideDialogFunction wide = WideDialogBox();
-    if (wide != nullptr) {
-        SetLastError(0);
-        INT_PTR result = wide(instance, MAKEINTRESOURCEW(templateId), owner, procedure, parameter);
-        if (result != -1 || GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return result;
-    }
-    return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, procedure, parameter);
-}
-
-void AttachDialogContext(HWND dialog, LPARAM context) {
-    SetWindowLongPtrA(dialog, DWLP_USER, context);
+    return dialog.Run(GetModuleHandleA(nullptr), templateId, owner);
 }
 
 bool HasItem(HWND dialog, int id) { return GetDlgItem(dialog, id) != nullptr; }
@@ -67,16 +40,6 @@ void InitPrioritySlider(HWND dialog, int id, int position) {
 
 int PrioritySliderPosition(HWND dialog, int id) {
     return static_cast<int>(SendDlgItemMessageA(dialog, id, TBM_GETPOS, 0, 0));
-}
-
-std::wstring WideFromAnsi(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                     nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-    return wide;
 }
 
 void ShowNotice(HWND owner, const std::wstring& text) {

@@ -1,5 +1,5 @@
 // Small helpers shared by the option dialogs: running a modal dialog from
-// the program's resources with a per-run context, reading and setting
+// the program's resources, reading and setting
 // controls by id, the priority slider and the notice message box.
 #pragma once
 
@@ -7,15 +7,11 @@
 
 #include <string>
 
-// Runs dialog templateId modally. The context pointer reaches the procedure
-// as the lParam of WM_INITDIALOG; AttachDialogContext keeps it with the
-// window. Common controls (the slider) are registered first.
-INT_PTR RunModalDialog(int templateId, HWND owner, DLGPROC procedure, void* context);
-void AttachDialogContext(HWND dialog, LPARAM context);
-template <class Context>
-Context* DialogContext(HWND dialog) {
-    return reinterpret_cast<Context*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
+#include "platform/win32/modal_dialog.h"
+
+// Runs `dialog` from template templateId of the program's resources;
+// common controls (the slider) are registered first.
+INT_PTR RunModalDialog(ModalDialog& dialog, int templateId, HWND owner);
 
 bool HasItem(HWND dialog, int id);
 bool IsItemChecked(HWND dialog, int id);
@@ -29,6 +25,5 @@ void SetItemText(HWND dialog, int id, const std::string& text);
 void InitPrioritySlider(HWND dialog, int id, int position);
 int PrioritySliderPosition(HWND dialog, int id);
 
-std::wstring WideFromAnsi(const std::string& text);
 // A message box with the caption "おしらせ" and an OK button.
 void ShowNotice(HWND owner, const std::wstring& text);

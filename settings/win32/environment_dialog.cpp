@@ -25,38 +25,26 @@ const EnvironmentCheckBox kCheckBoxes[] = {
     {IDC_ANIMATION, &EnvironmentSettings::Animation},
 };
 
-struct EnvironmentDialogRun {
+struct EnvironmentDialogRun : ModalDialog {
     EnvironmentSettings settings;
     bool accepted = false;
-};
 
-INT_PTR CALLBACK EnvironmentProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        AttachDialogContext(dialog, lParam);
-        const EnvironmentSettings& settings = reinterpret_cast<EnvironmentDialogRun*>(lParam)->settings;
+    void OnInit() override {
         for (const EnvironmentCheckBox& box : kCheckBoxes) {
-            SetItemChecked(dialog, box.id, settings.*box.setting != 0);
+            SetItemChecked(Window(), box.id, settings.*box.setting != 0);
         }
-        InitPrioritySlider(dialog, IDC_PRIORITY, settings.Priority);
-        return TRUE;
+        InitPrioritySlider(Window(), IDC_PRIORITY, settings.Priority);
     }
-    EnvironmentDialogRun* run = DialogContext<EnvironmentDialogRun>(dialog);
-    if (run == nullptr || message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
-    if (LOWORD(wParam) == IDOK) {
+    void OnOk() override {
         for (const EnvironmentCheckBox& box : kCheckBoxes) {
-            run->settings.*box.setting = IsItemChecked(dialog, box.id) ? 1 : 0;
+            settings.*box.setting = IsItemChecked(Window(), box.id) ? 1 : 0;
         }
-        run->settings.Priority = PrioritySliderPosition(dialog, IDC_PRIORITY);
-        run->accepted = true;
-        EndDialog(dialog, 1);
-        return TRUE;
+        settings.Priority = PrioritySliderPosition(Window(), IDC_PRIORITY);
+        accepted = true;
+        End(1);
     }
-    if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, 0);
-        return TRUE;
-    }
-    return FALSE;
-}
+    void OnCancel() override { End(0); }
+};
 
 }  // namespace
 
@@ -66,7 +54,7 @@ int RunEnvironmentDialog(HWND mainWindow) {
         LockGuard guard(SettingsLock());
         run.settings = TheEnvironmentSettings();
     }
-    RunModalDialog(IDD_ENVIRONMENT, mainWindow, EnvironmentProcedure, &run);
+    RunModalDialog(run, IDD_ENVIRONMENT, mainWindow);
     if (!run.accepted) return 0;
     {
         LockGuard guard(SettingsLock());

@@ -7,9 +7,14 @@
 
 namespace {
 
-struct ExtractDialogRun {
-    JobRequest record;
-    HWND mainWindow;
+struct ExtractDialogRun;
+bool AcceptFields(HWND dialog, ExtractDialogRun& run);
+void Initialise(HWND dialog, const JobRequest& record);
+
+struct ExtractDialogRun : OptionsDialog {
+    void OnInit() override { Initialise(Window(), record); }
+    bool Accept() override { return AcceptFields(Window(), *this); }
+    bool OnCommand(int id) override { return HandleSectionCommand(Window(), mainWindow, id); }
 };
 
 void Initialise(HWND dialog, const JobRequest& record) {
@@ -19,7 +24,7 @@ void Initialise(HWND dialog, const JobRequest& record) {
     if (HasItem(dialog, IDC_PRIORITY)) InitPrioritySlider(dialog, IDC_PRIORITY, record.priority);
 }
 
-bool Accept(HWND dialog, ExtractDialogRun& run) {
+bool AcceptFields(HWND dialog, ExtractDialogRun& run) {
     JobRequest& record = run.record;
     if (!AcceptOutputFolder(dialog, run.mainWindow, record)) return false;
     if (!AcceptKeyFile(dialog, run.mainWindow, record)) return false;
@@ -33,35 +38,13 @@ bool Accept(HWND dialog, ExtractDialogRun& run) {
     return true;
 }
 
-INT_PTR CALLBACK ExtractOptionsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        AttachDialogContext(dialog, lParam);
-        Initialise(dialog, reinterpret_cast<ExtractDialogRun*>(lParam)->record);
-        return TRUE;
-    }
-    ExtractDialogRun* run = DialogContext<ExtractDialogRun>(dialog);
-    if (run == nullptr || message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
-    int id = LOWORD(wParam);
-    if (HandleSectionCommand(dialog, run->mainWindow, id)) return TRUE;
-    if (id == IDOK) {
-        if (Accept(dialog, *run)) EndDialog(dialog, 0);
-        return TRUE;
-    }
-    if (id == IDCANCEL) {
-        run->record.action = kActionNone;
-        EndDialog(dialog, 0);
-        return TRUE;
-    }
-    return FALSE;
-}
-
 }  // namespace
 
 int RunExtractOptionsDialog(HWND mainWindow, int templateId, JobRequest& record) {
     ExtractDialogRun run;
     run.record = record;
     run.mainWindow = mainWindow;
-    if (RunModalDialog(templateId, mainWindow, ExtractOptionsProcedure, &run) == -1) {
+    if (RunModalDialog(run, templateId, mainWindow) == -1) {
         run.record.action = kActionNone;
     }
     if (run.record.action == kActionExtract) {

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/browse_dialogs.h"
+#include "crypto/key_file.h"
+#include "platform/win32/browse_dialogs.h"
 #include "platform/file_info.h"
 #include "platform/paths.h"
+#include "platform/win32/text_conversion.h"
 #include "resources/dialog_ids.h"
 #include "settings/win32/dialog_support.h"
 
@@ -31,12 +33,6 @@ bool IsFolder(const std::string& path) {
 }
 
 }  // namespace
-
-bool IsAcceptableKeyFile(const std::string& path) {
-    uint32_t attributes = 0;
-    if (!PathExists(path) || !GetPathAttributes(path, &attributes)) return false;
-    return (attributes & (kAttributeDirectory | kAttributeTemporary)) == 0;
-}
 
 void InitProtectionSection(HWND dialog, const JobRequest& record) {
     CheckProtectionChoice(dialog, record.cryptoType);
@@ -74,7 +70,7 @@ bool AcceptOutputFolder(HWND dialog, HWND mainWindow, JobRequest& record) {
     if (folder.empty()) {
         ShowNotice(mainWindow, L"出力先が入力されていません。");
     } else {
-        ShowNotice(mainWindow, L"指定された出力先(" + WideFromAnsi(folder) + L")は存在しません。");
+        ShowNotice(mainWindow, L"指定された出力先(" + WideFromText(folder, CP_ACP) + L")は存在しません。");
     }
     CheckOutputChoice(dialog, 0);
     ApplyOutputEnabling(dialog);
@@ -92,7 +88,7 @@ bool AcceptKeyFile(HWND dialog, HWND mainWindow, JobRequest& record) {
         ShowNotice(mainWindow, L"キーファイルが入力されていません。");
     } else {
         ShowNotice(mainWindow,
-                   L"指定されたキーファイルは(" + WideFromAnsi(path) + L")は存在しません。");
+                   L"指定されたキーファイルは(" + WideFromText(path, CP_ACP) + L")は存在しません。");
     }
     CheckProtectionChoice(dialog, kCryptoNone);
     ApplyProtectionEnabling(dialog);

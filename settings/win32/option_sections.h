@@ -9,6 +9,7 @@
 #include <string>
 
 #include "archive/job_request.h"
+#include "platform/win32/modal_dialog.h"
 
 // Radios, fields and enabling from the record.
 void InitProtectionSection(HWND dialog, const JobRequest& record);
@@ -24,9 +25,6 @@ void ApplyOutputEnabling(HWND dialog);
 bool AcceptOutputFolder(HWND dialog, HWND mainWindow, JobRequest& record);
 bool AcceptKeyFile(HWND dialog, HWND mainWindow, JobRequest& record);
 
-// An existing file that is neither a folder nor marked temporary.
-bool IsAcceptableKeyFile(const std::string& path);
-
 // cryptoType from the radios and, with "密码" chosen, the password.
 void StoreProtectionChoice(HWND dialog, JobRequest& record);
 int SelectedOutputFlag(HWND dialog);
@@ -34,3 +32,21 @@ int SelectedOutputFlag(HWND dialog);
 // The section's own commands (radio clicks and the two pickers); true when
 // the command was one of them.
 bool HandleSectionCommand(HWND dialog, HWND mainWindow, int id);
+
+// The compression and extraction dialogs over their working copy of the
+// record: OK ends the dialog only when Accept takes the fields; Cancel sets
+// the action to none. mainWindow owns their messages.
+struct OptionsDialog : ModalDialog {
+    JobRequest record;
+    HWND mainWindow = nullptr;
+
+    void OnOk() override {
+        if (Accept()) End(0);
+    }
+    void OnCancel() override {
+        record.action = kActionNone;
+        End(0);
+    }
+    // Checks and stores the fields into the record; false keeps the dialog open.
+    virtual bool Accept() = 0;
+};

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/system_function.h"
+
 namespace {
 
 // The data blob of the protection service.
@@ -30,13 +32,8 @@ struct ProtectionService {
 const ProtectionService& Service() {
     static ProtectionService service = [] {
         ProtectionService found;
-        HMODULE library = LoadLibraryA("crypt32.dll");
-        if (library != nullptr) {
-            found.protect = reinterpret_cast<ProtectFunction>(
-                reinterpret_cast<void*>(GetProcAddress(library, "CryptProtectData")));
-            found.unprotect = reinterpret_cast<UnprotectFunction>(
-                reinterpret_cast<void*>(GetProcAddress(library, "CryptUnprotectData")));
-        }
+        found.protect = SystemFunction<ProtectFunction>("crypt32.dll", "CryptProtectData");
+        found.unprotect = SystemFunction<UnprotectFunction>("crypt32.dll", "CryptUnprotectData");
         if (found.protect == nullptr || found.unprotect == nullptr) {
             found.protect = nullptr;
             found.unprotect = nullptr;

@@ -26,9 +26,25 @@ const FlagControl kFlagControls[] = {
     {6, IDC_SFX_DELETE_AFTER, 0},
 };
 
-struct DetailsDialogRun {
+void Initialise(HWND dialog, const JobRequest& record);
+void Accept(HWND dialog, JobRequest& record);
+void ApplyEnabling(HWND dialog, int checkBox);
+
+struct DetailsDialogRun : ModalDialog {
     JobRequest record;
     bool accepted = false;
+
+    void OnInit() override { Initialise(Window(), record); }
+    void OnOk() override {
+        Accept(Window(), record);
+        accepted = true;
+        End(1);
+    }
+    void OnCancel() override { End(0); }
+    bool OnCommand(int id) override {
+        ApplyEnabling(Window(), id);
+        return true;
+    }
 };
 
 void Initialise(HWND dialog, const JobRequest& record) {
@@ -59,33 +75,12 @@ void ApplyEnabling(HWND dialog, int checkBox) {
     }
 }
 
-INT_PTR CALLBACK DetailsProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        AttachDialogContext(dialog, lParam);
-        Initialise(dialog, reinterpret_cast<DetailsDialogRun*>(lParam)->record);
-        return TRUE;
-    }
-    DetailsDialogRun* run = DialogContext<DetailsDialogRun>(dialog);
-    if (run == nullptr || message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
-    int id = LOWORD(wParam);
-    if (id == IDOK) {
-        Accept(dialog, run->record);
-        run->accepted = true;
-        EndDialog(dialog, 1);
-    } else if (id == IDCANCEL) {
-        EndDialog(dialog, 0);
-    } else {
-        ApplyEnabling(dialog, id);
-    }
-    return TRUE;
-}
-
 }  // namespace
 
 int RunSelfExtractDetailsDialog(HWND owner, JobRequest& record) {
     DetailsDialogRun run;
     run.record = record;
-    RunModalDialog(IDD_SELF_EXTRACT_DETAILS, owner, DetailsProcedure, &run);
+    RunModalDialog(run, IDD_SELF_EXTRACT_DETAILS, owner);
     if (!run.accepted) return 0;
     for (int i = 0; i < kSelfExtractOptionCount; ++i) {
         record.selfExtractFlags[i] = run.record.selfExtractFlags[i];

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/win32/scoped_close.h"
 #include "settings/settings_state.h"
 #include "settings/win32/password_protection.h"
 #include "settings/win32/registry_key.h"
@@ -114,9 +115,9 @@ void SaveCompressSettings() {
     }
     RegistryKey key;
     if (!key.Create(HKEY_CURRENT_USER, kSettingsSubKey)) return;
+    ScopedClose<RegistryKey> closer(key);
     RegistrySettingsStore store(key);
     WriteCompressValues(store, compress);
-    key.Close();
 }
 
 void SaveExtractSettings() {
@@ -127,7 +128,7 @@ void SaveExtractSettings() {
     }
     RegistryKey key;
     if (!key.Create(HKEY_CURRENT_USER, kSettingsSubKey)) return;
+    ScopedClose<RegistryKey> closer(key);
     RegistrySettingsStore store(key);
     WriteExtractValues(store, extract);
-    key.Close();
 }

@@ -4,6 +4,9 @@
 #include <shlobj.h>
 
 #include "platform/paths.h"
+#include "platform/win32/program_path.h"
+#include "platform/win32/scoped_close.h"
+#include "platform/win32/shell_item_list.h"
 #include "settings/win32/registry_key.h"
 #include "settings/win32/settings_registry.h"
 #include "settings/win32/shortcut.h"
@@ -28,19 +31,11 @@ std::string ClassSubKey(const char* suffix) { return std::string(kProductName) +
 void SetKeyDefault(const std::string& subKey, const std::string& text) {
     RegistryKey key;
     if (!key.Create(HKEY_CLASSES_ROOT, subKey.c_str())) return;
+    ScopedClose<RegistryKey> closer(key);
     key.SetString("", text);
-    key.Close();
 }
 
 }  // namespace
-
-std::string ExecutablePath() {
-    char path[261];
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
-    if (length >= sizeof(path)) length = sizeof(path) - 1;
-    path[length] = 0;
-    return path;
-}
 
 std::string OpenCommandLine(const std::string& executable) {
     return "\"" + executable + "\" \"%1\"";
@@ -48,7 +43,7 @@ std::string OpenCommandLine(const std::string& executable) {
 
 int RegisterArchiveType() {
     SetKeyDefault(kProductName, "Archive file");
-    std::string executable = ExecutablePath();
+    std::string executable = ProgramPath();
 
     RegistryKey icon;
     if (icon.Create(HKEY_CLASSES_ROOT, ClassSubKey("\\DefaultIcon").c_str())) {
@@ -89,22 +84,16 @@ void NotifyAssociationChanged() {
 }
 
 std::string SendToFolder() {
-    LPITEMIDLIST item = nullptr;
-    if (SHGetSpecialFolderLocation(nullptr, CSIDL_SENDTO, &item) != S_OK || item == nullptr) {
+    ShellItemList item;
+    if (SHGetSpecialFolderLocation(nullptr, CSIDL_SENDTO, item.Receive()) != S_OK || item.Get() == nullptr) {
         return std::string();
     }
     char path[MAX_PATH + 1] = {0};
-    BOOL found = SHGetPathFromIDListA(item, path);
-    IMalloc* allocator = nullptr;
-    if (SHGetMalloc(&allocator) == S_OK && allocator != nullptr) {
-        allocator->Free(item);
-        allocator->Release();
-    }
-    return found ? std::string(path) : std::string();
+    return SHGetPathFromIDListA(item.Get(), path) ? std::string(path) : std::string();
 }
 
 void UpdateSendToShortcut(bool sendTo) {
-    std::string executable = ExecutablePath();
+    std::string executable = ProgramPath();
     std::string folder = SendToFolder();
     if (folder.empty()) return;
     std::string link = JoinPath(folder, kShortcutName);

@@ -16,8 +16,6 @@ void NotifyAssociationChanged();
 // stays); off: it is removed. Nothing else in the folder is touched.
 void UpdateSendToShortcut(bool sendTo);
 
-// The running program's full path (read into 261 bytes).
-std::string ExecutablePath();
 // The current user's SendTo folder, or empty when the shell has none.
 std::string SendToFolder();
 // The open command: "<executable>" "%1".

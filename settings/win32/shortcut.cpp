@@ -6,15 +6,17 @@
 #include <shlguid.h>
 #include <shlobj.h>
 
+#include "platform/win32/com_session.h"
+#include "platform/win32/text_conversion.h"
+
 int CreateShortcut(const std::string& linkPath, const std::string& targetPath,
                    const std::string& arguments, const std::string& workingFolder,
                    int showCommand) {
-    HRESULT initialised = CoInitialize(nullptr);
+    ComSession com;
     IShellLinkA* link = nullptr;
     if (CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                          reinterpret_cast<void**>(&link)) != S_OK ||
         link == nullptr) {
-        if (SUCCEEDED(initialised)) CoUninitialize();
         return 0;
     }
     link->SetPath(targetPath.c_str());
@@ -26,15 +28,12 @@ int CreateShortcut(const std::string& linkPath, const std::string& targetPath,
     if (link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)) != S_OK ||
         file == nullptr) {
         link->Release();
-        if (SUCCEEDED(initialised)) CoUninitialize();
         return 0;
     }
-    WCHAR widePath[MAX_PATH + 1] = {0};
-    int converted = MultiByteToWideChar(CP_ACP, 0, linkPath.c_str(), -1, widePath, MAX_PATH);
+    const std::wstring widePath = WideFromText(linkPath, CP_ACP);
     HRESULT saved = E_FAIL;
-    if (converted > 0) saved = file->Save(widePath, TRUE);
+    if (!widePath.empty()) saved = file->Save(widePath.c_str(), TRUE);
     file->Release();
     link->Release();
-    if (SUCCEEDED(initialised)) CoUninitialize();
     return saved == S_OK ? 1 : 0;
 }

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/browse_dialogs.h"
+#include "crypto/key_file.h"
+#include "platform/win32/browse_dialogs.h"
 #include "platform/paths.h"
+#include "platform/win32/modal_dialog.h"
 #include "stub/stub_resource.h"
-#include "stub/win32/wide_text.h"
+#include "platform/win32/text_conversion.h"
 
 static const int kPasswordCapacity = 4096;   // 4,095 characters and the end
 static const int kKeyFilePathCapacity = 261;
@@ -53,25 +55,17 @@ static void Initialise(HWND dialog, const StubKeyChoice& choice) {
     ChooseKind(dialog, kind);
 }
 
-// A key file must be an existing file: neither a folder nor a temporary file.
-static bool IsUsableKeyFile(const std::string& path) {
-    if (path.empty() || !PathExists(path)) return false;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_TEMPORARY)) == 0;
-}
-
 // OK: true when the dialog may close. A key file that is not usable is
 // reported and the choice goes back to "no key"; the dialog stays open.
 static bool Accept(HWND dialog, StubKeyChoice* choice) {
     const int kind = ChosenKind(dialog);
     if (kind == kCryptoKeyFile) {
         const std::string path = ReadItemText(dialog, IDC_STUB_KEY_FILE_EDIT, kKeyFilePathCapacity);
-        if (!IsUsableKeyFile(path)) {
+        if (!IsAcceptableKeyFile(path)) {
             if (path.empty()) {
                 ShowNotice(dialog, L"キーファイルが入力されていません。");
             } else {
-                ShowNotice(dialog, L"指定されたキーファイルは(" + AnsiToWide(path) + L")は存在しません。");
+                ShowNotice(dialog, L"指定されたキーファイルは(" + WideFromText(path, CP_ACP) + L")は存在しません。");
             }
             ChooseKind(dialog, kCryptoNone);
             return false;
@@ -90,36 +84,37 @@ static void BrowseKeyFile(HWND dialog) {
     SetDlgItemTextA(dialog, IDC_STUB_KEY_FILE_EDIT, path.c_str());
 }
 
-static INT_PTR CALLBACK PasswordDialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-        Initialise(dialog, *reinterpret_cast<StubKeyChoice*>(lParam));
-        return TRUE;
+namespace {
+
+class PasswordDialog : public ModalDialog {
+public:
+    explicit PasswordDialog(StubKeyChoice* choice) : choice_(choice) {}
+
+private:
+    void OnInit() override { Initialise(Window(), *choice_); }
+    void OnOk() override {
+        if (Accept(Window(), choice_)) End(IDOK);
     }
-    if (message != WM_COMMAND) return FALSE;
-    auto* choice = reinterpret_cast<StubKeyChoice*>(GetWindowLongPtrA(dialog, DWLP_USER));
-    switch (LOWORD(wParam)) {
-    case IDOK:
-        if (Accept(dialog, choice)) EndDialog(dialog, IDOK);
-        return TRUE;
-    case IDCANCEL:
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-    case IDC_STUB_KEY_NONE:
-    case IDC_STUB_KEY_PASSWORD:
-    case IDC_STUB_KEY_FILE:
-        ApplyEnabling(dialog);
-        return TRUE;
-    case IDC_STUB_KEY_FILE_BROWSE:
-        BrowseKeyFile(dialog);
-        return TRUE;
-    default:
-        return FALSE;
+    bool OnCommand(int id) override {
+        switch (id) {
+        case IDC_STUB_KEY_NONE:
+        case IDC_STUB_KEY_PASSWORD:
+        case IDC_STUB_KEY_FILE:
+            ApplyEnabling(Window());
+            return true;
+        case IDC_STUB_KEY_FILE_BROWSE:
+            BrowseKeyFile(Window());
+            return true;
+        default:
+            return false;
+        }
     }
-}
+    StubKeyChoice* choice_;
+};
+
+}  // namespace
 
 bool RunPasswordDialog(HINSTANCE instance, HWND owner, StubKeyChoice* choice) {
-    const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_STUB_PASSWORD), owner,
-                                           PasswordDialogProcedure, reinterpret_cast<LPARAM>(choice));
-    return result == IDOK;
+    PasswordDialog dialog(choice);
+    return dialog.Run(instance, IDD_STUB_PASSWORD, owner) == IDOK;
 }

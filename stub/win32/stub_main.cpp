@@ -6,25 +6,20 @@
 
 #include <string>
 
-#include "platform/browse_dialogs.h"
+#include "platform/win32/browse_dialogs.h"
 #include "platform/paths.h"
 #include "stub/stub_extraction.h"
 #include "stub/stub_marker.h"
 #include "stub/win32/stub_actions.h"
 #include "stub/win32/stub_dialogs.h"
 #include "stub/win32/stub_window.h"
-#include "stub/win32/wide_text.h"
-
-static std::string OwnPath() {
-    char path[MAX_PATH + 1] = {0};
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return std::string(path, length);
-}
+#include "platform/win32/program_path.h"
+#include "platform/win32/text_conversion.h"
 
 static std::string AskDestination(const StubWindow& window, const StubOptions& options) {
     const std::wstring caption =
-        options.pickerCaption.empty() ? std::wstring(L"展開先フォルダの選択") : AnsiToWide(options.pickerCaption);
-    return BrowseForFolder(window.Handle(), caption, AnsiToWide(options.pickerPrompt), GetBaseDirectory());
+        options.pickerCaption.empty() ? std::wstring(L"展開先フォルダの選択") : WideFromText(options.pickerCaption, CP_ACP);
+    return BrowseForFolder(window.Handle(), caption, WideFromText(options.pickerPrompt, CP_ACP), GetBaseDirectory());
 }
 
 // The actions after the extraction, also after a failed or declined one.
@@ -39,7 +34,7 @@ static void RunActions(const StubOptions& options, const std::string& destinatio
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     InitBaseDirectory();
-    const std::string ownPath = OwnPath();
+    const std::string ownPath = ProgramPath();
     StubMarker marker;
     if (!LoadStubMarker(ownPath, &marker)) return 0;
 

@@ -1,5 +1,6 @@
 #include "stub/win32/stub_window.h"
 
+#include "platform/win32/window_dc.h"
 #include "stub/stub_options.h"
 #include "stub/stub_progress.h"
 #include "stub/stub_resource.h"
@@ -26,13 +27,12 @@ void StubWindow::DrawProgress(uint64_t done, uint64_t total) {
     HWND window = window_.Handle();
     if (!window) return;
     const int width = StubProgressWidth(done, total);
-    HDC context = GetDC(window);
-    if (!context) return;
+    WindowDC context(window);
+    if (!context.Get()) return;
     RECT black = {0, 0, width, kStubBarHeight};
     RECT white = {width, 0, kStubBarWidth, kStubBarHeight};
-    if (width > 0) FillRect(context, &black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    if (width < kStubBarWidth) FillRect(context, &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    ReleaseDC(window, context);
+    if (width > 0) FillRect(context.Get(), &black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    if (width < kStubBarWidth) FillRect(context.Get(), &white, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
 }
 
 void StubWindow::Hide() {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/app_window.h"
+#include "platform/win32/app_window.h"
 
 class StubWindow {
 public:

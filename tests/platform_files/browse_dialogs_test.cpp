@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/browse_dialogs.h"
+#include "platform/win32/browse_dialogs.h"
 #include "scratch_folder.h"
 
 namespace {

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "crypto/key_file.h"
 #include "platform/paths.h"
+#include "platform/win32/program_path.h"
 #include "settings/settings_state.h"
 #include "settings/win32/option_sections.h"
 #include "settings/win32/password_protection.h"
@@ -266,8 +268,8 @@ TEST_F(SettingsRegistryTest, FirstRunRegistersTheTypeAndTakesDefaults) {
     EXPECT_EQ(TheCompressSettings().level, 1);
     EXPECT_EQ(ClassDefault("Zirkonpack"), "Archive file");
     EXPECT_EQ(ClassDefault("Zirkonpack\\shell"), "open");
-    EXPECT_EQ(ClassDefault("Zirkonpack\\shell\\open\\command"), OpenCommandLine(ExecutablePath()));
-    EXPECT_EQ(ClassDefault("Zirkonpack\\DefaultIcon"), ExecutablePath() + ",0");
+    EXPECT_EQ(ClassDefault("Zirkonpack\\shell\\open\\command"), OpenCommandLine(ProgramPath()));
+    EXPECT_EQ(ClassDefault("Zirkonpack\\DefaultIcon"), ProgramPath() + ",0");
     // The extension key exists, empty, until the association is saved.
     EXPECT_EQ(ClassDefault(".zrk"), "<missing>");
     EXPECT_FALSE(PathExists(link));
@@ -293,7 +295,7 @@ TEST_F(SettingsRegistryTest, ChosenIconIsLeftAlone) {
     command.Close();
     LoadSettings();
     EXPECT_EQ(ClassDefault("Zirkonpack\\DefaultIcon"), "C:\\icons\\mine.ico");
-    EXPECT_EQ(ClassDefault("Zirkonpack\\shell\\open\\command"), OpenCommandLine(ExecutablePath()));
+    EXPECT_EQ(ClassDefault("Zirkonpack\\shell\\open\\command"), OpenCommandLine(ProgramPath()));
 }
 
 TEST_F(SettingsRegistryTest, AssociationFollowsTheSavedSetting) {
@@ -352,13 +354,13 @@ TEST_F(SettingsRegistryTest, SendToShortcutIsMadeAndRemovedOnSaveOnly) {
     EXPECT_TRUE(PathExists(link));
     ShortcutContents contents = ReadShortcut(link);
     ASSERT_TRUE(contents.loaded);
-    EXPECT_EQ(contents.target, ExecutablePath());
+    EXPECT_EQ(contents.target, ProgramPath());
     EXPECT_EQ(contents.arguments, "");
 
     // A link left by an old location of the program is rebuilt.
     ASSERT_EQ(CreateShortcut(link, "C:\\old place\\Zirkonpack.exe", "", "", 0), 1);
     SaveEnvironmentSettings();
-    EXPECT_EQ(ReadShortcut(link).target, ExecutablePath());
+    EXPECT_EQ(ReadShortcut(link).target, ProgramPath());
 
     EnvironmentSettings environment = Environment();
     environment.SendTo = 0;
@@ -456,11 +458,11 @@ TEST(ShortcutTest, CreatesALinkFile) {
     GetTempPathA(sizeof(folder), folder);
     std::string link = JoinPath(folder, "zrk shortcut test.lnk");
     DeleteFileA(link.c_str());
-    EXPECT_EQ(CreateShortcut(link, ExecutablePath(), "--x", "C:\\", 0), 1);
+    EXPECT_EQ(CreateShortcut(link, ProgramPath(), "--x", "C:\\", 0), 1);
     EXPECT_TRUE(PathExists(link));
     EXPECT_EQ(ReadShortcut(link).arguments, "--x");
     DeleteFileA(link.c_str());
-    EXPECT_EQ(CreateShortcut("Q:\\no such drive\\x.lnk", ExecutablePath(), "", "", 0), 0);
+    EXPECT_EQ(CreateShortcut("Q:\\no such drive\\x.lnk", ProgramPath(), "", "", 0), 0);
 }
 
 }  // namespace
