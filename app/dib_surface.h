@@ -20,8 +20,6 @@ public:
     // Bytes per row: the bits of one row rounded up to whole 32-bit words.
     static int StrideFor(int width, int bitsPerPixel);
 
-    uint8_t* Row(int y) { return pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(stride); }
-
     std::vector<uint8_t> header;  // information header, colour table, reserved bytes
     int width = 0;
     int height = 0;

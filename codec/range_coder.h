@@ -208,14 +208,6 @@ public:
         return bit;
     }
 
-    unsigned DecodeBitMixed(BitModel& first, BitModel& second, unsigned shift0, unsigned shift1,
-                            unsigned weight) {
-        CoderInterval r = Load();
-        const unsigned bit = MixedBit(r, first, second, shift0, shift1, weight);
-        Store(r);
-        return bit;
-    }
-
     uint32_t DecodeDirectBits(unsigned n) {
         CoderInterval r = Load();
         uint32_t value = 0;
