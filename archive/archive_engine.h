@@ -361,6 +361,7 @@ private:
     void CompressPiece(FileStream& archive, uint8_t* piece, uint32_t length, uint64_t* storedSize);
     void AnnounceSource(const std::string& diskPath);
     void KeyEntryCipher(const std::string& entryKey);
+    BlockSlot& WaitOldestBlock();
     void CompleteOldestBlock(FileStream& archive);
     void RunStep(FileStream& archive, const PoolWorkStep& step);
     void CompleteQueuedSteps(FileStream& archive);

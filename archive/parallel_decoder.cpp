@@ -110,19 +110,12 @@ void ArchiveEngine::DeliverDecoded(Stream* output, const BlockSlot& slot, uint32
     WriteOutputChunk(output, bytes, count);
 }
 
-// The oldest block once decoded, with the codec's in-block progress
-// reported as a single codec would have; raises what the codec raised.
+// The oldest block once decoded; raises what the codec raised, and a
+// decoded length no block can have.
 BlockSlot& ArchiveEngine::TakeDecodedBlock() {
-    BlockPool& pool = pool_->pool;
-    BlockSlot& slot = pool.WaitOldest();
-    for (uint64_t value : slot.progressSteps) ReportProgress(progressDone + value);
-    if (slot.failure) {
-        std::exception_ptr failure = slot.failure;
-        pool.ReleaseOldest();
-        std::rethrow_exception(failure);
-    }
+    BlockSlot& slot = WaitOldestBlock();
     if (slot.outputLength == 0 || slot.outputLength > kMaxBlockLength) {
-        pool.ReleaseOldest();
+        pool_->pool.ReleaseOldest();
         throw VmlException(kVmlReadFailure);
     }
     return slot;

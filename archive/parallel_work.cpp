@@ -79,6 +79,20 @@ void ArchiveEngine::KeyEntryCipher(const std::string& entryKey) {
     pool_->steps.push_back(step);
 }
 
+// The oldest slot once its work is done, with the codec's in-block progress
+// reported as a single codec would have; raises what the codec raised.
+BlockSlot& ArchiveEngine::WaitOldestBlock() {
+    BlockPool& pool = pool_->pool;
+    BlockSlot& slot = pool.WaitOldest();
+    for (uint64_t value : slot.progressSteps) ReportProgress(progressDone + value);
+    if (slot.failure) {
+        std::exception_ptr failure = slot.failure;
+        pool.ReleaseOldest();
+        std::rethrow_exception(failure);
+    }
+    return slot;
+}
+
 // Runs the queued steps up to and including the oldest block.
 void ArchiveEngine::CompleteOldestBlock(FileStream& archive) {
     while (!pool_->steps.empty()) {
@@ -104,14 +118,7 @@ void ArchiveEngine::RunStep(FileStream& archive, const PoolWorkStep& step) {
         return;
     }
     BlockPool& pool = pool_->pool;
-    BlockSlot& slot = pool.WaitOldest();
-    // What a single codec would have reported while compressing this block.
-    for (uint64_t value : slot.progressSteps) ReportProgress(progressDone + value);
-    if (slot.failure) {
-        std::exception_ptr failure = slot.failure;
-        pool.ReleaseOldest();
-        std::rethrow_exception(failure);
-    }
+    BlockSlot& slot = WaitOldestBlock();
     WriteArchiveChunk(archive, slot.output, slot.outputLength);
     if (step.storedSize != nullptr) *step.storedSize += slot.outputLength;
     pool.ReleaseOldest();
