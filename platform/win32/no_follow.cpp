@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/paths.h"
+#include "platform/win32/system_function.h"
 
 // Junctions (Windows 2000 and later) and the folder links Wine shows for
 // symbolic links carry the reparse-point attribute; Windows 95 to Me have
@@ -14,8 +15,8 @@ typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPSTR, DWORD, DWORD);
 // The path the system reaches when it opens `path`, every link followed;
 // false where the system cannot say (before Windows Vista; Wine can).
 static bool FinalPathOf(const std::string& path, std::string* final) {
-    static const FinalPathFunction finalPathOf = reinterpret_cast<FinalPathFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
+    static const FinalPathFunction finalPathOf =
+        SystemFunction<FinalPathFunction>("kernel32.dll", "GetFinalPathNameByHandleA");
     if (finalPathOf == nullptr) return false;
     const DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | 0x4;  // and delete
     HANDLE file = CreateFileA(path.c_str(), 0, shareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
