@@ -25,7 +25,7 @@ struct Case {
     uint32_t workers;
 };
 
-void MakeSources(const ScratchDir& dir, Layout layout) {
+void MakeSources(const ScratchFolder& dir, Layout layout) {
     uint32_t seed = 1;
     if (layout != Layout::kSeveralMiB) {
         for (int i = 0; i < 120; ++i) {
@@ -66,7 +66,7 @@ struct BuildResult {
     CallLog log;
 };
 
-BuildResult BuildWith(const ScratchDir& dir, const Case& c, uint32_t workers, const std::string& name) {
+BuildResult BuildWith(const ScratchFolder& dir, const Case& c, uint32_t workers, const std::string& name) {
     ArchiveEngine engine;
     BuildResult result;
     EXPECT_TRUE(engine.AllocateBuffers());
@@ -87,7 +87,7 @@ struct ExtractResult {
     std::vector<std::pair<std::string, Bytes>> tree;
 };
 
-ExtractResult ExtractWith(const ScratchDir& dir, const std::string& archive, const std::string& key,
+ExtractResult ExtractWith(const ScratchFolder& dir, const std::string& archive, const std::string& key,
                           uint32_t workers, const std::string& out, bool verifyOnly) {
     ArchiveEngine engine;
     ExtractResult result;
@@ -119,7 +119,7 @@ class ParallelEngineTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ParallelEngineTest, SameArchiveSameCallsSameFiles) {
     const Case& c = GetParam();
-    ScratchDir dir;
+    ScratchFolder dir;
     MakeSources(dir, c.layout);
 
     const BuildResult one = BuildWith(dir, c, 1, "one.zrk");
@@ -156,7 +156,7 @@ TEST_P(ParallelEngineTest, SameArchiveSameCallsSameFiles) {
 
 // The extracted tree holds exactly the sources.
 TEST(ParallelEngineContentTest, ExtractedFilesAreTheSources) {
-    ScratchDir dir;
+    ScratchFolder dir;
     MakeSources(dir, Layout::kMixed);
     const Case c{"solid", true, false, Layout::kMixed, 4};
     ASSERT_TRUE(BuildWith(dir, c, 4, "a.zrk").ok);
@@ -213,7 +213,7 @@ class ParallelDamageTest : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(ParallelDamageTest, ADamagedBlockInTheMiddleGivesTheSameEventsAndResult) {
     const DamageCase& d = GetParam();
-    ScratchDir dir;
+    ScratchFolder dir;
     MakeSources(dir, Layout::kSeveralMiB);
     const Case c{"", d.solid, false, Layout::kSeveralMiB, 1};
     BuildResult built = BuildWith(dir, c, 1, "good.zrk");
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParallelCrcTest, WrongBytesInAStoredBlockAreReportedForTheirEntriesOnly) {
     for (bool solid : {true, false}) {
         SCOPED_TRACE(solid ? "solid" : "per-file");
-        ScratchDir dir;
+        ScratchFolder dir;
         // Noise only, so every block is stored; small files around a big
         // one, so that in the solid stream the first block holds many whole
         // entries and the start of the big one.
@@ -359,7 +359,7 @@ TEST(ParallelBuildFailureTest, ASourceThatVanishesIsAskedAboutInTurn) {
             std::vector<Bytes> archives;
             std::vector<bool> results;
             for (uint32_t workers : {1u, 4u}) {
-                ScratchDir dir;
+                ScratchFolder dir;
                 MakeSources(dir, Layout::kSeveralMiB);
                 ArchiveEngine engine;
                 ASSERT_TRUE(engine.AllocateBuffers());
@@ -401,7 +401,7 @@ TEST(ParallelExtractTest, SkippedEntriesLeaveTheOthersInStep) {
     for (bool solid : {false, true}) {
         for (bool encrypted : {false, true}) {
             SCOPED_TRACE(std::string(solid ? "solid" : "per-file") + (encrypted ? " encrypted" : ""));
-            ScratchDir dir;
+            ScratchFolder dir;
             MakeSources(dir, Layout::kMixed);
             const Case c{"", solid, encrypted, Layout::kMixed, 1};
             ASSERT_TRUE(BuildWith(dir, c, 1, "a.zrk").ok);

@@ -10,23 +10,6 @@
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir() {
-    // Test processes run side by side: the name must differ between them.
-    const fs::path base = NewScratchPath();
-    fs::remove_all(base);
-    fs::create_directories(base);
-    path_ = base.string();
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-std::string ScratchDir::At(const std::string& relative) const {
-    return (fs::path(path_) / fs::path(relative)).string();
-}
-
 Bytes MakeMixedContent(size_t size, uint32_t seed) {
     static const char* const kWords[] = {"block ", "archive ", "sorted ", "model ", "range ",
                                          "coder\n", "piece ", "{ return 0; }\n", "worker ", "#include "};

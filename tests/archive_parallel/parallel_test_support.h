@@ -1,4 +1,5 @@
-// Helpers of the pool tests: a scratch folder, deterministic file contents,
+// Helpers of the pool tests (the scratch folder is the archive tests'
+// ScratchFolder): deterministic file contents,
 // whole-file reads and writes, and an engine run that records every event
 // and progress call in the order the engine made them.
 #pragma once
@@ -8,21 +9,7 @@
 #include <vector>
 
 #include "archive/archive_engine.h"
-
-typedef std::vector<uint8_t> Bytes;
-
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& Path() const { return path_; }
-    std::string At(const std::string& relative) const;
-
-private:
-    std::string path_;
-};
+#include "archive_test_support.h"
 
 // Text-like bytes with repeats, long runs and some noise: the codec's
 // pre-pass, transform and both coded forms all get work. Same for a seed.
