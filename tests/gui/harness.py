@@ -256,11 +256,17 @@ class WineSession:
         self.env = _wine_env(self.prefix, self.display)
         subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        self.prepare_prefix()
         self._probe = subprocess.Popen(
             ["wine", self.winprobe_exe, "serve"], env=self.env, bufsize=0,
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self._pending = b""
         self._request(["windows"], timeout=120)  # the probe is up
+
+    def prepare_prefix(self):
+        """Runs in the fresh prefix before any program (the probe included)
+        starts; sessions that need registry settings from the first window
+        on override it."""
 
     def _start_xvfb(self):
         read_end, write_end = os.pipe()
