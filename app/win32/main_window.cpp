@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "app/job_status.h"
 #include "app/request_naming.h"
 #include "app/user_messages.h"
 #include "app/command_line.h"
@@ -54,6 +55,50 @@ static void RestoreFromTray(HWND window) {
     ShowWindow(window, SW_SHOWNORMAL);
     SetForegroundWindow(window);
     RemoveTrayIcon(window);
+}
+
+// The right-click menu of the tray icon (中止, 元のサイズに戻す, 終了); the item
+// picked comes back as an ordinary command. 中止 is there only while a job
+// runs.
+static void ShowTrayMenu(HWND window) {
+    HMENU bar = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_TRAY_MENU));
+    if (bar == nullptr) return;
+    HMENU menu = GetSubMenu(bar, 0);
+    if (!TheProgram().core.jobs.IsRunning()) EnableMenuItem(menu, IDM_CANCEL_JOB, MF_BYCOMMAND | MF_GRAYED);
+    POINT cursor;
+    GetCursorPos(&cursor);
+    // The menu closes when the user clicks elsewhere only if its owner is
+    // the foreground window, and the message after it lets it close at once.
+    SetForegroundWindow(window);
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, window, nullptr);
+    PostMessageA(window, WM_NULL, 0, 0);
+    DestroyMenu(bar);
+}
+
+// The caption (and, in the tray, the icon's tip) follow the running job:
+// its percentage, and in the tip the entry it is on.
+const UINT_PTR kStatusTimer = 1;
+const UINT kStatusMilliseconds = 200;
+
+static void UpdateStatus(HWND window) {
+    ZirkonpackProgram& program = TheProgram();
+    const bool running = program.core.jobs.IsRunning();
+    ProgressCounters& counters = TheProgressCounters();
+    const uint64_t done = counters.Done();
+    const uint64_t total = counters.Total();
+    const std::string caption = MainWindowCaption(running, done, total);
+    if (caption != program.shownCaption) {
+        SetWindowTextA(window, caption.c_str());
+        program.shownCaption = caption;
+    }
+    if (!program.trayIconShown) return;
+    NOTIFYICONDATAA record = TrayIconRecord(window);
+    const std::string tip =
+        TrayTipText(running, done, total, TheCurrentEntry().Get(), sizeof(record.szTip));
+    if (tip == program.shownTip) return;
+    lstrcpynA(record.szTip, tip.c_str(), sizeof(record.szTip));
+    record.uFlags = NIF_TIP;
+    if (Shell_NotifyIconA(NIM_MODIFY, &record)) program.shownTip = tip;
 }
 
 static std::string WebPageAddress() {
@@ -113,7 +158,7 @@ static void RunMenuCommand(HWND window, int id, LPARAM lParam) {
         RunEnvironmentDialog(window);
         break;
     case IDM_VERSION:
-        MessageBoxW(window, kTextVersion, kCaptionVersion, MB_OK);
+        ShowProgramMessage(window, kTextVersion, kCaptionVersion, kButtonsOk);
         break;
     case IDM_COMPRESS_FOLDER:
         SubmitPicked(kActionCompress, BrowseForFolder(window, L"フォルダの選択", L"", start));
@@ -141,6 +186,13 @@ static void RunMenuCommand(HWND window, int id, LPARAM lParam) {
         break;
     case IDM_TRAY_ICON:
         if (lParam == WM_LBUTTONUP) RestoreFromTray(window);
+        if (lParam == WM_RBUTTONUP) ShowTrayMenu(window);
+        break;
+    case IDM_CANCEL_JOB:
+        AskToCancelRunningJob(TheProgram().core);
+        break;
+    case IDM_RESTORE:
+        if (TheProgram().trayIconShown) RestoreFromTray(window);
         break;
     default:
         break;
@@ -158,7 +210,7 @@ static int OnDestroy(HWND, UINT, WPARAM, LPARAM) {
 static int OnClose(HWND window, UINT, WPARAM, LPARAM) {
     ZirkonpackProgram& program = TheProgram();
     if (!ApplicationIsBusy(program.core)) return 1;
-    if (MessageBoxW(window, kTextForceQuit, kCaptionNotice, MB_YESNO) != IDYES) return 0;
+    if (!ShowProgramMessage(window, kTextForceQuit, kCaptionNotice, kButtonsYesNo)) return 0;
     // The icon goes first, while no thread has been killed yet.
     RemoveTrayIcon(window);
     program.core.requestThread.Terminate();
@@ -211,7 +263,23 @@ static int OnSize(HWND window, UINT, WPARAM wParam, LPARAM) {
     if (!toTray) return 0;
     ShowWindow(window, SW_HIDE);
     NOTIFYICONDATAA record = TrayIconRecord(window);
-    if (Shell_NotifyIconA(NIM_ADD, &record)) TheProgram().trayIconShown = true;
+    if (Shell_NotifyIconA(NIM_ADD, &record)) {
+        TheProgram().trayIconShown = true;
+        TheProgram().shownTip = record.szTip;
+    }
+    return 0;
+}
+
+// Esc asks whether to cancel the running job; other keys go on.
+static int OnKeyDown(HWND, UINT, WPARAM wParam, LPARAM) {
+    if (wParam != VK_ESCAPE) return 1;
+    AskToCancelRunningJob(TheProgram().core);
+    return 0;
+}
+
+static int OnTimer(HWND window, UINT, WPARAM wParam, LPARAM) {
+    if (wParam != kStatusTimer) return 1;
+    UpdateStatus(window);
     return 0;
 }
 
@@ -238,5 +306,9 @@ HWND CreateMainWindow(ZirkonpackProgram& program, HINSTANCE instance) {
     window.AddHandler(WM_SIZE, OnSize);
     window.AddHandler(WM_DISPLAYCHANGE, OnColourDepthChange);
     window.AddHandler(WM_SYSCOLORCHANGE, OnColourDepthChange);
-    return window.Create(instance, kMainWindowClass, kBarWidth, kBarHeight, SW_HIDE);
+    window.AddHandler(WM_KEYDOWN, OnKeyDown);
+    window.AddHandler(WM_TIMER, OnTimer);
+    HWND handle = window.Create(instance, kMainWindowClass, kBarWidth, kBarHeight, SW_HIDE);
+    if (handle != nullptr) SetTimer(handle, kStatusTimer, kStatusMilliseconds, nullptr);
+    return handle;
 }

@@ -1,5 +1,6 @@
 #include "app/win32/window_job_host.h"
 
+#include "app/user_messages.h"
 #include "platform/win32/text_conversion.h"
 #include "resources/app_ids.h"
 #include "resources/dialog_ids.h"
@@ -30,11 +31,30 @@ bool WindowJobHost::AutoCloseOn() {
     return TheEnvironmentSettings().AutoClose != 0;
 }
 
+static UINT IconStyle(MessageIcon icon) {
+    switch (icon) {
+    case kIconError:
+        return MB_ICONERROR;
+    case kIconQuestion:
+        return MB_ICONQUESTION;
+    default:
+        return MB_ICONINFORMATION;
+    }
+}
+
+bool ShowProgramMessage(HWND owner, const std::wstring& text, const std::wstring& caption,
+                        MessageButtons buttons) {
+    UINT type = buttons == kButtonsYesNo ? MB_YESNO : MB_OK;
+    type |= IconStyle(IconForMessage(caption, buttons)) | MB_SETFOREGROUND;
+    int answer = MessageBoxW(owner, text.c_str(), caption.c_str(), type);
+    return buttons == kButtonsYesNo && answer == IDYES;
+}
+
+// Boxes of the request and job threads are owned by the main window too, so
+// that it stays disabled while they are up.
 bool WindowJobHost::ShowMessage(const std::wstring& text, const std::wstring& caption,
                                 MessageButtons buttons) {
-    UINT type = buttons == kButtonsYesNo ? MB_YESNO : MB_OK;
-    int answer = MessageBoxW(MainWindow(), text.c_str(), caption.c_str(), type);
-    return buttons == kButtonsYesNo && answer == IDYES;
+    return ShowProgramMessage(MainWindow(), text, caption, buttons);
 }
 
 void WindowJobHost::ShowOptionsDialog(int kind, JobRequest& request) {

@@ -9,6 +9,12 @@
 
 #include "app/job_host.h"
 
+// A message box of the program, brought to the front so that the keyboard
+// works on it at once: the icon IconForMessage chooses, Yes and No or OK.
+// True only when a Yes/No question was answered Yes.
+bool ShowProgramMessage(HWND owner, const std::wstring& text, const std::wstring& caption,
+                        MessageButtons buttons);
+
 class WindowJobHost : public JobHost {
 public:
     void SetMainWindow(HWND window) { mainWindow_.store(window); }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "app/win32/window_job_host.h"
 #include "app/work_cycles.h"
 #include "platform/win32/app_window.h"
@@ -16,6 +18,9 @@ struct ZirkonpackProgram {
     WindowJobHost host;
     ApplicationCore core;
     bool trayIconShown = false;
+    // What the caption and the tray tip last said (window thread).
+    std::string shownCaption = kMainWindowClass;
+    std::string shownTip = "ZRK";
 };
 
 ZirkonpackProgram& TheProgram();

@@ -43,5 +43,5 @@ int PrioritySliderPosition(HWND dialog, int id) {
 }
 
 void ShowNotice(HWND owner, const std::wstring& text) {
-    MessageBoxW(owner, text.c_str(), L"おしらせ", MB_OK);
+    MessageBoxW(owner, text.c_str(), L"おしらせ", MB_OK | MB_ICONINFORMATION);
 }

@@ -47,9 +47,17 @@ static int ChosenKind(HWND dialog) {
     return kCryptoNone;
 }
 
+// A long key file path shows its end, where the file's own name is.
+static void ShowKeyFilePath(HWND dialog, const std::string& path) {
+    SetDlgItemTextA(dialog, IDC_STUB_KEY_FILE_EDIT, path.c_str());
+    const WPARAM end = static_cast<WPARAM>(path.size());
+    SendDlgItemMessageA(dialog, IDC_STUB_KEY_FILE_EDIT, EM_SETSEL, end, static_cast<LPARAM>(end));
+    SendDlgItemMessageA(dialog, IDC_STUB_KEY_FILE_EDIT, EM_SCROLLCARET, 0, 0);
+}
+
 static void Initialise(HWND dialog, const StubKeyChoice& choice) {
     SetDlgItemTextA(dialog, IDC_STUB_PASSWORD_EDIT, choice.password.c_str());
-    SetDlgItemTextA(dialog, IDC_STUB_KEY_FILE_EDIT, choice.keyFilePath.c_str());
+    ShowKeyFilePath(dialog, choice.keyFilePath);
     SendDlgItemMessageA(dialog, IDC_STUB_PASSWORD_EDIT, EM_LIMITTEXT, kPasswordCapacity - 1, 0);
     const int kind = choice.kind >= kCryptoNone && choice.kind <= kCryptoKeyFile ? choice.kind : kCryptoNone;
     ChooseKind(dialog, kind);
@@ -81,7 +89,7 @@ static bool Accept(HWND dialog, StubKeyChoice* choice) {
 static void BrowseKeyFile(HWND dialog) {
     const std::vector<FileFilter> filters = {{L"すべてのファイル(*.*)", "*.*"}};
     const std::string path = ChooseFile(dialog, filters, GetBaseDirectory());
-    SetDlgItemTextA(dialog, IDC_STUB_KEY_FILE_EDIT, path.c_str());
+    if (!path.empty()) ShowKeyFilePath(dialog, path);  // a cancelled picker keeps what was there
 }
 
 namespace {

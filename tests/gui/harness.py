@@ -35,6 +35,12 @@ API (all window handles are ints, control ids ints, texts str):
         s.drive_c_folder(name)             # -> "C:\\name", a folder of the session
         s.browse_to(picker, windows_path)  # a folder picker selects that folder
         s.selected_folder(picker)          # the name it shows selected
+        s.message_icon(box)                # "error", "question", "warning",
+                                           # "information" or "none"
+        s.keys(h, "alt+f d")               # keyboard input, h brought to the
+                                           # front first (0: as it is)
+        s.edit_view(h, id)                 # (first visible char, last char
+                                           # in view, length) of an edit
         s.screenshot("name", hwnd=None)    # PNG of the screen in the output
                                            # folder (after hwnd has painted)
         s.screenshot_window(h, "name")     # PNG of just that window
@@ -502,6 +508,23 @@ class WineSession:
         """Waits for a message box; returns (hwnd, its text)."""
         hwnd = self.find_window("#32770", title, timeout)
         return hwnd, self._request(["message", hwnd])[0]
+
+    def message_icon(self, hwnd):
+        """Which standard icon a message box shows, read from the pixels of
+        its icon control."""
+        return self._request(["icon", hwnd])[0]
+
+    def keys(self, hwnd, keys):
+        """Types keys as a user would ("esc", "alt+f", "d", "enter", ...,
+        separated by spaces) after bringing hwnd to the front (0: into
+        whatever is in front, such as an open menu)."""
+        self._request(["keys", hwnd, keys])
+
+    def edit_view(self, hwnd, control_id):
+        """(index of the first visible character, whether the last one is in
+        view, length) of a one-line edit."""
+        f = self._request(["editview", hwnd, control_id])
+        return int(f[0]), f[1] == "1", int(f[2])
 
     def wait_until(self, predicate, timeout=DEFAULT_TIMEOUT, interval=0.1):
         deadline = time.time() + timeout

@@ -20,6 +20,7 @@ PICKER_TITLE = "展開先フォルダの選択"
 PASSWORD_TITLE = "暗号設定"
 IDOK, IDCANCEL, IDNO = 1, 2, 7
 KEY_PASSWORD, PASSWORD_EDIT, KEY_NONE, KEY_FILE, KEY_FILE_EDIT = 1045, 1048, 1049, 1046, 1050
+KEY_FILE_BROWSE = 1051
 README = "read me first\r\n"
 TABLE = bytes(range(256)) * 1200
 
@@ -243,6 +244,46 @@ class StubWindows(unittest.TestCase):
         self.session.click(dialog, IDOK)
         self.expect_exit(program)
         self.expect_extracted(self.folder)
+
+    def test_a_long_key_file_path_shows_its_end(self):
+        keys = os.path.join(self.work, "keys", "a folder with a rather long name", "and one level more")
+        os.makedirs(keys)
+        key = os.path.join(keys, "the-key-file-of-this-archive.bin")
+        with open(key, "wb") as f:
+            f.write(b"not the key")
+        program, dialog = self.open_encrypted()
+        self.session.click(dialog, KEY_FILE)
+        self.assertTrue(self.session.wait_until(lambda: self.session.is_enabled(dialog, KEY_FILE_BROWSE)))
+        # The field takes the dialog's width beside its browse button.
+        left, _, right, _ = self.session.rect(dialog, KEY_FILE_EDIT)
+        dialog_left, _, dialog_right, _ = self.session.rect(dialog)
+        self.assertGreater(right - left, (dialog_right - dialog_left) * 2 // 3)
+        self.session.click(dialog, KEY_FILE_BROWSE)
+        self.assertTrue(self.session.wait_until(
+            lambda: any(w[0] not in (dialog,) and w[1] == "#32770" and self.file_name_field(w[0])
+                        for w in self.session.windows())))
+        picker = [w[0] for w in self.session.windows()
+                  if w[0] != dialog and w[1] == "#32770" and self.file_name_field(w[0])][0]
+        field = self.file_name_field(picker)
+        self.session.set_text(picker, field, self.win(key))
+        self.assertTrue(self.session.wait_until(
+            lambda: self.session.read_text(picker, field) == self.win(key)))
+        self.session.click(picker, IDOK)
+        self.session.wait_gone(picker)
+        self.assertEqual(self.session.read_text(dialog, KEY_FILE_EDIT), self.win(key))
+        first, last_in_view, length = self.session.edit_view(dialog, KEY_FILE_EDIT)
+        self.assertEqual(length, len(self.win(key)))
+        self.assertGreater(first, 0)  # the start is scrolled away...
+        self.assertTrue(last_in_view)  # ...and the file's name shows
+        self.session.screenshot_window(dialog, "stub-password-key-file", margin=4)
+        self.session.click(dialog, IDCANCEL)
+        self.expect_exit(program)
+
+    def file_name_field(self, window):
+        for field in (0x480, 0x47C):  # classic and Explorer-style open dialogs
+            if self.session.has_control(window, field):
+                return field
+        return None
 
     def test_the_stub_alone_ends_at_once(self):
         alone = os.path.join(self.folder, "stub.exe")

@@ -42,6 +42,17 @@
 //   browse HWND PATH              asks a folder picker to select the folder
 //                                 PATH (BFFM_SETSELECTIONW), as the program
 //                                 that opened it may do
+//   keys HWND KEYS                brings the window to the front and types
+//                                 KEYS as keyboard input: space-separated
+//                                 keys, "alt+" before one holds Alt ("esc",
+//                                 "enter", "down", a letter or digit)
+//   icon HWND                     which standard icon a message box shows:
+//                                 "error", "question", "warning",
+//                                 "information" or "none", read from the
+//                                 pixels of its icon control
+//   editview HWND ID              of a one-line edit: the index of its first
+//                                 visible character, 1 when its last
+//                                 character is in view (else 0), its length
 //   quit                          ends serve mode
 #include <windows.h>
 #include <commctrl.h>
@@ -51,6 +62,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -302,6 +314,204 @@ Reply BrowseTo(HWND picker, const std::wstring& path) {
     return Ok();
 }
 
+// Keyboard input ------------------------------------------------------------
+
+bool KeyCode(const std::string& name, BYTE* code) {
+    static const struct {
+        const char* name;
+        BYTE code;
+    } kNamed[] = {{"esc", VK_ESCAPE}, {"enter", VK_RETURN}, {"down", VK_DOWN}, {"up", VK_UP},
+                  {"left", VK_LEFT}, {"right", VK_RIGHT}, {"tab", VK_TAB}, {"space", VK_SPACE}};
+    for (const auto& named : kNamed) {
+        if (name == named.name) {
+            *code = named.code;
+            return true;
+        }
+    }
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
+        *code = static_cast<BYTE>(std::toupper(static_cast<unsigned char>(name[0])));
+        return true;
+    }
+    return false;
+}
+
+void Press(BYTE code, bool down) {
+    keybd_event(code, static_cast<BYTE>(MapVirtualKeyA(code, 0)), down ? 0 : KEYEVENTF_KEYUP, 0);
+    Sleep(30);
+}
+
+// What GetGUIThreadInfo reports (looked up at run time: Windows 95 lacks it).
+struct ThreadFocus {
+    DWORD size;
+    DWORD flags;
+    HWND active;
+    HWND focus;
+    HWND capture;
+    HWND menuOwner;
+    HWND moveSize;
+    HWND caret;
+    RECT caretRect;
+};
+
+// The window is in front and its thread has given it the keyboard focus:
+// keys typed now reach it.
+bool HasKeyboardFocus(HWND window) {
+    typedef BOOL(WINAPI * GetInfo)(DWORD, ThreadFocus*);
+    static GetInfo getInfo = reinterpret_cast<GetInfo>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetGUIThreadInfo")));
+    if (GetForegroundWindow() != window) return false;
+    if (getInfo == nullptr) return true;
+    ThreadFocus info;
+    ZeroMemory(&info, sizeof(info));
+    info.size = sizeof(info);
+    if (!getInfo(GetWindowThreadProcessId(window, nullptr), &info)) return false;
+    return info.focus == window;
+}
+
+Reply TypeKeys(HWND window, const std::string& keys) {
+    if (window != nullptr) {
+        DWORD start = GetTickCount();
+        while (!HasKeyboardFocus(window)) {
+            if (GetForegroundWindow() != window) SetForegroundWindow(window);
+            if (GetTickCount() - start >= 20000) return Fail("the window does not take the keyboard");
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+            Sleep(50);
+        }
+    }
+    size_t at = 0;
+    while (at < keys.size()) {
+        size_t end = keys.find(' ', at);
+        std::string key = keys.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? keys.size() : end + 1;
+        if (key.empty()) continue;
+        const bool alt = key.compare(0, 4, "alt+") == 0;
+        BYTE code = 0;
+        if (!KeyCode(alt ? key.substr(4) : key, &code)) return Fail("unknown key " + key);
+        if (alt) Press(VK_MENU, true);
+        Press(code, true);
+        Press(code, false);
+        if (alt) Press(VK_MENU, false);
+    }
+    return Ok();
+}
+
+// Message box icons -----------------------------------------------------------
+
+BOOL CALLBACK IconControlCallback(HWND window, LPARAM parameter) {
+    if (_wcsicmp(ClassOf(window).c_str(), L"Static") != 0) return TRUE;
+    if ((GetWindowLongW(window, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) return TRUE;
+    *reinterpret_cast<HWND*>(parameter) = window;
+    return FALSE;
+}
+
+// A 32-bit top-down bitmap of width x height and its pixels.
+struct Pixels {
+    HDC context = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    const DWORD* bits = nullptr;
+
+    Pixels(int width, int height) {
+        BITMAPINFO info;
+        ZeroMemory(&info, sizeof(info));
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* memory = nullptr;
+        context = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(context, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
+        previous = SelectObject(context, bitmap);
+        bits = static_cast<const DWORD*>(memory);
+    }
+    ~Pixels() {
+        SelectObject(context, previous);
+        DeleteObject(bitmap);
+        DeleteDC(context);
+    }
+    Pixels(const Pixels&) = delete;
+    Pixels& operator=(const Pixels&) = delete;
+};
+
+// Compares what the icon control shows on the screen with each standard icon
+// drawn the same size on the same background: the one that matches (nearly)
+// every pixel is it.
+Reply IconOfMessageBox(HWND box) {
+    HWND control = nullptr;
+    EnumChildWindows(box, IconControlCallback, reinterpret_cast<LPARAM>(&control));
+    if (control == nullptr) return Ok({"none"});
+    // A box wider than the screen (a long path in its text) is moved so
+    // that its icon can be seen.
+    RECT placed;
+    GetWindowRect(box, &placed);
+    if (placed.left < 0 || placed.top < 0) {
+        SetWindowPos(box, nullptr, placed.left < 0 ? 0 : placed.left, placed.top < 0 ? 0 : placed.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    RECT area;
+    GetClientRect(control, &area);
+    POINT origin = {0, 0};
+    ClientToScreen(control, &origin);
+    const int width = area.right, height = area.bottom;
+    if (width <= 0 || height <= 0) return Ok({"none"});
+    Pixels shown(width, height);
+    HDC screen = GetDC(nullptr);
+    BitBlt(shown.context, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    GdiFlush();
+    const DWORD background = shown.bits[0];
+    static const struct {
+        const char* name;
+        LPCSTR icon;
+    } kIcons[] = {{"error", IDI_HAND}, {"question", IDI_QUESTION}, {"warning", IDI_EXCLAMATION},
+                  {"information", IDI_ASTERISK}};
+    const char* best = "none";
+    int bestDifferent = width * height;
+    for (const auto& candidate : kIcons) {
+        Pixels drawn(width, height);
+        HBRUSH brush = CreateSolidBrush(RGB((background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF));
+        RECT all = {0, 0, width, height};
+        FillRect(drawn.context, &all, brush);
+        DeleteObject(brush);
+        DrawIconEx(drawn.context, 0, 0, LoadIconA(nullptr, candidate.icon), width, height, 0, nullptr, DI_NORMAL);
+        GdiFlush();
+        int different = 0;
+        for (int i = 0; i < width * height; ++i) {
+            if ((drawn.bits[i] & 0xFFFFFF) != (shown.bits[i] & 0xFFFFFF)) ++different;
+        }
+        if (different < bestDifferent) {
+            bestDifferent = different;
+            best = candidate.name;
+        }
+    }
+    // An icon differs from the others in a good part of its pixels.
+    if (bestDifferent * 20 > width * height) return Ok({"unknown", Number(bestDifferent)});
+    return Ok({best, Number(bestDifferent)});
+}
+
+Reply EditView(HWND edit) {
+    DWORD_PTR first = 0, length = 0, position = 0;
+    SendMessageTimeoutW(edit, EM_GETFIRSTVISIBLELINE, 0, 0, SMTO_ABORTIFHUNG, 5000, &first);
+    SendMessageTimeoutW(edit, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+    bool lastInView = length == 0;
+    if (length > 0) {
+        SendMessageTimeoutW(edit, EM_POSFROMCHAR, length - 1, 0, SMTO_ABORTIFHUNG, 5000, &position);
+        RECT area;
+        GetClientRect(edit, &area);
+        const int x = static_cast<short>(LOWORD(position));
+        lastInView = position != static_cast<DWORD_PTR>(-1) && x >= 0 && x < area.right;
+    }
+    return Ok({Number(static_cast<long long>(first)), lastInView ? "1" : "0",
+               Number(static_cast<long long>(length))});
+}
+
 // The window itself for id -1, else its control.
 HWND Target(const Fields& request, size_t at) {
     HWND window = ParseWindow(request[at]);
@@ -347,7 +557,7 @@ const CommandShape kShapes[] = {
     {"click", 3},   {"check", 3},   {"setcheck", 4}, {"enabled", 3},  {"exists", 3},
     {"pos", 3},     {"setpos", 4},  {"command", 3},  {"post", 5},     {"close", 2},
     {"children", 2}, {"message", 2}, {"rect", 3},    {"settle", 2},   {"selected", 2},
-    {"browse", 3},
+    {"browse", 3},  {"keys", 3},    {"icon", 2},     {"editview", 3},
 };
 
 Reply Run(const Fields& request) {
@@ -400,6 +610,8 @@ Reply Run(const Fields& request) {
     }
     if (name == "selected") return SelectedFolder(ParseWindow(request[1]));
     if (name == "browse") return BrowseTo(ParseWindow(request[1]), Wide(request[2]));
+    if (name == "keys") return TypeKeys(ParseWindow(request[1]), request[2]);
+    if (name == "icon") return IconOfMessageBox(ParseWindow(request[1]));
     if (name == "command") {
         PostMessageW(ParseWindow(request[1]), WM_COMMAND, static_cast<WPARAM>(std::atoi(request[2].c_str())), 0);
         return Ok();
@@ -430,6 +642,7 @@ Reply Run(const Fields& request) {
         return Ok();
     }
     if (name == "enabled") return Ok({IsWindowEnabled(target) ? "1" : "0"});
+    if (name == "editview") return EditView(target);
     if (name == "pos") {
         SendMessageTimeoutW(target, TBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
         return Ok({Number(static_cast<long long>(result))});

@@ -1,0 +1,224 @@
+"""Keeping an eye on a job and stopping it, as a user does: the caption's
+percentage while a job runs, Esc and the tray menu's 中止 cancelling a long
+compression and a long extraction, SendTo requests that arrive while an
+options dialog is open, a CRC error that names its file, the icons of the
+message boxes, and the menu's access keys."""
+
+import os
+import random
+import re
+import subprocess
+import unittest
+
+from app_session import (AppTestCase, COMPRESS_DONE, EXTRACT_DONE, IDCANCEL, IDOK, IDYES,
+                         SC_MINIMIZE, WM_COMMAND, WM_RBUTTONUP, WM_SYSCOMMAND, tree)
+
+CANCEL_QUESTION = "処理を中止しますか？"
+BUSY_CAPTION = re.compile(r"^(\d+)% - Zirkonpack$")
+TRAY_ICON = 40016
+WORDS = ("archive", "block", "sorting", "stream", "folder", "entry", "window", "record",
+         "piece", "range", "coder", "model", "table", "index", "cipher", "key")
+
+
+class JobControl(AppTestCase):
+
+    # Helpers --------------------------------------------------------------
+
+    def pack(self, archive, folder, level="-1"):
+        """An archive of a folder made with zrk (natively when there is one)."""
+        native = os.environ.get("ZRK_NATIVE_ZRK")
+        if native:
+            done = subprocess.run([native, "a", level, archive, folder], capture_output=True,
+                                  cwd=os.path.dirname(folder), timeout=600)
+            self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+            return
+        program = self.s.start(os.environ["ZRK_WIN_ZRK"],
+                               ["a", level, self.s.windows_path(archive), self.s.windows_path(folder)])
+        self.assertEqual(program.wait(timeout=600), 0, program.output())
+
+    def big_text_folder(self):
+        """Text that compresses and takes a while to unpack: a small file
+        first (names sort by extension, then name), then four big ones."""
+        folder = os.path.join(self.work, "text")
+        os.makedirs(folder)
+        rng = random.Random(17)
+        with open(os.path.join(folder, "a-first.txt"), "w") as f:
+            f.write("the first, small file\n" * 2000)
+        for i in range(4):
+            lines = [" ".join(rng.choice(WORDS) for _ in range(12)) for _ in range(4096)]
+            block = ("\n".join(lines) + "\n").encode()
+            with open(os.path.join(folder, "b-part%d.txt" % i), "wb") as f:
+                for _ in range(32 * 1024 * 1024 // len(block)):
+                    f.write(block)
+        return folder
+
+    def caption(self, window):
+        return self.s.read_text(window)
+
+    def wait_busy(self, window, below=90):
+        """Waits until the caption shows a running job's percentage (below
+        `below`, so that it is surely still running); returns it."""
+        seen = []
+        def busy():
+            match = BUSY_CAPTION.match(self.caption(window))
+            if match and 1 <= int(match.group(1)) < below:
+                seen.append(int(match.group(1)))
+                return True
+            return False
+        self.assertTrue(self.s.wait_until(busy, timeout=300, interval=0.2),
+                        "caption: %r" % self.caption(window))
+        return seen[-1]
+
+    def wait_idle(self, window):
+        self.assertTrue(self.s.wait_until(lambda: self.caption(window) == "Zirkonpack", timeout=120),
+                        "caption: %r" % self.caption(window))
+
+    def message_boxes(self):
+        return [w for w in self.s.windows() if w[1] == "#32770"]
+
+    def answer_cancel_question(self, window):
+        box, text = self.s.message_box(timeout=60)
+        self.assertEqual(text, CANCEL_QUESTION)
+        self.assertEqual(self.s.message_icon(box), "question")
+        self.assertIn((box, window), [(h, owner) for h, _, _, owner, _ in self.message_boxes()])
+        self.s.click(box, IDYES)
+        self.s.wait_gone(box)
+
+    def partial_files(self, folder):
+        return [n for _, _, names in os.walk(folder) for n in names if ".partial" in n]
+
+    # Cases ----------------------------------------------------------------
+
+    def test_esc_cancels_a_long_compression_and_keeps_the_old_archive(self):
+        big = self.make_big_input()
+        archive = os.path.join(self.work, "big.ZRK")
+        old = b"the archive that was here before"
+        with open(archive, "wb") as f:
+            f.write(old)
+        program, window = self.start(cpus="0")  # one processor: the job lasts
+        self.wait_idle(window)  # the caption once the program takes messages
+        self.s.start(self.exe, [self.win(big)])
+        question = "出力ファイル(%s)が、既に存在します。\n上書きしますか？" % self.win(archive)
+        box, text = self.s.message_box()
+        self.assertEqual(text, question)
+        self.assertEqual(self.s.message_icon(box), "question")
+        self.s.click(box, IDYES)
+        self.s.wait_gone(box)
+        self.wait_busy(window)
+        self.s.keys(window, "esc")
+        self.answer_cancel_question(window)
+        self.wait_idle(window)
+        self.assertEqual(self.message_boxes(), [])  # no failure message
+        with open(archive, "rb") as f:
+            self.assertEqual(f.read(), old)
+        self.assertEqual(self.partial_files(self.work), [])
+        self.close_program(program, window)
+
+    def test_tray_menu_cancels_a_long_extraction_and_keeps_finished_files(self):
+        self.write_settings({"TaskTray": 1})
+        source = self.big_text_folder()
+        arc = os.path.join(self.work, "arc")
+        os.makedirs(arc)
+        archive = os.path.join(arc, "pack.zrk")
+        self.pack(archive, source)
+        program, window = self.start(cpus="0")
+        self.s.start(self.exe, [self.win(archive)])
+        self.wait_busy(window, below=50)
+        self.s.post(window, WM_SYSCOMMAND, SC_MINIMIZE, 0)
+        self.assertTrue(self.s.wait_until(lambda: all(h != window for h, *_ in self.s.windows())))
+        self.s.post(window, WM_COMMAND, TRAY_ICON, WM_RBUTTONUP)
+        menu = self.s.find_window(cls="#32768")
+        self.s.keys(0, "c")  # 中止(&C)
+        self.s.wait_gone(menu)
+        self.answer_cancel_question(window)
+        self.wait_idle(window)  # the caption follows the job while in the tray too
+        self.assertEqual(self.message_boxes(), [])
+        out = tree(os.path.join(arc, "text"))
+        expected = tree(source)
+        self.assertIn("a-first.txt", out)
+        for name, content in out.items():
+            self.assertEqual(content, expected[name], name)  # whatever is there is whole
+        self.assertLess(len(out), len(expected))  # the one being written is gone, the rest never came
+        self.s.post(window, WM_COMMAND, TRAY_ICON, WM_RBUTTONUP)
+        menu = self.s.find_window(cls="#32768")
+        self.s.keys(0, "r")  # 元のサイズに戻す(&R)
+        self.s.wait_gone(menu)
+        self.assertTrue(self.s.wait_until(lambda: any(h == window for h, *_ in self.s.windows())))
+        self.close_program(program, window)
+
+    def test_sendto_requests_during_an_options_dialog_are_all_made(self):
+        self.write_settings({"SetupArc": 1})
+        program, window = self.start()
+        first = self.s.start(self.exe, [self.win(self.src, "single.txt")])
+        dialog = self.dialog("压缩设定")
+        self.assertEqual(first.wait(timeout=60), 0)
+        # Two more files sent while the dialog is open.
+        for name in ("second.txt", "docs"):
+            sender = self.s.start(self.exe, [self.win(self.src, name)])
+            self.assertEqual(sender.wait(timeout=60), 0)
+        self.press(dialog, IDOK)
+        self.expect_message(COMPRESS_DONE)
+        for _ in range(2):
+            self.press(self.dialog("压缩设定"), IDOK)
+            self.expect_message(COMPRESS_DONE)
+        for name, source in (("single", "single.txt"), ("second", "second.txt"), ("docs", "docs")):
+            out = os.path.join(self.work, "check-" + name)
+            self.unpack(os.path.join(self.src, name + ".ZRK"), out)
+            if source == "docs":
+                self.assertSameTree(os.path.join(out, "docs"), os.path.join(self.src, "docs"))
+            else:
+                self.assertEqual(tree(out), {source: tree(self.src)[source]})
+        self.close_program(program, window)
+
+    def test_crc_error_names_the_file_and_boxes_carry_their_icons(self):
+        archive = os.path.join(self.work, "stored.zrk")
+        self.pack(archive, os.path.join(self.src, "docs"), "-0")
+        with open(archive, "rb") as f:
+            data = bytearray(f.read())
+        # Stored data starts behind the lead record: the first file's bytes.
+        marker = data.find(b"Zirkonpack sample text")
+        if marker < 0:
+            marker = data.find(bytes(range(256)))
+        self.assertGreater(marker, 0)
+        data[marker + 5] ^= 0x01
+        with open(archive, "wb") as f:
+            f.write(data)
+        program, window = self.start(self.win(archive))
+        box, text = self.s.message_box()
+        first, _, path = text.partition("\n")
+        self.assertEqual(first, "ファイルのCRCエラー")
+        self.assertTrue(path.startswith(self.win(self.work, "docs")), path)
+        self.assertIn((box, window), [(h, owner) for h, _, _, owner, _ in self.message_boxes()])
+        self.assertEqual(self.s.message_icon(box), "information")
+        self.s.click(box, IDOK)
+        self.s.wait_gone(box)
+        self.expect_message(EXTRACT_DONE)
+
+        # An error: a file whose path is too long for the system.
+        deep = os.path.join(self.work, "deep")
+        longest = os.path.join(deep, "d" * 200, "f" * 120 + ".txt")
+        os.makedirs(os.path.dirname(longest))
+        with open(longest, "w") as f:
+            f.write("out of reach")
+        self.s.start(self.exe, [self.win(deep)])
+        box, text = self.s.message_box(title="エラー")
+        self.assertTrue(text.startswith("ファイルをオープンできませんでした。\n"), text)
+        self.assertEqual(self.s.message_icon(box), "error")
+        self.s.click(box, IDOK)
+        self.s.wait_gone(box)
+        self.expect_message(text="圧縮処理に失敗しました。")
+        self.close_program(program, window)
+
+    def test_alt_f_opens_the_file_menu(self):
+        program, window = self.start()
+        self.s.keys(window, "alt+f")
+        menu = self.s.find_window(cls="#32768")
+        self.s.keys(0, "d")  # 文件夹压缩(&D)
+        self.s.wait_gone(menu)
+        picker = self.s.find_window(cls="#32770", title="フォルダの選択")
+        self.press(picker, IDCANCEL)
+        self.close_program(program, window)
+
+
+if __name__ == "__main__":
+    unittest.main()
