@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/memory_stream.h"
 
@@ -248,24 +249,25 @@ public:
         return node - 256;
     }
 
+    // Mixed symbols load each set's two children as one 32-bit pair (the
+    // child with a 0 in the low half, the one with a 1 in the high half:
+    // both targets are little-endian) and mix both pairs at once; the
+    // decided bit then shifts the next probability out of the mixed pair.
+    // Each half stays below 4 * 4096, so no carry crosses into the other.
     ZRK_CODER_INLINE uint32_t DecodeSymbolMixed(BitModel* tree0, BitModel* tree1, unsigned shift0, unsigned shift1,
                                unsigned weight) {
         CoderInterval r = Load();
         uint32_t node = 1;
         uint32_t p = MixedProbability(tree0[1], tree1[1], weight);
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC unroll 7
-#endif
         for (int i = 0; i < 7; ++i) {
             const uint32_t child = 2 * node;
-            const uint32_t ifZero = MixedProbability(tree0[child], tree1[child], weight);
-            const uint32_t ifOne = MixedProbability(tree0[child + 1], tree1[child + 1], weight);
+            const uint32_t mixedPair = MixedPair(LoadPair(tree0 + child), LoadPair(tree1 + child), weight);
             Normalize(r);
             const unsigned bit = Decide(r, p * (r.range >> 12));
             AdaptBitModel(tree0[node], shift0, bit);
             AdaptBitModel(tree1[node], shift1, bit);
             node = child + bit;
-            p = bit ? ifOne : ifZero;
+            p = ((mixedPair >> (16 * bit)) & 0xFFFFu) >> 2;
         }
         node = 2 * node + MixedBit(r, tree0[node], tree1[node], shift0, shift1, weight);
         Store(r);
@@ -292,6 +294,15 @@ public:
     }
 
 private:
+    static uint32_t LoadPair(const BitModel* models) {
+        uint32_t pair;
+        std::memcpy(&pair, models, sizeof pair);
+        return pair;
+    }
+    // Both halves of MixedProbability before its final shift.
+    static uint32_t MixedPair(uint32_t first, uint32_t second, unsigned weight) {
+        return weight * second + (4u - weight) * first;
+    }
     CoderInterval Load() const { return CoderInterval{low_, range_}; }
     void Store(const CoderInterval& r) {
         low_ = r.low;
