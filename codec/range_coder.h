@@ -12,6 +12,7 @@
 // string decodes to some values without reading outside it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -257,10 +258,10 @@ public:
     ZRK_CODER_INLINE uint32_t DecodeSymbolMixed(BitModel* tree0, BitModel* tree1, unsigned shift0, unsigned shift1,
                                unsigned weight) {
         CoderInterval r = Load();
-        uint32_t node = 1;
+        size_t node = 1;
         uint32_t p = MixedProbability(tree0[1], tree1[1], weight);
         for (int i = 0; i < 7; ++i) {
-            const uint32_t child = 2 * node;
+            const size_t child = 2 * node;
             const uint32_t mixedPair = MixedPair(LoadPair(tree0 + child), LoadPair(tree1 + child), weight);
             Normalize(r);
             const unsigned bit = Decide(r, p * (r.range >> 12));
@@ -271,7 +272,7 @@ public:
         }
         node = 2 * node + MixedBit(r, tree0[node], tree1[node], shift0, shift1, weight);
         Store(r);
-        return node - 256;
+        return static_cast<uint32_t>(node - 256);
     }
 
     ZRK_CODER_INLINE uint32_t DecodeCount(BitModel* row, unsigned shift) {
