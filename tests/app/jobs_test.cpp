@@ -11,12 +11,13 @@
 #include "archive/archive_engine.h"
 #include "archive/self_extract_format.h"
 #include "platform/paths.h"
+#include "scratch_folder.h"
 #include "tests/app/scripted_host.h"
 
 class JobsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = MakeTemporaryFolder();
+        root = scratch.Path();
         ASSERT_FALSE(root.empty());
         input = JoinPath(root, "in");
         CreateDirectoryChain(input);
@@ -27,7 +28,6 @@ protected:
         WriteFile(JoinPath(JoinPath(JoinPath(input, "folder"), "sub"), "two.bin"), std::string("\0\1\2\3", 4));
         application.host = &host;
     }
-    void TearDown() override { RemoveTree(root); }
 
     // One request through the request cycle and the job cycle.
     void Run(int action, std::vector<std::string> paths) {
@@ -72,6 +72,7 @@ protected:
         return texts;
     }
 
+    ScratchFolder scratch;  // removed after everything below
     std::string root, input;
     ScriptedHost host;
     ApplicationCore application;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,22 +51,6 @@ bool ScriptedHost::GetStubImage(const uint8_t** bytes, uint32_t* size) {
     *bytes = stub.data();
     *size = static_cast<uint32_t>(stub.size());
     return true;
-}
-
-std::string MakeTemporaryFolder() {
-    static int serial = 0;
-    std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (;;) {
-        std::filesystem::path candidate =
-            base / ("zrkapp_" + std::to_string(std::rand()) + "_" + std::to_string(++serial));
-        std::error_code error;
-        if (std::filesystem::create_directory(candidate, error)) return candidate.string();
-    }
-}
-
-void RemoveTree(const std::string& path) {
-    std::error_code error;
-    std::filesystem::remove_all(path, error);
 }
 
 void WriteFile(const std::string& path, const std::string& content) {

@@ -54,9 +54,6 @@ public:
     int closeRequests = 0;
 };
 
-// A fresh folder under the system's temporary folder, removed by the owner.
-std::string MakeTemporaryFolder();
-void RemoveTree(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 // Every file below a folder, relative name -> content.

@@ -7,6 +7,7 @@
 #include "app/request_naming.h"
 #include "app/work_cycles.h"
 #include "platform/paths.h"
+#include "scratch_folder.h"
 #include "tests/app/scripted_host.h"
 
 static JobRequest Named(int action, const std::string& name) {
@@ -102,10 +103,10 @@ TEST(JobRequestCopy, PathsAreCopiedByValue) {
 class CyclesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = MakeTemporaryFolder();
+        root = scratch.Path();
         application.host = &host;
     }
-    void TearDown() override { RemoveTree(root); }
+    ScratchFolder scratch;  // removed after everything below
     std::string root;
     ScriptedHost host;
     ApplicationCore application;

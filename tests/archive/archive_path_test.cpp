@@ -25,7 +25,7 @@ static const uint32_t kDeadProcess = 99999996;
 
 class ArchivePath : public ::testing::Test {
 protected:
-    void SetUp() override { MakeFile(scratch.At("src\\f.txt"), MakeContent(3000, 1), kTime); }
+    void SetUp() override { MakeFile(scratch.At("src\\f.txt"), MakeData(DataKind::kMixed, 3000, 1), kTime); }
     bool Build(const std::string& archive, bool update = false, int level = 1) {
         ArchiveEngine writer;
         EXPECT_TRUE(writer.AllocateBuffers());
@@ -56,14 +56,14 @@ protected:
 };
 
 TEST_F(ArchivePath, FolderIsNeverReplaced) {
-    MakeFile(scratch.At("victim\\inside.txt"), MakeContent(10, 2), kTime);
+    MakeFile(scratch.At("victim\\inside.txt"), MakeData(DataKind::kMixed, 10, 2), kTime);
     for (bool update : {false, true}) {
         log.Clear();
         EXPECT_FALSE(Build(scratch.At("victim"), update));
         ASSERT_EQ(log.Count(kEventArchivePathNotFile), 1);
         EXPECT_EQ(log.texts[0], scratch.At("victim"));
         EXPECT_EQ(GetPathKind(scratch.At("victim")), kPathFolder);
-        EXPECT_EQ(ReadWholeFile(scratch.At("victim\\inside.txt")), MakeContent(10, 2));
+        EXPECT_EQ(ReadWholeFile(scratch.At("victim\\inside.txt")), MakeData(DataKind::kMixed, 10, 2));
         ExpectNoLeftovers();
     }
 }
@@ -72,7 +72,7 @@ TEST_F(ArchivePath, FolderIsNeverReplaced) {
 // A link, a FIFO and a socket stay exactly what they were, and so does
 // whatever the link points at.
 TEST_F(ArchivePath, LinksFifosAndSocketsAreNeverReplaced) {
-    MakeFile(scratch.At("target.zrk"), MakeContent(50, 3), kTime);
+    MakeFile(scratch.At("target.zrk"), MakeData(DataKind::kMixed, 50, 3), kTime);
     ASSERT_EQ(symlink(scratch.At("target.zrk").c_str(), scratch.At("link.zrk").c_str()), 0);
     ASSERT_EQ(symlink(scratch.At("nowhere").c_str(), scratch.At("dangling.zrk").c_str()), 0);
     ASSERT_EQ(mkfifo(scratch.At("fifo.zrk").c_str(), 0600), 0);
@@ -98,7 +98,7 @@ TEST_F(ArchivePath, LinksFifosAndSocketsAreNeverReplaced) {
         }
     }
     close(server);
-    EXPECT_EQ(ReadWholeFile(scratch.At("target.zrk")), MakeContent(50, 3));
+    EXPECT_EQ(ReadWholeFile(scratch.At("target.zrk")), MakeData(DataKind::kMixed, 50, 3));
     ExpectNoLeftovers();
 }
 #else
@@ -117,7 +117,7 @@ TEST_F(ArchivePath, ReadOnlyArchiveStaysOnWindows) {
     ASSERT_TRUE(Build(scratch.At("a.zrk")));
     const Bytes before = ReadWholeFile(scratch.At("a.zrk"));
     ASSERT_TRUE(SetPathAttributes(scratch.At("a.zrk"), kAttributeReadOnly | kAttributeArchive));
-    MakeFile(scratch.At("src\\g.txt"), MakeContent(100, 4), kTime);
+    MakeFile(scratch.At("src\\g.txt"), MakeData(DataKind::kMixed, 100, 4), kTime);
     for (bool update : {false, true}) {
         log.Clear();
         EXPECT_FALSE(Build(scratch.At("a.zrk"), update));
@@ -130,7 +130,7 @@ TEST_F(ArchivePath, ReadOnlyArchiveStaysOnWindows) {
 #endif
 
 TEST_F(ArchivePath, FileThatIsNoArchiveIsReplacedOnlyWhenAllowed) {
-    const Bytes document = MakeContent(700, 5);
+    const Bytes document = MakeData(DataKind::kMixed, 700, 5);
     MakeFile(scratch.At("notes.zrk"), document, kTime);
     // Updating asks; answer 1 keeps the file.
     log.answers[kEventExistingNotArchive] = 1;
@@ -160,14 +160,14 @@ TEST_F(ArchivePath, LeftoversOfRunsThatEndedAreRemoved) {
     const std::vector<std::string> lookalikes = {
         scratch.At("a.zrk.x-0.partial"), scratch.At("a.zrk." + std::to_string(kDeadProcess) + "-0.partial2"),
         scratch.At("a.zrk.partial"), scratch.At("xa.zrk." + std::to_string(kDeadProcess) + "-0.partial")};
-    for (const std::string& path : lookalikes) MakeFile(path, MakeContent(5, 6), kTime);
-    MakeFile(dead, MakeContent(5, 6), kTime);
-    MakeFile(own, MakeContent(5, 6), kTime);
-    MakeFile(otherArchive, MakeContent(5, 6), kTime);
+    for (const std::string& path : lookalikes) MakeFile(path, MakeData(DataKind::kMixed, 5, 6), kTime);
+    MakeFile(dead, MakeData(DataKind::kMixed, 5, 6), kTime);
+    MakeFile(own, MakeData(DataKind::kMixed, 5, 6), kTime);
+    MakeFile(otherArchive, MakeData(DataKind::kMixed, 5, 6), kTime);
 #ifndef _WIN32
     // The parent of this test runs for as long as the test does.
     const std::string live = scratch.At("a.zrk." + std::to_string(getppid()) + "-0.partial");
-    MakeFile(live, MakeContent(5, 6), kTime);
+    MakeFile(live, MakeData(DataKind::kMixed, 5, 6), kTime);
 #endif
     ASSERT_TRUE(Build(scratch.At("a.zrk")));
     EXPECT_FALSE(PathExists(dead));
@@ -193,7 +193,7 @@ TEST_F(ArchivePath, LeftoversOfRunsThatEndedAreRemoved) {
 
 TEST_F(ArchivePath, ArchiveIsNeverPackedIntoItself) {
     // The archive sits in the folder being packed; then it is named itself.
-    MakeFile(scratch.At("src\\g.txt"), MakeContent(4000, 7), kTime);
+    MakeFile(scratch.At("src\\g.txt"), MakeData(DataKind::kMixed, 4000, 7), kTime);
     for (bool update : {false, true}) {
         const std::string archive = scratch.At("src\\in.zrk");
         std::filesystem::remove(archive);
@@ -213,7 +213,7 @@ TEST_F(ArchivePath, ArchiveIsNeverPackedIntoItself) {
     // Another run's unfinished copy in the packed folder is left out too.
     sources.clear();
     MakeFile(scratch.At("src\\in.zrk." + std::to_string(CurrentProcessId()) + "-9.partial"),
-             MakeContent(20, 8), kTime);
+             MakeData(DataKind::kMixed, 20, 8), kTime);
     log.Clear();
     ASSERT_TRUE(Build(scratch.At("src\\in.zrk"), true));
     EXPECT_EQ(log.Count(kEventSourceIsArchive), 2);

@@ -1,63 +1,11 @@
 #include "archive_test_support.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <filesystem>
-#include <random>
 
 #include "platform/file_info.h"
 #include "platform/file_stream.h"
 #include "platform/paths.h"
-
-std::string NewScratchPath() {
-    static std::atomic<unsigned> counter(0);
-    std::random_device random;
-    const std::string base = std::filesystem::temp_directory_path().string();
-    const std::string name = "zrk-archive-test-" + std::to_string(random()) + "-" +
-                             std::to_string(counter++);
-    return JoinPath(base.back() == kPathSeparator ? base.substr(0, base.size() - 1) : base, name);
-}
-
-ScratchFolder::ScratchFolder() : path_(NewScratchPath()) { CreateDirectoryChain(path_); }
-
-ScratchFolder::~ScratchFolder() {
-    // Read-only items (extracted with their attributes) must not block the
-    // clean-up.
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, error);
-    }
-    std::filesystem::remove_all(path_, error);
-}
-
-std::string ScratchFolder::At(const std::string& relative) const {
-    return JoinPath(path_, NativeSeparators(relative));
-}
-
-Bytes MakeContent(size_t size, uint32_t seed) {
-    Bytes bytes(size);
-    std::mt19937 random(seed);
-    static const char* const words[] = {"archive ", "block ", "sorting ", "range ", "coder ",
-                                        "\r\n", "zirkon ", "pack "};
-    size_t i = 0;
-    while (i < size) {
-        const uint32_t choice = random() % 16;
-        if (choice < 9) {
-            const char* w = words[random() % 8];
-            for (; *w && i < size; ++w) bytes[i++] = static_cast<uint8_t>(*w);
-        } else if (choice < 12) {
-            const size_t run = 1 + random() % 40;
-            const uint8_t value = static_cast<uint8_t>(random());
-            for (size_t k = 0; k < run && i < size; ++k) bytes[i++] = value;
-        } else {
-            bytes[i++] = static_cast<uint8_t>(random());
-        }
-    }
-    return bytes;
-}
 
 bool WriteWholeFile(const std::string& path, const Bytes& bytes) {
     FileStream file;

@@ -1,6 +1,6 @@
-// Helpers of the archive tests: a scratch folder that cleans up after
-// itself, files made from deterministic bytes, a snapshot of a folder tree,
-// and an event callback that records what the engine reported and answers
+// Helpers of the archive tests (the scratch folder and the contents come
+// from the shared test support): whole-file reads and writes, a snapshot of
+// a folder tree, and an event callback that records what the engine reported and answers
 // from a script.
 #pragma once
 
@@ -11,29 +11,9 @@
 
 #include "archive/archive_engine.h"
 #include "archive/engine_setup.h"
+#include "scratch_folder.h"
+#include "test_content.h"
 
-typedef std::vector<uint8_t> Bytes;
-
-// A path in the temporary folder that no other test process picks.
-std::string NewScratchPath();
-
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    // JoinPath(Path(), relative with "\" turned into the native separator).
-    std::string At(const std::string& relative) const;
-
-private:
-    std::string path_;
-};
-
-// Bytes that compress somewhat (runs, words, noise), the same for a seed.
-Bytes MakeContent(size_t size, uint32_t seed);
 bool WriteWholeFile(const std::string& path, const Bytes& bytes);
 bool WriteWholeFile(const std::string& path, const std::string& text);
 Bytes ReadWholeFile(const std::string& path);

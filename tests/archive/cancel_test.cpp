@@ -46,9 +46,9 @@ protected:
     void SetUp() override {
         g_script = &script;
         // One extension, so the archive stores them by name: small, big, last.
-        MakeFile(scratch.At("src\\a-small.bin"), MakeContent(300000, 1), kTime);
-        MakeFile(scratch.At("src\\b-big.bin"), MakeContent(3 * kMiB + 5000, 2), kTime);
-        MakeFile(scratch.At("src\\c-last.bin"), MakeContent(kMiB, 3), kTime);
+        MakeFile(scratch.At("src\\a-small.bin"), MakeData(DataKind::kMixed, 300000, 1), kTime);
+        MakeFile(scratch.At("src\\b-big.bin"), MakeData(DataKind::kMixed, 3 * kMiB + 5000, 2), kTime);
+        MakeFile(scratch.At("src\\c-last.bin"), MakeData(DataKind::kMixed, kMiB, 3), kTime);
     }
     void TearDown() override { g_script = nullptr; }
 
@@ -118,7 +118,7 @@ TEST_P(Cancel, ExtractionKeepsFinishedFilesAndRemovesTheOneBeingWritten) {
     script.atDone = 300000 + kMiB;  // the small file is out, the big one half written
     EXPECT_FALSE(Extract("a.zrk", "out"));
     ExpectOnlyTheCancelEvent();
-    EXPECT_TRUE(ReadWholeFile(scratch.At("out\\src\\a-small.bin")) == MakeContent(300000, 1));
+    EXPECT_TRUE(ReadWholeFile(scratch.At("out\\src\\a-small.bin")) == MakeData(DataKind::kMixed, 300000, 1));
     EXPECT_FALSE(PathExists(scratch.At("out\\src\\b-big.bin")));
     EXPECT_FALSE(PathExists(scratch.At("out\\src\\c-last.bin")));
 }
@@ -156,7 +156,7 @@ TEST_P(Cancel, HoldWaitsThenRunsOnOrCancels) {
     ExpectNoPartialFiles();
     script.control.store(kControlRun);
     ASSERT_TRUE(Extract("held.zrk", "check"));
-    EXPECT_TRUE(ReadWholeFile(scratch.At("check\\src\\b-big.bin")) == MakeContent(3 * kMiB + 5000, 2));
+    EXPECT_TRUE(ReadWholeFile(scratch.At("check\\src\\b-big.bin")) == MakeData(DataKind::kMixed, 3 * kMiB + 5000, 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelsAndWorkers, Cancel,

@@ -73,7 +73,7 @@ protected:
         for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
             const std::string name = "tree\\" + std::string(i % 3 == 0 ? "" : i % 3 == 1 ? "docs\\" : "src\\lib\\") +
                                      "file" + std::to_string(i) + ".dat";
-            const Bytes content = MakeContent(sizes[i], static_cast<uint32_t>(100 + i));
+            const Bytes content = MakeData(DataKind::kMixed, sizes[i], static_cast<uint32_t>(100 + i));
             MakeFile(scratch.At("in\\" + name), content, kTime + i * 10000000ull);
             originals[name] = content;
         }

@@ -30,7 +30,7 @@ TEST(EngineSetup, LevelsChooseCompressionAndSolid) {
 
 TEST(EngineSetup, KeyFromPasswordKeyFileOrNone) {
     ScratchFolder scratch;
-    ASSERT_TRUE(WriteWholeFile(scratch.At("key.bin"), MakeContent(70000, 3)));
+    ASSERT_TRUE(WriteWholeFile(scratch.At("key.bin"), MakeData(DataKind::kMixed, 70000, 3)));
     std::string digest;
     ASSERT_TRUE(KeyTextFromFile(scratch.At("key.bin"), &digest));
 
@@ -59,8 +59,8 @@ TEST(EngineSetup, KeyFromPasswordKeyFileOrNone) {
 
 TEST(EngineSetup, PrefixIsWrittenBeforeTheArchive) {
     ScratchFolder scratch;
-    MakeFile(scratch.At("src\\f.txt"), MakeContent(3000, 1), kTime);
-    const Bytes prefix = MakeContent(777, 9);
+    MakeFile(scratch.At("src\\f.txt"), MakeData(DataKind::kMixed, 3000, 1), kTime);
+    const Bytes prefix = MakeData(DataKind::kMixed, 777, 9);
     ArchiveEngine writer;
     ASSERT_TRUE(writer.AllocateBuffers());
     SetEnginePrefix(writer, prefix);
@@ -82,7 +82,7 @@ TEST(EngineSetup, PrefixIsWrittenBeforeTheArchive) {
 class OpenOutcomes : public ::testing::Test {
 protected:
     void Build(int level, int cryptoType, const std::string& password) {
-        MakeFile(scratch.At("src\\s.txt"), MakeContent(2000, 1), kTime);
+        MakeFile(scratch.At("src\\s.txt"), MakeData(DataKind::kMixed, 2000, 1), kTime);
         ArchiveEngine writer;
         ASSERT_TRUE(writer.AllocateBuffers());
         SetEngineLevel(writer, level);

@@ -31,9 +31,9 @@ protected:
         key = std::get<2>(GetParam()) ? "choice" : "";
         // Directory order: the names without extension first, then by
         // extension: big, a.c, z.txt.
-        MakeFile(scratch.At("d\\a.c"), MakeContent(3000, 1), kSomeTime);
-        MakeFile(scratch.At("d\\big"), MakeContent(3 * 1048576, 2), kSomeTime);
-        MakeFile(scratch.At("d\\z.txt"), MakeContent(5000, 3), kSomeTime);
+        MakeFile(scratch.At("d\\a.c"), MakeData(DataKind::kMixed, 3000, 1), kSomeTime);
+        MakeFile(scratch.At("d\\big"), MakeData(DataKind::kMixed, 3 * 1048576, 2), kSomeTime);
+        MakeFile(scratch.At("d\\z.txt"), MakeData(DataKind::kMixed, 5000, 3), kSomeTime);
         ArchiveEngine writer;
         ASSERT_TRUE(writer.AllocateBuffers());
         SetEngineLevel(writer, level);
@@ -68,8 +68,8 @@ TEST_P(EntryChoice, OnlyTheChosenEntriesAreWritten) {
     reader.entryChoice = {false, true, true};
     ASSERT_TRUE(reader.ExtractAll());
     EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
-    EXPECT_EQ(ReadWholeFile(scratch.At("out\\d\\a.c")), MakeContent(3000, 1));
-    EXPECT_EQ(ReadWholeFile(scratch.At("out\\d\\z.txt")), MakeContent(5000, 3));
+    EXPECT_EQ(ReadWholeFile(scratch.At("out\\d\\a.c")), MakeData(DataKind::kMixed, 3000, 1));
+    EXPECT_EQ(ReadWholeFile(scratch.At("out\\d\\z.txt")), MakeData(DataKind::kMixed, 5000, 3));
     EXPECT_FALSE(PathExists(scratch.At("out\\d\\big")));
 }
 
@@ -112,7 +112,7 @@ TEST_P(EntryChoice, DataThatIsNotNeededIsNotRead) {
     ASSERT_TRUE(reader.ExtractAll());
     EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
     EXPECT_FALSE(log.Saw(kEventArchiveReadFailed));
-    EXPECT_EQ(ReadWholeFile(scratch.At("out\\d\\z.txt")), MakeContent(5000, 3));
+    EXPECT_EQ(ReadWholeFile(scratch.At("out\\d\\z.txt")), MakeData(DataKind::kMixed, 5000, 3));
     // The same damage is met when big is chosen.
     ArchiveEngine all;
     OpenReader(all);

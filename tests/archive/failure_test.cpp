@@ -59,8 +59,8 @@ static int DeleteDuringBuild(uint32_t, uint32_t, uint32_t, uint32_t, ArchiveEngi
 
 TEST_F(Failures, UnopenableSourceFailsOrBecomesEmptyEntry) {
     for (int answer : {1, 0}) {
-        MakeFile(scratch.At("src\\a.txt"), MakeContent(500, 1), kTime);
-        MakeFile(scratch.At("src\\b.txt"), MakeContent(500, 2), kTime);
+        MakeFile(scratch.At("src\\a.txt"), MakeData(DataKind::kMixed, 500, 1), kTime);
+        MakeFile(scratch.At("src\\b.txt"), MakeData(DataKind::kMixed, 500, 2), kTime);
         std::string path = scratch.At("src\\b.txt");
         g_deletePath = &path;
         progress = DeleteDuringBuild;
@@ -104,12 +104,12 @@ TEST_F(Failures, ShrinkingSourceFailsTheBuildAndKeepsTheOldArchive) {
     if (kPathSeparator == '\\') {
         GTEST_SKIP() << "Windows lets nobody write a file the build has open for reading";
     }
-    MakeFile(scratch.At("old\\keep.txt"), MakeContent(100, 1), kTime);
+    MakeFile(scratch.At("old\\keep.txt"), MakeData(DataKind::kMixed, 100, 1), kTime);
     ASSERT_TRUE(BuildArchive("old"));
     const Bytes previous = ReadWholeFile(scratch.At("a.zrk"));
 
     for (int level = 0; level < 3; ++level) {
-        MakeFile(scratch.At("src\\shrinks.bin"), MakeContent(3 * 1048576, 2), kTime);
+        MakeFile(scratch.At("src\\shrinks.bin"), MakeData(DataKind::kMixed, 3 * 1048576, 2), kTime);
         std::string path = scratch.At("src\\shrinks.bin");
         g_shrinkPath = &path;
         progress = ShrinkDuringBuild;
@@ -124,10 +124,10 @@ TEST_F(Failures, ShrinkingSourceFailsTheBuildAndKeepsTheOldArchive) {
 }
 
 TEST_F(Failures, FullDiskWhileBuildingKeepsTheOldArchive) {
-    MakeFile(scratch.At("old\\keep.txt"), MakeContent(100, 1), kTime);
+    MakeFile(scratch.At("old\\keep.txt"), MakeData(DataKind::kMixed, 100, 1), kTime);
     ASSERT_TRUE(BuildArchive("old"));
     const Bytes previous = ReadWholeFile(scratch.At("a.zrk"));
-    MakeFile(scratch.At("src\\data.bin"), MakeContent(2 * 1048576, 3), kTime);
+    MakeFile(scratch.At("src\\data.bin"), MakeData(DataKind::kMixed, 2 * 1048576, 3), kTime);
     // Stops in the lead record, the data, and the directory.
     for (uint64_t limit : {uint64_t(5), uint64_t(20000), uint64_t(0)}) {
         writeLimit = limit;
@@ -158,7 +158,7 @@ TEST_F(Failures, NoEntriesAndUncreatableArchiveFailWithoutEvent) {
     writer.sources.push_back(scratch.At("does-not-exist"));
     EXPECT_FALSE(writer.Build());
     writer.SetArchivePath(scratch.At("no\\such\\folder\\a.zrk"));
-    MakeFile(scratch.At("f.txt"), MakeContent(5, 1), kTime);
+    MakeFile(scratch.At("f.txt"), MakeData(DataKind::kMixed, 5, 1), kTime);
     writer.sources = {scratch.At("f.txt")};
     EXPECT_FALSE(writer.Build());
     EXPECT_TRUE(log.codes.empty());
@@ -167,8 +167,8 @@ TEST_F(Failures, NoEntriesAndUncreatableArchiveFailWithoutEvent) {
 }
 
 TEST_F(Failures, FullDiskWhileExtractingStops) {
-    MakeFile(scratch.At("src\\a.bin"), MakeContent(300000, 1), kTime);
-    MakeFile(scratch.At("src\\b.bin"), MakeContent(300000, 2), kTime);
+    MakeFile(scratch.At("src\\a.bin"), MakeData(DataKind::kMixed, 300000, 1), kTime);
+    MakeFile(scratch.At("src\\b.bin"), MakeData(DataKind::kMixed, 300000, 2), kTime);
     for (int level = 0; level < 3; ++level) {
         ASSERT_TRUE(BuildArchive("src", level));
         ArchiveEngine reader;
@@ -185,7 +185,7 @@ TEST_F(Failures, FullDiskWhileExtractingStops) {
 }
 
 TEST_F(Failures, KeysMissingWrongAndRight) {
-    MakeFile(scratch.At("src\\s.txt"), MakeContent(2000, 1), kTime);
+    MakeFile(scratch.At("src\\s.txt"), MakeData(DataKind::kMixed, 2000, 1), kTime);
     ASSERT_TRUE(BuildArchive("src", 1, 1, "right"));
     struct Case {
         int encryptHeader;
@@ -215,13 +215,13 @@ TEST_F(Failures, KeysMissingWrongAndRight) {
         EXPECT_FALSE(reader.headerCrcError);
         if (c.opens) {
             ASSERT_TRUE(reader.ExtractAll());
-            EXPECT_TRUE(ReadWholeFile(scratch.At("out\\src\\s.txt")) == MakeContent(2000, 1));
+            EXPECT_TRUE(ReadWholeFile(scratch.At("out\\src\\s.txt")) == MakeData(DataKind::kMixed, 2000, 1));
         }
     }
 }
 
 TEST_F(Failures, DamagedDirectoryCrc) {
-    MakeFile(scratch.At("src\\s.txt"), MakeContent(2000, 1), kTime);
+    MakeFile(scratch.At("src\\s.txt"), MakeData(DataKind::kMixed, 2000, 1), kTime);
     ASSERT_TRUE(BuildArchive("src", 0));
     Bytes bytes = ReadWholeFile(scratch.At("a.zrk"));
     bytes[bytes.size() - 1] ^= 0x01;  // the last byte of the name
@@ -243,7 +243,7 @@ TEST_F(Failures, DamagedDirectoryCrc) {
 }
 
 TEST_F(Failures, UnknownFormatsAndNonArchives) {
-    MakeFile(scratch.At("src\\s.txt"), MakeContent(200, 1), kTime);
+    MakeFile(scratch.At("src\\s.txt"), MakeData(DataKind::kMixed, 200, 1), kTime);
     ASSERT_TRUE(BuildArchive("src", 1));
     const Bytes good = ReadWholeFile(scratch.At("a.zrk"));
     struct Case {
@@ -282,8 +282,8 @@ TEST_F(Failures, UnknownFormatsAndNonArchives) {
 }
 
 TEST_F(Failures, DamagedFileDataGivesCrcWarningAndGoesOn) {
-    MakeFile(scratch.At("src\\a.txt"), MakeContent(3000, 1), kTime);
-    MakeFile(scratch.At("src\\b.txt"), MakeContent(3000, 2), kTime);
+    MakeFile(scratch.At("src\\a.txt"), MakeData(DataKind::kMixed, 3000, 1), kTime);
+    MakeFile(scratch.At("src\\b.txt"), MakeData(DataKind::kMixed, 3000, 2), kTime);
     ASSERT_TRUE(BuildArchive("src", 0));
     Bytes bytes = ReadWholeFile(scratch.At("a.zrk"));
     bytes[16 + 100] ^= 0xFF;  // inside a.txt's raw content
@@ -293,11 +293,11 @@ TEST_F(Failures, DamagedFileDataGivesCrcWarningAndGoesOn) {
     EXPECT_TRUE(reader.ExtractAll());
     EXPECT_EQ(log.Count(kEventFileCrcMismatch), 1);
     EXPECT_EQ(ReadWholeFile(scratch.At("out\\src\\a.txt")).size(), 3000u);
-    EXPECT_TRUE(ReadWholeFile(scratch.At("out\\src\\b.txt")) == MakeContent(3000, 2));
+    EXPECT_TRUE(ReadWholeFile(scratch.At("out\\src\\b.txt")) == MakeData(DataKind::kMixed, 3000, 2));
 }
 
 TEST_F(Failures, FolderThatCannotBeCreated) {
-    MakeFile(scratch.At("src\\sub\\a.txt"), MakeContent(30, 1), kTime);
+    MakeFile(scratch.At("src\\sub\\a.txt"), MakeData(DataKind::kMixed, 30, 1), kTime);
     ASSERT_TRUE(BuildArchive("src"));
     MakeFile(scratch.At("out\\src\\sub"), Bytes(3, 'f'), kTime);  // a file where the folder goes
     ArchiveEngine reader;
@@ -318,11 +318,11 @@ class ExistingFiles : public Failures, public ::testing::WithParamInterface<std:
 TEST_P(ExistingFiles, AnswerDecides) {
     const int level = std::get<0>(GetParam());
     const ExistingCase c = std::get<1>(GetParam());
-    MakeFile(scratch.At("src\\1.txt"), MakeContent(700 * 1024, 1), kTime);
-    MakeFile(scratch.At("src\\2.txt"), MakeContent(600 * 1024, 2), kTime);
-    MakeFile(scratch.At("src\\3.txt"), MakeContent(5000, 3), kTime);
+    MakeFile(scratch.At("src\\1.txt"), MakeData(DataKind::kMixed, 700 * 1024, 1), kTime);
+    MakeFile(scratch.At("src\\2.txt"), MakeData(DataKind::kMixed, 600 * 1024, 2), kTime);
+    MakeFile(scratch.At("src\\3.txt"), MakeData(DataKind::kMixed, 5000, 3), kTime);
     ASSERT_TRUE(BuildArchive("src", level));
-    const Bytes old = MakeContent(10, 9);
+    const Bytes old = MakeData(DataKind::kMixed, 10, 9);
     MakeFile(scratch.At("out\\src\\1.txt"), old, kTime);
     SetPathAttributes(scratch.At("out\\src\\1.txt"), kAttributeReadOnly);
     ArchiveEngine reader;
@@ -331,10 +331,10 @@ TEST_P(ExistingFiles, AnswerDecides) {
     EXPECT_EQ(reader.ExtractAll(), c.result);
     EXPECT_EQ(log.Count(kEventOutputExists), 1);
     SetPathAttributes(scratch.At("out\\src\\1.txt"), kAttributeNormal);
-    EXPECT_EQ(ReadWholeFile(scratch.At("out\\src\\1.txt")) == MakeContent(700 * 1024, 1), c.firstReplaced);
+    EXPECT_EQ(ReadWholeFile(scratch.At("out\\src\\1.txt")) == MakeData(DataKind::kMixed, 700 * 1024, 1), c.firstReplaced);
     if (c.result) {
-        EXPECT_TRUE(ReadWholeFile(scratch.At("out\\src\\2.txt")) == MakeContent(600 * 1024, 2));
-        EXPECT_TRUE(ReadWholeFile(scratch.At("out\\src\\3.txt")) == MakeContent(5000, 3));
+        EXPECT_TRUE(ReadWholeFile(scratch.At("out\\src\\2.txt")) == MakeData(DataKind::kMixed, 600 * 1024, 2));
+        EXPECT_TRUE(ReadWholeFile(scratch.At("out\\src\\3.txt")) == MakeData(DataKind::kMixed, 5000, 3));
         EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
     } else {
         EXPECT_FALSE(PathExists(scratch.At("out\\src\\2.txt")));
@@ -351,20 +351,20 @@ INSTANTIATE_TEST_SUITE_P(Answers, ExistingFiles,
 // read-only file then cannot be replaced on Windows, so this runs on a
 // writable one.
 TEST_F(Failures, OtherAnswersOverwrite) {
-    MakeFile(scratch.At("src\\1.txt"), MakeContent(5000, 1), kTime);
+    MakeFile(scratch.At("src\\1.txt"), MakeData(DataKind::kMixed, 5000, 1), kTime);
     ASSERT_TRUE(BuildArchive("src", 1));
-    MakeFile(scratch.At("out\\src\\1.txt"), MakeContent(10, 9), kTime);
+    MakeFile(scratch.At("out\\src\\1.txt"), MakeData(DataKind::kMixed, 10, 9), kTime);
     for (int answer : {2, -1, 7}) {
         ArchiveEngine reader;
         PrepareReader(reader);
         log.answers[kEventOutputExists] = answer;
         EXPECT_TRUE(reader.ExtractAll());
-        EXPECT_TRUE(ReadWholeFile(scratch.At("out\\src\\1.txt")) == MakeContent(5000, 1));
+        EXPECT_TRUE(ReadWholeFile(scratch.At("out\\src\\1.txt")) == MakeData(DataKind::kMixed, 5000, 1));
     }
 }
 
 TEST_F(Failures, AnyEntryExistsLooksBelowTheOutputFolder) {
-    MakeFile(scratch.At("src\\1.txt"), MakeContent(50, 1), kTime);
+    MakeFile(scratch.At("src\\1.txt"), MakeData(DataKind::kMixed, 50, 1), kTime);
     ASSERT_TRUE(BuildArchive("src", 1));
     ArchiveEngine reader;
     AttachLog(reader, log);

@@ -76,9 +76,9 @@ protected:
     static std::vector<FixtureEntry> TwoSmallFiles() {
         std::vector<FixtureEntry> entries(2);
         entries[0].name = "a.txt";
-        entries[0].content = MakeContent(2000, 1);
+        entries[0].content = MakeData(DataKind::kMixed, 2000, 1);
         entries[1].name = "b.txt";
-        entries[1].content = MakeContent(2000, 2);
+        entries[1].content = MakeData(DataKind::kMixed, 2000, 2);
         return entries;
     }
     ScratchFolder scratch;
@@ -96,12 +96,12 @@ TEST_F(Hostile, TraversalNamesAreRefusedAndTheRestGoesOn) {
             for (const char* name : bad) {
                 FixtureEntry e;
                 e.name = name;
-                e.content = MakeContent(3000, 1);
+                e.content = MakeData(DataKind::kMixed, 3000, 1);
                 entries.push_back(e);
             }
             FixtureEntry good;
             good.name = "good\\kept.txt";
-            good.content = MakeContent(5000, 2);
+            good.content = MakeData(DataKind::kMixed, 5000, 2);
             entries.push_back(good);
             FixtureOptions o;
             o.solid = solid != 0;
@@ -125,11 +125,11 @@ TEST_F(Hostile, LinksInsideTheOutputFolderAreNotFollowed) {
                       scratch.At("root\\out\\file-link.txt").c_str()), 0);
     std::vector<FixtureEntry> entries(3);
     entries[0].name = "link\\planted.txt";
-    entries[0].content = MakeContent(100, 1);
+    entries[0].content = MakeData(DataKind::kMixed, 100, 1);
     entries[1].name = "file-link.txt";
-    entries[1].content = MakeContent(100, 2);
+    entries[1].content = MakeData(DataKind::kMixed, 100, 2);
     entries[2].name = "fine.txt";
-    entries[2].content = MakeContent(100, 3);
+    entries[2].content = MakeData(DataKind::kMixed, 100, 3);
     log.fallback = 0;  // even "overwrite" must not write through the link
     EXPECT_TRUE(Extract(BuildCurrentArchive(entries, FixtureOptions())));
     EXPECT_EQ(log.Count(kEventUnsafeEntryName), 2);
@@ -227,11 +227,11 @@ TEST_F(Hostile, BlockHeadOverOneMebibyteIsCorrupt) {
 TEST_F(Hostile, TruncationAnywhere) {
     std::vector<FixtureEntry> entries(3);
     entries[0].name = "a.txt";
-    entries[0].content = MakeContent(3000, 1);
+    entries[0].content = MakeData(DataKind::kMixed, 3000, 1);
     entries[1].name = "sub\\b.txt";
-    entries[1].content = MakeContent(70000, 2);
+    entries[1].content = MakeData(DataKind::kMixed, 70000, 2);
     entries[2].name = "c.txt";
-    entries[2].content = MakeContent(100, 3);
+    entries[2].content = MakeData(DataKind::kMixed, 100, 3);
     std::vector<Bytes> archives;
     for (int variant = 0; variant < 4; ++variant) {
         FixtureOptions o;
@@ -264,9 +264,9 @@ TEST_F(Hostile, TruncationAnywhere) {
     solid.solid = true;
     std::vector<FixtureEntry> big(2);
     big[0].name = "x.bin";
-    big[0].content = MakeContent(1048576 + 5000, 4);
+    big[0].content = MakeData(DataKind::kMixed, 1048576 + 5000, 4);
     big[1].name = "y.bin";
-    big[1].content = MakeContent(1048576, 5);
+    big[1].content = MakeData(DataKind::kMixed, 1048576, 5);
     solid.afterLead = false;
     const Bytes legacy = BuildLegacyArchive(big, solid);
     const uint32_t headerLength = GetU32(legacy.data() + 12);
@@ -296,7 +296,7 @@ TEST_F(Hostile, FolderEntryNeverMovesTheDataOffset) {
     entries[0].name = "folder";
     entries[0].attributes = kAttributeDirectory;
     entries[1].name = "after.txt";
-    entries[1].content = MakeContent(4000, 8);
+    entries[1].content = MakeData(DataKind::kMixed, 4000, 8);
     for (bool compress : {false, true}) {
         FixtureOptions o;
         o.compressData = compress;

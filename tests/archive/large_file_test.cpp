@@ -41,7 +41,7 @@ TEST(LargeFile, OverFourGibibytesRoundTrips) {
         // Mostly a hole; a few real bytes at the start, across 4 GiB and at the end.
         FileStream file;
         ASSERT_TRUE(file.Open(source, ModeCreate));
-        const Bytes marks = MakeContent(4096, 7);
+        const Bytes marks = MakeData(DataKind::kMixed, 4096, 7);
         for (uint64_t at : {uint64_t(0), uint64_t((4ull << 30) - 2048), uint64_t(kLargeSize - marks.size())}) {
             ASSERT_TRUE(file.Seek(at));
             ASSERT_EQ(file.Write(marks.data(), static_cast<uint32_t>(marks.size())), marks.size());

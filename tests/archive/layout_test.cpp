@@ -76,7 +76,7 @@ protected:
 
 TEST_F(Layout, WriterOrdersNamesByExtensionThenFileThenFolder) {
     for (const char* name : {"c.txt", "x\\b.txt", "a.c", "b.txt", "a", "setup.old\\readme", "D.TXT"}) {
-        MakeFile(scratch.At(std::string("src\\") + name), MakeContent(10, 1), kTime);
+        MakeFile(scratch.At(std::string("src\\") + name), MakeData(DataKind::kMixed, 10, 1), kTime);
     }
     BuildFrom({"src"}, 1);
     EXPECT_EQ(Names({}), (std::vector<std::string>{"src\\a", "src\\setup.old\\readme", "src\\D.TXT",
@@ -85,7 +85,7 @@ TEST_F(Layout, WriterOrdersNamesByExtensionThenFileThenFolder) {
 }
 
 TEST_F(Layout, HeaderFlagsFollowLevelAndKey) {
-    MakeFile(scratch.At("f.txt"), MakeContent(3000, 1), kTime);
+    MakeFile(scratch.At("f.txt"), MakeData(DataKind::kMixed, 3000, 1), kTime);
     struct Case {
         int level, keyMode;
         uint32_t dataFlags;  // flags apart from the directory's form
@@ -113,8 +113,8 @@ TEST_F(Layout, HeaderFlagsFollowLevelAndKey) {
 }
 
 TEST_F(Layout, PerFileBlocksAndRawData) {
-    MakeFile(scratch.At("d\\a.bin"), MakeContent(1048577, 1), kTime);
-    MakeFile(scratch.At("d\\b.bin"), MakeContent(1048576, 2), kTime);
+    MakeFile(scratch.At("d\\a.bin"), MakeData(DataKind::kMixed, 1048577, 1), kTime);
+    MakeFile(scratch.At("d\\b.bin"), MakeData(DataKind::kMixed, 1048576, 2), kTime);
     MakeFile(scratch.At("d\\c.bin"), Bytes(), kTime);
     Written w = BuildFrom({"d"}, 1);
     ArchiveEngine reader;
@@ -138,7 +138,7 @@ TEST_F(Layout, PerFileBlocksAndRawData) {
     Written raw = BuildFrom({"d"}, 0);
     ASSERT_EQ(raw.headerAt, kLeadRecordSize + 1048577 + 1048576);
     EXPECT_TRUE(Bytes(raw.bytes.begin() + 16, raw.bytes.begin() + 16 + 1048577) ==
-                MakeContent(1048577, 1));
+                MakeData(DataKind::kMixed, 1048577, 1));
 }
 
 TEST_F(Layout, SolidBlocksIgnoreFileBoundaries) {
@@ -156,7 +156,7 @@ TEST_F(Layout, SolidBlocksIgnoreFileBoundaries) {
         for (size_t i = 0; i < c.sizes.size(); ++i) {
             // Names without extension keep the order a, b.
             MakeFile(scratch.At(folder + "\\" + std::string(1, static_cast<char>('a' + i))),
-                     MakeContent(c.sizes[i], static_cast<uint32_t>(i)), kTime);
+                     MakeData(DataKind::kMixed, c.sizes[i], static_cast<uint32_t>(i)), kTime);
         }
         Written w = BuildFrom({folder}, 2);
         EXPECT_EQ(BlockLengths(w.bytes, kLeadRecordSize, w.headerAt), c.blocks) << folder;
@@ -169,7 +169,7 @@ TEST_F(Layout, SolidBlocksIgnoreFileBoundaries) {
 
 TEST_F(Layout, FoldersTakeNoDataAndEmptyFoldersBecomeEntries) {
     CreateDirectoryChain(scratch.At("t\\nothing"));
-    MakeFile(scratch.At("t\\x.txt"), MakeContent(50, 3), kTime);
+    MakeFile(scratch.At("t\\x.txt"), MakeData(DataKind::kMixed, 50, 3), kTime);
     BuildFrom({"t"}, 1);
     ArchiveEngine reader;
     reader.SetArchivePath(scratch.At("l.zrk"));
@@ -183,7 +183,7 @@ TEST_F(Layout, FoldersTakeNoDataAndEmptyFoldersBecomeEntries) {
 }
 
 TEST_F(Layout, DirectoryIsCompressedOnlyWhenThatPays) {
-    MakeFile(scratch.At("one\\q"), MakeContent(10, 1), kTime);
+    MakeFile(scratch.At("one\\q"), MakeData(DataKind::kMixed, 10, 1), kTime);
     Written single = BuildFrom({"one"}, 1);
     EXPECT_EQ(single.header.flags & kHeaderBodyCompressed, 0u);
     EXPECT_EQ(single.header.length, kHeaderFixedSize + kEntryRecordSize + 2 + 5);
@@ -226,8 +226,8 @@ TEST_F(Layout, CipherCoversDataAndHeaderTailOnly) {
 }
 
 TEST_F(Layout, PrefixComesBeforeTheArchiveStart) {
-    MakeFile(scratch.At("p.txt"), MakeContent(100, 4), kTime);
-    const Bytes prefix = MakeContent(777, 5);
+    MakeFile(scratch.At("p.txt"), MakeData(DataKind::kMixed, 100, 4), kTime);
+    const Bytes prefix = MakeData(DataKind::kMixed, 777, 5);
     ArchiveEngine writer;
     ASSERT_TRUE(writer.AllocateBuffers());
     writer.SetArchivePath(scratch.At("p.exe"));
@@ -249,5 +249,5 @@ TEST_F(Layout, PrefixComesBeforeTheArchiveStart) {
     reader.archiveStart = 777;
     reader.outputFolder = scratch.At("out");
     ASSERT_TRUE(reader.ExtractAll());
-    EXPECT_TRUE(ReadWholeFile(scratch.At("out\\p.txt")) == MakeContent(100, 4));
+    EXPECT_TRUE(ReadWholeFile(scratch.At("out\\p.txt")) == MakeData(DataKind::kMixed, 100, 4));
 }

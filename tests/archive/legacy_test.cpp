@@ -10,12 +10,12 @@
 static std::vector<FixtureEntry> LegacyEntries(bool longName) {
     std::vector<FixtureEntry> entries(4);
     entries[0].name = "docs\\readme.txt";
-    entries[0].content = MakeContent(4000, 1);
+    entries[0].content = MakeData(DataKind::kMixed, 4000, 1);
     entries[1].name = "docs\\big.bin";
-    entries[1].content = MakeContent(1048576 + 300, 2);
+    entries[1].content = MakeData(DataKind::kMixed, 1048576 + 300, 2);
     entries[2].name = longName ? "docs\\" + std::string(150, 'n') + "\\" + std::string(144, 'm')
                                : "docs\\" + std::string(150, 'n');
-    entries[2].content = MakeContent(10, 3);
+    entries[2].content = MakeData(DataKind::kMixed, 10, 3);
     entries[3].name = "empty.txt";
     entries[3].lastWriteTime = 126000000000000000ull;
     return entries;

@@ -18,14 +18,14 @@ static const uint64_t kSomeTime = 130000000000000000ull;  // 2012
 static void MakeTree(const ScratchFolder& scratch) {
     uint64_t time = kSomeTime;
     MakeFile(scratch.At("data\\empty.txt"), Bytes(), time += 10000000);
-    MakeFile(scratch.At("data\\sub\\piece-minus.bin"), MakeContent(1048575, 1), time += 10000000);
-    MakeFile(scratch.At("data\\sub\\piece.bin"), MakeContent(1048576, 2), time += 10000000);
-    MakeFile(scratch.At("data\\sub\\deeper\\piece-plus.bin"), MakeContent(1048577, 3), time += 10000000);
-    MakeFile(scratch.At("data\\several.dat"), MakeContent(3 * 1048576 + 12345, 4), time += 10000000);
-    MakeFile(scratch.At("data\\one.c"), MakeContent(1, 5), time += 10000000);
+    MakeFile(scratch.At("data\\sub\\piece-minus.bin"), MakeData(DataKind::kMixed, 1048575, 1), time += 10000000);
+    MakeFile(scratch.At("data\\sub\\piece.bin"), MakeData(DataKind::kMixed, 1048576, 2), time += 10000000);
+    MakeFile(scratch.At("data\\sub\\deeper\\piece-plus.bin"), MakeData(DataKind::kMixed, 1048577, 3), time += 10000000);
+    MakeFile(scratch.At("data\\several.dat"), MakeData(DataKind::kMixed, 3 * 1048576 + 12345, 4), time += 10000000);
+    MakeFile(scratch.At("data\\one.c"), MakeData(DataKind::kMixed, 1, 5), time += 10000000);
     for (int i = 0; i < 150; ++i) {
         MakeFile(scratch.At("data\\many\\f" + std::to_string(i) + ".txt"),
-                 MakeContent(static_cast<size_t>(i * 37), 100 + i), time += 10000000);
+                 MakeData(DataKind::kMixed, static_cast<size_t>(i * 37), 100 + i), time += 10000000);
     }
     CreateDirectoryChain(scratch.At("data\\hollow\\inner"));
     CreateDirectoryChain(scratch.At("data\\vacant"));
@@ -67,7 +67,7 @@ TEST_P(RoundTrip, TreeComesBackUnchanged) {
     } else if (keyMode == kEmptyPassword) {
         mode = 1;
     } else if (keyMode == kKeyFile) {
-        WriteWholeFile(scratch.At("key.bin"), MakeContent(5000, 77));
+        WriteWholeFile(scratch.At("key.bin"), MakeData(DataKind::kMixed, 5000, 77));
         ASSERT_TRUE(KeyTextFromFile(scratch.At("key.bin"), &key));
         mode = 2;
     }
@@ -114,7 +114,7 @@ TEST(RoundTripNames, DoubleByteNamesComeBack) {
     const std::string file = "\xE7\xA4\xBA.txt";
 #endif
     ScratchFolder scratch;
-    MakeFile(scratch.At("data\\" + folder + "\\" + file), MakeContent(5000, 9), kSomeTime);
+    MakeFile(scratch.At("data\\" + folder + "\\" + file), MakeData(DataKind::kMixed, 5000, 9), kSomeTime);
     for (int level = 0; level < 3; ++level) {
         ArchiveEngine writer;
         ASSERT_TRUE(writer.AllocateBuffers());
@@ -132,7 +132,7 @@ TEST(RoundTripNames, DoubleByteNamesComeBack) {
         reader.outputFolder = scratch.At("out" + std::to_string(level));
         ASSERT_TRUE(reader.ExtractAll());
         EXPECT_TRUE(ReadWholeFile(scratch.At("out" + std::to_string(level) + "\\data\\" + folder +
-                                             "\\" + file)) == MakeContent(5000, 9));
+                                             "\\" + file)) == MakeData(DataKind::kMixed, 5000, 9));
     }
 }
 
@@ -140,8 +140,8 @@ TEST(RoundTripNames, DoubleByteNamesComeBack) {
 // order.
 TEST(RoundTripSources, SingleFilesAndSourceOrder) {
     ScratchFolder scratch;
-    MakeFile(scratch.At("z.txt"), MakeContent(100, 1), kSomeTime);
-    MakeFile(scratch.At("dir\\a.txt"), MakeContent(200, 2), kSomeTime);
+    MakeFile(scratch.At("z.txt"), MakeData(DataKind::kMixed, 100, 1), kSomeTime);
+    MakeFile(scratch.At("dir\\a.txt"), MakeData(DataKind::kMixed, 200, 2), kSomeTime);
     ArchiveEngine writer;
     ASSERT_TRUE(writer.AllocateBuffers());
     writer.SetArchivePath(scratch.At("two.zrk"));

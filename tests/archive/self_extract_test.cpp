@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(FindArchive, SkipsChanceTagsAndFindsTheRealBlock) {
-    Bytes stub = MakeContent(5000, 1);
+    Bytes stub = MakeData(DataKind::kMixed, 5000, 1);
     std::memcpy(stub.data() + 100, "ZRKS\x20\0\0\0", 8);  // a chance tag with a plausible length
     std::memcpy(stub.data() + 4990, "ZRKS", 4);           // and one with an absurd length
     const int flags[7] = {0, 0, 0, 0, 0, 0, 0};
@@ -65,7 +65,7 @@ TEST_F(FindArchive, SkipsChanceTagsAndFindsTheRealBlock) {
     ASSERT_TRUE(BuildSelfExtractPrefix(stub.data(), static_cast<uint32_t>(stub.size()), 0, flags, texts,
                                        &prefix));
     Bytes file = prefix;
-    const Bytes archive = MakeContent(300, 2);
+    const Bytes archive = MakeData(DataKind::kMixed, 300, 2);
     file.insert(file.end(), archive.begin(), archive.end());
     EXPECT_EQ(FindIn(file), 5016u);
 

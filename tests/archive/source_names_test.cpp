@@ -90,9 +90,9 @@ protected:
 };
 
 TEST_F(SourceNames, TwoSourcesOfOneStoredNameKeepTheFirst) {
-    MakeFile(scratch.At("a\\f.txt"), MakeContent(100, 1), kTime);
-    MakeFile(scratch.At("b\\f.txt"), MakeContent(100, 2), kTime);
-    MakeFile(scratch.At("b\\g.txt"), MakeContent(100, 3), kTime);
+    MakeFile(scratch.At("a\\f.txt"), MakeData(DataKind::kMixed, 100, 1), kTime);
+    MakeFile(scratch.At("b\\f.txt"), MakeData(DataKind::kMixed, 100, 2), kTime);
+    MakeFile(scratch.At("b\\g.txt"), MakeData(DataKind::kMixed, 100, 3), kTime);
     ASSERT_TRUE(Build({"a\\f.txt", "b\\f.txt", "b\\g.txt"}));
     std::string text;
     const std::string detail = DetailOf(kEventSourceNameNotStorable, &text);
@@ -108,10 +108,10 @@ TEST_F(SourceNames, TwoSourcesOfOneStoredNameKeepTheFirst) {
 
 // A folder and a file of one stored name would meet at extraction as well.
 TEST_F(SourceNames, AFolderAndAFileOfOneNameAreNotBothStored) {
-    MakeFile(scratch.At("one\\x\\inner.txt"), MakeContent(10, 1), kTime);
+    MakeFile(scratch.At("one\\x\\inner.txt"), MakeData(DataKind::kMixed, 10, 1), kTime);
     ASSERT_TRUE(CreateDirectoryChain(scratch.At("two\\x")));
     ASSERT_TRUE(CreateDirectoryChain(scratch.At("three")));
-    MakeFile(scratch.At("three\\x"), MakeContent(10, 2), kTime);
+    MakeFile(scratch.At("three\\x"), MakeData(DataKind::kMixed, 10, 2), kTime);
     ASSERT_TRUE(Build({"two\\x", "three\\x", "one\\x"}));
     EXPECT_EQ(StoredNames(), (std::vector<std::string>{"x", "x\\inner.txt"}));
     EXPECT_EQ(log.Count(kEventSourceNameNotStorable), 1);
@@ -120,9 +120,9 @@ TEST_F(SourceNames, AFolderAndAFileOfOneNameAreNotBothStored) {
 #ifndef _WIN32
 // Only POSIX file systems hold these names at all.
 TEST_F(SourceNames, NamesExtractionWouldRefuseAreNotStored) {
-    MakeFile(scratch.At("s\\10:30 notes.txt"), MakeContent(10, 1), kTime);
-    MakeFile(scratch.At("s\\CON.txt"), MakeContent(10, 2), kTime);
-    MakeFile(scratch.At("s\\fine.txt"), MakeContent(10, 3), kTime);
+    MakeFile(scratch.At("s\\10:30 notes.txt"), MakeData(DataKind::kMixed, 10, 1), kTime);
+    MakeFile(scratch.At("s\\CON.txt"), MakeData(DataKind::kMixed, 10, 2), kTime);
+    MakeFile(scratch.At("s\\fine.txt"), MakeData(DataKind::kMixed, 10, 3), kTime);
     ASSERT_TRUE(Build({"s"}));
     std::string text;
     EXPECT_NE(DetailOf(kEventSourceNameNotStorable, &text).find("':'"), std::string::npos);
@@ -133,7 +133,7 @@ TEST_F(SourceNames, NamesExtractionWouldRefuseAreNotStored) {
 }
 
 TEST_F(SourceNames, WhatTheWalkLeavesOutIsReportedAndTheRestStored) {
-    MakeFile(scratch.At("s\\fine.txt"), MakeContent(10, 3), kTime);
+    MakeFile(scratch.At("s\\fine.txt"), MakeData(DataKind::kMixed, 10, 3), kTime);
     ASSERT_EQ(mkfifo(scratch.At("s\\pipe").c_str(), 0600), 0);
     ASSERT_TRUE(Build({"s"}));
     std::string text;
@@ -157,12 +157,12 @@ TEST_F(SourceNames, DeviceNamesAreRefusedByWindowsExtraction) {
     for (const char* name : deviceNames) {
         FixtureEntry entry;
         entry.name = name;
-        entry.content = MakeContent(500, 1);
+        entry.content = MakeData(DataKind::kMixed, 500, 1);
         entries.push_back(entry);
     }
     FixtureEntry good;
     good.name = "sub\\kept.txt";
-    good.content = MakeContent(700, 2);
+    good.content = MakeData(DataKind::kMixed, 700, 2);
     entries.push_back(good);
     for (bool solid : {false, true}) {
         FixtureOptions options;
@@ -198,9 +198,9 @@ TEST_F(SourceNames, ExtractionIntoADriveRoot) {
     const std::string unique = "zrk-root-" + std::to_string(GetCurrentProcessId());
     std::vector<FixtureEntry> entries(2);
     entries[0].name = unique + ".txt";
-    entries[0].content = MakeContent(300, 1);
+    entries[0].content = MakeData(DataKind::kMixed, 300, 1);
     entries[1].name = unique + "\\inner.txt";
-    entries[1].content = MakeContent(300, 2);
+    entries[1].content = MakeData(DataKind::kMixed, 300, 2);
     ASSERT_TRUE(WriteWholeFile(scratch.At("r.zrk"), BuildCurrentArchive(entries, FixtureOptions())));
     // The root itself, and a folder to be made below it given with its separator.
     const std::string folderBelow = "C:\\" + unique + "-dest\\";

@@ -67,12 +67,12 @@ protected:
 // Old tree: keep.txt, big.bin (several pieces), swap.txt, hollow (an empty
 // folder). New tree: a new swap.txt and add.c.
 static void MakeTrees(const ScratchFolder& scratch) {
-    MakeFile(scratch.At("one\\d\\keep.txt"), MakeContent(5000, 1), kTime);
-    MakeFile(scratch.At("one\\d\\big.bin"), MakeContent(1048576 + 777, 2), kTime);
-    MakeFile(scratch.At("one\\d\\swap.txt"), MakeContent(900, 3), kTime);
+    MakeFile(scratch.At("one\\d\\keep.txt"), MakeData(DataKind::kMixed, 5000, 1), kTime);
+    MakeFile(scratch.At("one\\d\\big.bin"), MakeData(DataKind::kMixed, 1048576 + 777, 2), kTime);
+    MakeFile(scratch.At("one\\d\\swap.txt"), MakeData(DataKind::kMixed, 900, 3), kTime);
     CreateDirectoryChain(scratch.At("one\\d\\hollow"));
-    MakeFile(scratch.At("two\\d\\swap.txt"), MakeContent(1200, 4), kTime + 10000000);
-    MakeFile(scratch.At("two\\d\\add.c"), MakeContent(3000, 5), kTime);
+    MakeFile(scratch.At("two\\d\\swap.txt"), MakeData(DataKind::kMixed, 1200, 4), kTime + 10000000);
+    MakeFile(scratch.At("two\\d\\add.c"), MakeData(DataKind::kMixed, 3000, 5), kTime);
 }
 
 class UpdateLevels : public Update, public ::testing::WithParamInterface<std::tuple<int, int, int, bool>> {};
@@ -95,10 +95,10 @@ TEST_P(UpdateLevels, KeepsReplacesAndAdds) {
     // The replaced entry keeps its place; the new name comes last.
     const std::vector<std::string> names = Extract(after.key, "out");
     EXPECT_EQ(names, (std::vector<std::string>{"d\\hollow", "d\\big.bin", "d\\keep.txt", "d\\swap.txt", "d\\add.c"}));
-    ExpectFile("out\\d\\keep.txt", MakeContent(5000, 1));
-    ExpectFile("out\\d\\big.bin", MakeContent(1048576 + 777, 2));
-    ExpectFile("out\\d\\swap.txt", MakeContent(1200, 4));
-    ExpectFile("out\\d\\add.c", MakeContent(3000, 5));
+    ExpectFile("out\\d\\keep.txt", MakeData(DataKind::kMixed, 5000, 1));
+    ExpectFile("out\\d\\big.bin", MakeData(DataKind::kMixed, 1048576 + 777, 2));
+    ExpectFile("out\\d\\swap.txt", MakeData(DataKind::kMixed, 1200, 4));
+    ExpectFile("out\\d\\add.c", MakeData(DataKind::kMixed, 3000, 5));
     EXPECT_EQ(GetPathKind(scratch.At("out\\d\\hollow")), kPathFolder);
 
     // The new archive has the new level and key.
@@ -167,8 +167,8 @@ TEST_F(Update, WrongOrMissingKeyFailsBeforeAnythingIsWritten) {
 // bytes; copied as stored it keeps its old checksum, so the damage stays
 // visible.
 TEST_F(Update, DamageIsNeverHidden) {
-    MakeFile(scratch.At("one\\d\\f.txt"), MakeContent(3000, 9), kTime);
-    MakeFile(scratch.At("two\\d\\g.txt"), MakeContent(100, 10), kTime);
+    MakeFile(scratch.At("one\\d\\f.txt"), MakeData(DataKind::kMixed, 3000, 9), kTime);
+    MakeFile(scratch.At("two\\d\\g.txt"), MakeData(DataKind::kMixed, 100, 10), kTime);
     for (int oldLevel : {0, 2}) {
         Packing old;
         old.level = oldLevel;
@@ -210,8 +210,8 @@ TEST_F(Update, RemovesEntries) {
         ASSERT_TRUE(Build(packing, {}, {"d\\big.bin", "d\\hollow"}));
         const std::string out = "out" + std::to_string(level);
         EXPECT_EQ(Extract(packing.key, out), (std::vector<std::string>{"d\\keep.txt", "d\\swap.txt"}));
-        ExpectFile(out + "\\d\\keep.txt", MakeContent(5000, 1));
-        ExpectFile(out + "\\d\\swap.txt", MakeContent(900, 3));
+        ExpectFile(out + "\\d\\keep.txt", MakeData(DataKind::kMixed, 5000, 1));
+        ExpectFile(out + "\\d\\swap.txt", MakeData(DataKind::kMixed, 900, 3));
         // Taking out the rest leaves an archive without entries.
         ASSERT_TRUE(Build(packing, {}, {"d\\swap.txt", "d\\keep.txt"}));
         EXPECT_TRUE(Extract(packing.key, out + "-empty").empty());
@@ -234,8 +234,8 @@ TEST_F(Update, NothingToChangeLeavesTheArchiveAlone) {
 // its own; an empty folder that the archive already fills is not added.
 TEST_F(Update, FolderEntriesStayOnlyForEmptyFolders) {
     CreateDirectoryChain(scratch.At("one\\d\\box"));
-    MakeFile(scratch.At("one\\d\\shelf\\book.txt"), MakeContent(10, 11), kTime);
-    MakeFile(scratch.At("two\\d\\box\\toy.txt"), MakeContent(20, 12), kTime);
+    MakeFile(scratch.At("one\\d\\shelf\\book.txt"), MakeData(DataKind::kMixed, 10, 11), kTime);
+    MakeFile(scratch.At("two\\d\\box\\toy.txt"), MakeData(DataKind::kMixed, 20, 12), kTime);
     CreateDirectoryChain(scratch.At("two\\d\\shelf"));
     ASSERT_TRUE(Build(Packing(), {"one\\d"}));
     ASSERT_TRUE(Build(Packing(), {"two\\d"}));
@@ -245,7 +245,7 @@ TEST_F(Update, FolderEntriesStayOnlyForEmptyFolders) {
 // A self-extracting executable stays one.
 TEST_F(Update, SelfExtractorIsKept) {
     MakeTrees(scratch);
-    const Bytes stub = MakeContent(3000, 13);
+    const Bytes stub = MakeData(DataKind::kMixed, 3000, 13);
     const int flags[kSelfExtractFlagCount] = {0, 0, 0, 0, 0, 0, 0};
     const std::string texts[kSelfExtractFlagCount];
     std::vector<uint8_t> prefix;
@@ -274,19 +274,19 @@ TEST_F(Update, SelfExtractorIsKept) {
 TEST_F(Update, LegacyArchivesAreCarriedOver) {
     std::vector<FixtureEntry> entries(2);
     entries[0].name = "old\\a.txt";
-    entries[0].content = MakeContent(4000, 14);
+    entries[0].content = MakeData(DataKind::kMixed, 4000, 14);
     entries[1].name = "old\\b.bin";
-    entries[1].content = MakeContent(1048576 + 9, 15);
+    entries[1].content = MakeData(DataKind::kMixed, 1048576 + 9, 15);
     for (bool solidLegacy : {false, true}) {
         FixtureOptions options;
         options.solid = solidLegacy;
         ASSERT_TRUE(WriteWholeFile(scratch.At("a.zrk"), BuildLegacyArchive(entries, options)));
-        MakeFile(scratch.At("two\\d\\new.txt"), MakeContent(30, 16), kTime);
+        MakeFile(scratch.At("two\\d\\new.txt"), MakeData(DataKind::kMixed, 30, 16), kTime);
         ASSERT_TRUE(Build(Packing(), {"two\\d"}));
         const std::string out = solidLegacy ? "solid" : "perfile";
         EXPECT_EQ(Extract("", out).size(), 3u);
         ExpectFile(out + "\\old\\a.txt", entries[0].content);
         ExpectFile(out + "\\old\\b.bin", entries[1].content);
-        ExpectFile(out + "\\d\\new.txt", MakeContent(30, 16));
+        ExpectFile(out + "\\d\\new.txt", MakeData(DataKind::kMixed, 30, 16));
     }
 }

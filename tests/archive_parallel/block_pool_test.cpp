@@ -27,13 +27,13 @@ struct Reference {
 std::vector<Bytes> SamplePieces() {
     std::vector<Bytes> pieces;
     pieces.push_back(Bytes{1, 2, 3});
-    pieces.push_back(MakeMixedContent(kMaxBlockLength, 1));
+    pieces.push_back(MakeData(DataKind::kMixedWithRepeats, kMaxBlockLength, 1));
     Bytes noise(70000);
     uint32_t x = 99;
     for (uint8_t& b : noise) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
     pieces.push_back(noise);
     pieces.push_back(Bytes(300000, 'a'));
-    for (uint32_t seed = 2; seed < 9; ++seed) pieces.push_back(MakeMixedContent(40000 + seed * 33333, seed));
+    for (uint32_t seed = 2; seed < 9; ++seed) pieces.push_back(MakeData(DataKind::kMixedWithRepeats, 40000 + seed * 33333, seed));
     return pieces;
 }
 

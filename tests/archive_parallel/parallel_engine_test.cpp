@@ -32,14 +32,14 @@ void MakeSources(const ScratchFolder& dir, Layout layout) {
             const size_t size = (i * 7919u) % 9000u;
             char name[64];
             std::snprintf(name, sizeof(name), "src/d%d/f%03d.%s", i % 5, i, i % 3 ? "txt" : "bin");
-            WriteBytes(dir.At(name), MakeMixedContent(size, seed++));
+            WriteBytes(dir.At(name), MakeData(DataKind::kMixedWithRepeats, size, seed++));
         }
         std::filesystem::create_directories(dir.At("src/empty"));
     }
     if (layout != Layout::kManySmall) {
-        WriteBytes(dir.At("src/big/a.dat"), MakeMixedContent(3 * 1048576 + 1000, seed++));
-        WriteBytes(dir.At("src/big/b.dat"), MakeMixedContent(1048576, seed++));
-        WriteBytes(dir.At("src/big/c.dat"), MakeMixedContent(2 * 1048576 + 1, seed++));
+        WriteBytes(dir.At("src/big/a.dat"), MakeData(DataKind::kMixedWithRepeats, 3 * 1048576 + 1000, seed++));
+        WriteBytes(dir.At("src/big/b.dat"), MakeData(DataKind::kMixedWithRepeats, 1048576, seed++));
+        WriteBytes(dir.At("src/big/c.dat"), MakeData(DataKind::kMixedWithRepeats, 2 * 1048576 + 1, seed++));
     }
     // One fixed time for everything, so that trees made apart give the same archive.
     const auto fixed = std::filesystem::file_time_type() + std::chrono::hours(24 * 365 * 40);

@@ -10,43 +10,6 @@
 
 namespace fs = std::filesystem;
 
-Bytes MakeMixedContent(size_t size, uint32_t seed) {
-    static const char* const kWords[] = {"block ", "archive ", "sorted ", "model ", "range ",
-                                         "coder\n", "piece ", "{ return 0; }\n", "worker ", "#include "};
-    Bytes out;
-    out.reserve(size);
-    uint32_t state = seed * 2654435761u + 12345u;
-    auto next = [&state]() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    };
-    while (out.size() < size) {
-        const uint32_t r = next();
-        switch (r % 8) {
-            case 0:  // a run
-                out.insert(out.end(), 20 + r % 300, static_cast<uint8_t>(r >> 8));
-                break;
-            case 1:  // noise
-                for (int i = 0; i < 64; ++i) out.push_back(static_cast<uint8_t>(next()));
-                break;
-            case 2:  // a long repeat of what came before
-                if (out.size() > 5000) {
-                    const size_t from = out.size() - 5000 + r % 3000;
-                    for (size_t i = 0; i < 1500; ++i) out.push_back(out[from + i]);
-                }
-                break;
-            default: {
-                const char* word = kWords[(r >> 4) % 10];
-                while (*word) out.push_back(static_cast<uint8_t>(*word++));
-            }
-        }
-    }
-    out.resize(size);
-    return out;
-}
-
 bool WriteBytes(const std::string& path, const Bytes& bytes) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream file(path, std::ios::binary | std::ios::trunc);

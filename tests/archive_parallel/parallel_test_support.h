@@ -1,6 +1,5 @@
-// Helpers of the pool tests (the scratch folder is the archive tests'
-// ScratchFolder): deterministic file contents,
-// whole-file reads and writes, and an engine run that records every event
+// Helpers of the pool tests (the scratch folder and the contents come from
+// the shared test support): whole-file reads and writes, and an engine run that records every event
 // and progress call in the order the engine made them.
 #pragma once
 
@@ -11,9 +10,6 @@
 #include "archive/archive_engine.h"
 #include "archive_test_support.h"
 
-// Text-like bytes with repeats, long runs and some noise: the codec's
-// pre-pass, transform and both coded forms all get work. Same for a seed.
-Bytes MakeMixedContent(size_t size, uint32_t seed);
 bool WriteBytes(const std::string& path, const Bytes& bytes);
 Bytes ReadBytes(const std::string& path);
 

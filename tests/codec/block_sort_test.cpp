@@ -6,7 +6,7 @@
 #include "codec/block_codec.h"
 #include "codec/block_sort.h"
 #include "platform/vml_exception.h"
-#include "test_data.h"
+#include "test_content.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "codec/block_codec.h"
-#include "test_data.h"
+#include "test_content.h"
 
 // Feeds a container to ReadBlock from memory; a short read raises code 5 as
 // the engine's reader does.

@@ -5,7 +5,7 @@
 #include "codec/coding_models.h"
 #include "codec/method_word.h"
 #include "platform/vml_exception.h"
-#include "test_data.h"
+#include "test_content.h"
 
 namespace {
 

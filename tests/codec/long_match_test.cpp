@@ -3,7 +3,7 @@
 #include "codec/long_match.h"
 #include "codec/range_coder.h"
 #include "platform/vml_exception.h"
-#include "test_data.h"
+#include "test_content.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "codec/range_coder.h"
-#include "test_data.h"
+#include "test_content.h"
 
 namespace {
 

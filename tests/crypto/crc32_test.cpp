@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "test_content.h"
+
 namespace {
 
 // Bit by bit, straight from the definition: no table at all.
@@ -16,13 +18,6 @@ uint32_t BitwiseCrc(const uint8_t* data, size_t length, uint32_t previous) {
         for (int bit = 0; bit < 8; ++bit) crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
     }
     return ~crc;
-}
-
-std::vector<uint8_t> RandomBytes(size_t length, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(length);
-    for (auto& b : bytes) b = static_cast<uint8_t>(random());
-    return bytes;
 }
 
 class Crc32Test : public ::testing::Test {
@@ -51,7 +46,7 @@ TEST_F(Crc32Test, EmptyUpdateKeepsThePreviousValue) {
 
 TEST_F(Crc32Test, EverySplitPointOfAShortBuffer) {
     // Long enough that both parts cross the eight-byte steps at every offset.
-    const std::vector<uint8_t> data = RandomBytes(61, 1);
+    const std::vector<uint8_t> data = MakeData(DataKind::kRandom, 61, 1);
     const uint32_t whole = crc.Compute(data.data(), data.size());
     ASSERT_EQ(BitwiseCrc(data.data(), data.size(), 0), whole);
     for (size_t split = 0; split <= data.size(); ++split) {
@@ -61,7 +56,7 @@ TEST_F(Crc32Test, EverySplitPointOfAShortBuffer) {
 }
 
 TEST_F(Crc32Test, LongBuffersAtEveryAlignmentMatchTheBitwiseDefinition) {
-    const std::vector<uint8_t> data = RandomBytes(3 * 65536 + 13, 2);
+    const std::vector<uint8_t> data = MakeData(DataKind::kRandom, 3 * 65536 + 13, 2);
     const size_t lengths[] = {1, 7, 8, 9, 4095, 65536, 3 * 65536};
     for (size_t offset = 0; offset < 8; ++offset) {
         for (size_t length : lengths) {
@@ -73,7 +68,7 @@ TEST_F(Crc32Test, LongBuffersAtEveryAlignmentMatchTheBitwiseDefinition) {
 }
 
 TEST_F(Crc32Test, UpdateInManyUnevenPiecesEqualsOneCall) {
-    const std::vector<uint8_t> data = RandomBytes(1 << 20, 3);
+    const std::vector<uint8_t> data = MakeData(DataKind::kRandom, 1 << 20, 3);
     std::mt19937 random(4);
     uint32_t running = 0;
     size_t done = 0;
@@ -89,7 +84,7 @@ TEST_F(Crc32Test, UpdateInManyUnevenPiecesEqualsOneCall) {
 // empty pieces, single bytes, every length around the byte-power steps and
 // pieces longer than a block.
 TEST_F(Crc32Test, CombineJoinsPiecesCheckedApart) {
-    const std::vector<uint8_t> data = RandomBytes((1 << 21) + 5, 5);
+    const std::vector<uint8_t> data = MakeData(DataKind::kRandom, (1 << 21) + 5, 5);
     const size_t lengths[] = {0, 1, 2, 3, 7, 8, 255, 256, 257, 4096, 65535, 1 << 20, (1 << 21) + 5};
     for (size_t second : lengths) {
         for (size_t first : {size_t(0), size_t(1), size_t(1000)}) {

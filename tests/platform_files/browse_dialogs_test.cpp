@@ -12,6 +12,7 @@
 
 #include "platform/win32/browse_dialogs.h"
 #include "scratch_folder.h"
+#include "system_files.h"
 
 namespace {
 

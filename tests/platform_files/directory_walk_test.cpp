@@ -19,6 +19,7 @@
 #include "platform/file_stream.h"
 #include "platform/paths.h"
 #include "scratch_folder.h"
+#include "system_files.h"
 
 static std::map<std::string, FileEntry> ByName(const std::vector<FileEntry>& list) {
     std::map<std::string, FileEntry> entries;

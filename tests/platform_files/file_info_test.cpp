@@ -13,6 +13,7 @@
 #include "platform/process_id.h"
 #include "platform/paths.h"
 #include "scratch_folder.h"
+#include "system_files.h"
 
 const uint64_t kUnixEpochFileTime = 116444736000000000ull;
 

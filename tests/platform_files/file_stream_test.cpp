@@ -10,6 +10,7 @@
 #include "platform/file_stream.h"
 #include "platform/paths.h"
 #include "scratch_folder.h"
+#include "system_files.h"
 
 // Every test works in its own folder, which is also the base directory that
 // relative names are resolved against.

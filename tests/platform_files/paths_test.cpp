@@ -7,6 +7,7 @@
 #include "platform/file_info.h"
 #include "platform/paths.h"
 #include "scratch_folder.h"
+#include "system_files.h"
 
 TEST(ShiftJisBytesTest, LeadBytesStopAt0xF5) {
     for (int byte = 0; byte < 256; ++byte) {

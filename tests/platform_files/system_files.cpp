@@ -1,4 +1,4 @@
-#include "scratch_folder.h"
+#include "system_files.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -10,26 +10,8 @@
 #endif
 
 #include <cstdio>
-#include <cstdlib>
 
 #ifdef _WIN32
-
-ScratchFolder::ScratchFolder() {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof(temp), temp);
-    static unsigned counter = 0;
-    for (;;) {
-        char name[64];
-        std::snprintf(name, sizeof(name), "zrkpf-%lu-%u", GetCurrentProcessId(), ++counter);
-        std::string candidate = std::string(temp) + name;
-        if (CreateDirectoryA(candidate.c_str(), nullptr)) {
-            path_ = candidate;
-            return;
-        }
-    }
-}
-
-std::string ScratchFolder::At(const std::string& relative) const { return path_ + "\\" + relative; }
 
 bool MakeFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
 
@@ -97,15 +79,6 @@ bool ChangeCurrentFolder(const std::string& path) { return SetCurrentDirectoryA(
 
 #else
 
-ScratchFolder::ScratchFolder() {
-    const char* temp = std::getenv("TMPDIR");
-    std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/zrkpf-XXXXXX";
-    char* made = mkdtemp(&pattern[0]);
-    path_ = made ? made : "";
-}
-
-std::string ScratchFolder::At(const std::string& relative) const { return path_ + "/" + relative; }
-
 bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
 
 bool WriteWholeFile(const std::string& path, const std::string& content) {
@@ -153,5 +126,3 @@ std::string CurrentFolder() {
 bool ChangeCurrentFolder(const std::string& path) { return chdir(path.c_str()) == 0; }
 
 #endif
-
-ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
