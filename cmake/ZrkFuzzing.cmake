@@ -4,8 +4,8 @@
 #                     [MAX_LEN <bytes>])
 # builds <name> with -fsanitize=fuzzer (plus ASan and UBSan) and registers it
 # as the CTest test "fuzz.<name>" with the label "fuzz": it runs for
-# ZRK_FUZZ_SECONDS seconds, starting from the seed files in CORPUS (in the
-# source tree, never written to) and keeping what it finds in a scratch
+# ZRK_FUZZ_SECONDS seconds, starting from the seed files in CORPUS (which
+# the fuzzer never writes to) and keeping what it finds in a scratch
 # corpus in the build tree. A crash fails the test and leaves the input
 # beside the scratch corpus. MAX_LEN raises the input size above what
 # libFuzzer takes from the seeds (at least 4 KiB).
