@@ -63,6 +63,9 @@ function(zrk_add_test name)
     list(APPEND properties RESOURCE_LOCK ${name})
   endif()
   if(ZRK_WINDOWS)
+    # Waits at the end for threads still starting (Wine crashes a process
+    # that ends while one starts; see the file).
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/win32/started_threads_wait.cpp)
     set_property(DIRECTORY APPEND PROPERTY LABELS wine)
     if("gui" IN_LIST T_LABELS)
       # Window tests run on an Xvfb display in a prefix of their own.
