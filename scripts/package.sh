@@ -53,8 +53,10 @@ cp "$app" "$zrkexe" "$out/"
 cp "$zrk" "$out/zrk"
 chmod 755 "$out/zrk"
 # Symbols are of no use to the users; resources (the stub inside
-# Zirkonpack.exe) are not touched by stripping.
-i686-w64-mingw32-strip "$out/Zirkonpack.exe" "$out/zrk.exe"
+# Zirkonpack.exe) are not touched by stripping. Strip writes the time of day
+# into the header of what it rewrites unless SOURCE_DATE_EPOCH names one:
+# 0, as the linker left it, so that every package carries the same bytes.
+SOURCE_DATE_EPOCH=0 i686-w64-mingw32-strip "$out/Zirkonpack.exe" "$out/zrk.exe"
 strip "$out/zrk"
 # readme.txt for Notepad on Windows 95 to XP: Shift-JIS (code page 932), CRLF.
 python3 -c 'import sys
@@ -77,6 +79,13 @@ fi
 
 echo "package: checks of what is packaged"
 tools/check-imports.sh "$out" | sed 's/^/  /'
+# No time of the build in the Windows programs' headers (the PE time stamp).
+python3 -c 'import struct, sys
+for path in sys.argv[1:]:
+    image = open(path, "rb").read()
+    header = struct.unpack_from("<I", image, 0x3C)[0]
+    if struct.unpack_from("<I", image, header + 8)[0] != 0:
+        sys.exit("package: %s carries a time stamp" % path)' "$out/Zirkonpack.exe" "$out/zrk.exe"
 # The self-extractor zrk writes starts with the stub byte for byte, and
 # Zirkonpack.exe carries the same stub as its resource.
 scratch=$(mktemp -d)
@@ -92,7 +101,18 @@ python3 -c 'import sys; sys.exit(open(sys.argv[1], "rb").read() not in open(sys.
     { echo "package: Zirkonpack.exe does not carry $stub" >&2; exit 1; }
 echo "  zrk a --sfx and Zirkonpack.exe carry the stub of $win ($stub_size bytes)"
 
-(cd out && zip -q -r "$name.zip" "$name")
+# The zip gets one time for every entry (SOURCE_DATE_EPOCH, or else the time
+# of the last commit), no extra fields and a fixed order and modes, so that
+# two runs over the same sources give the same zip; the check reads it back
+# and writes it a second time.
+stamp=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 946684800)}
+python3 tools/release_zip.py write "$out" "out/$name.zip" "$stamp"
+python3 tools/release_zip.py check "$out" "out/$name.zip" "$stamp" ||
+    { echo "package: out/$name.zip is not the folder zipped with fixed times" >&2; exit 1; }
+python3 tools/release_zip.py write "$out" "$scratch/again.zip" "$stamp"
+cmp -s "out/$name.zip" "$scratch/again.zip" ||
+    { echo "package: zipping $out twice gives two different zips" >&2; exit 1; }
+echo "  out/$name.zip: every entry at $(date -u -d "@$stamp" '+%Y-%m-%d %H:%M:%S') UTC, no extra fields"
 
 echo "package: out/$name/ and out/$name.zip"
 ls -l "$out" "out/$name.zip" | sed 's/^/  /'
