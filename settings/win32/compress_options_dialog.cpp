@@ -18,7 +18,7 @@ void HandleCommand(HWND dialog, CompressDialogRun& run, int id);
 void Initialise(HWND dialog, const JobRequest& record);
 
 struct CompressDialogRun : OptionsDialog {
-    void OnInit() override { Initialise(Window(), record); }
+    void FillControls() override { Initialise(Window(), record); }
     bool Accept() override { return AcceptFields(Window(), *this); }
     bool OnCommand(int id) override {
         HandleCommand(Window(), *this, id);
@@ -60,8 +60,8 @@ void Initialise(HWND dialog, const JobRequest& record) {
 // nothing after it), then every field from the controls.
 bool AcceptFields(HWND dialog, CompressDialogRun& run) {
     JobRequest& record = run.record;
-    if (!AcceptOutputFolder(dialog, run.mainWindow, record)) return false;
-    if (!AcceptKeyFile(dialog, run.mainWindow, record)) return false;
+    if (!AcceptOutputFolder(dialog, record)) return false;
+    if (!AcceptKeyFile(dialog, record)) return false;
     if (IsItemChecked(dialog, IDC_LEVEL_STORE)) record.level = 0;
     if (IsItemChecked(dialog, IDC_LEVEL_NORMAL)) record.level = 1;
     if (IsItemChecked(dialog, IDC_LEVEL_SOLID)) record.level = 2;
@@ -82,7 +82,7 @@ bool AcceptFields(HWND dialog, CompressDialogRun& run) {
 }
 
 void HandleCommand(HWND dialog, CompressDialogRun& run, int id) {
-    if (HandleSectionCommand(dialog, run.mainWindow, id)) return;
+    if (HandleSectionCommand(dialog, id)) return;
     switch (id) {
         case IDC_SELF_EXTRACT_DETAILS:
             RunSelfExtractDetailsDialog(dialog, run.record);
@@ -109,7 +109,6 @@ void HandleCommand(HWND dialog, CompressDialogRun& run, int id) {
 int RunCompressOptionsDialog(HWND mainWindow, int templateId, JobRequest& record) {
     CompressDialogRun run;
     run.record = record;
-    run.mainWindow = mainWindow;
     if (RunModalDialog(run, templateId, mainWindow) == -1) {
         run.record.action = kActionNone;
     }

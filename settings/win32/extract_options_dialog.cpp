@@ -12,9 +12,9 @@ bool AcceptFields(HWND dialog, ExtractDialogRun& run);
 void Initialise(HWND dialog, const JobRequest& record);
 
 struct ExtractDialogRun : OptionsDialog {
-    void OnInit() override { Initialise(Window(), record); }
+    void FillControls() override { Initialise(Window(), record); }
     bool Accept() override { return AcceptFields(Window(), *this); }
-    bool OnCommand(int id) override { return HandleSectionCommand(Window(), mainWindow, id); }
+    bool OnCommand(int id) override { return HandleSectionCommand(Window(), id); }
 };
 
 void Initialise(HWND dialog, const JobRequest& record) {
@@ -26,8 +26,8 @@ void Initialise(HWND dialog, const JobRequest& record) {
 
 bool AcceptFields(HWND dialog, ExtractDialogRun& run) {
     JobRequest& record = run.record;
-    if (!AcceptOutputFolder(dialog, run.mainWindow, record)) return false;
-    if (!AcceptKeyFile(dialog, run.mainWindow, record)) return false;
+    if (!AcceptOutputFolder(dialog, record)) return false;
+    if (!AcceptKeyFile(dialog, record)) return false;
     record.makeFolder = IsItemChecked(dialog, IDC_MAKE_FOLDER) ? 1 : 0;
     StoreProtectionChoice(dialog, record);
     record.outputPathFlag = SelectedOutputFlag(dialog);
@@ -43,7 +43,6 @@ bool AcceptFields(HWND dialog, ExtractDialogRun& run) {
 int RunExtractOptionsDialog(HWND mainWindow, int templateId, JobRequest& record) {
     ExtractDialogRun run;
     run.record = record;
-    run.mainWindow = mainWindow;
     if (RunModalDialog(run, templateId, mainWindow) == -1) {
         run.record.action = kActionNone;
     }

@@ -1,8 +1,8 @@
 // The option dialogs. Each run works on its own copy of the record it is
 // given, so a per-job dialog on the request thread and a defaults dialog on
 // the window thread never overwrite each other's data; the caller's record
-// receives the result when the dialog ends. Message boxes and pickers are
-// owned by mainWindow (null for none).
+// receives the result when the dialog ends. mainWindow (null for none) owns
+// the dialog; the dialog owns its own message boxes and pickers.
 #pragma once
 
 #include <windows.h>

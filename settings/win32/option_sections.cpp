@@ -32,6 +32,18 @@ bool IsFolder(const std::string& path) {
     return GetPathAttributes(path, &attributes) && (attributes & kAttributeDirectory) != 0;
 }
 
+// After a refused field the user's choice stays as it was: the keyboard
+// focus goes to the field, its text selected, so that it can be corrected
+// at once. (Falling back to another choice would let the next OK run a
+// job the user never chose: an archive without its key, files written
+// beside the originals.)
+void FocusField(HWND dialog, int id) {
+    HWND field = GetDlgItem(dialog, id);
+    if (field == nullptr) return;
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
+    SendMessageA(field, EM_SETSEL, 0, -1);
+}
+
 }  // namespace
 
 void InitProtectionSection(HWND dialog, const JobRequest& record) {
@@ -60,7 +72,7 @@ void ApplyOutputEnabling(HWND dialog) {
     EnableItem(dialog, IDC_OUTPUT_BROWSE, chosen);
 }
 
-bool AcceptOutputFolder(HWND dialog, HWND mainWindow, JobRequest& record) {
+bool AcceptOutputFolder(HWND dialog, JobRequest& record) {
     if (!IsItemChecked(dialog, IDC_OUTPUT_CHOSEN_FOLDER)) return true;
     std::string folder = GetItemText(dialog, IDC_OUTPUT_PATH, kPathFieldLength);
     if (!folder.empty() && IsFolder(folder)) {
@@ -68,16 +80,15 @@ bool AcceptOutputFolder(HWND dialog, HWND mainWindow, JobRequest& record) {
         return true;
     }
     if (folder.empty()) {
-        ShowNotice(mainWindow, L"出力先が入力されていません。");
+        ShowNotice(dialog, L"出力先が入力されていません。");
     } else {
-        ShowNotice(mainWindow, L"指定された出力先(" + WideFromText(folder, CP_ACP) + L")は存在しません。");
+        ShowNotice(dialog, L"指定された出力先(" + WideFromText(folder, CP_ACP) + L")は存在しません。");
     }
-    CheckOutputChoice(dialog, 0);
-    ApplyOutputEnabling(dialog);
+    FocusField(dialog, IDC_OUTPUT_PATH);
     return false;
 }
 
-bool AcceptKeyFile(HWND dialog, HWND mainWindow, JobRequest& record) {
+bool AcceptKeyFile(HWND dialog, JobRequest& record) {
     if (!IsItemChecked(dialog, IDC_CRYPTO_KEY_FILE)) return true;
     std::string path = GetItemText(dialog, IDC_KEY_FILE, kPathFieldLength);
     if (!path.empty() && IsAcceptableKeyFile(path)) {
@@ -85,13 +96,11 @@ bool AcceptKeyFile(HWND dialog, HWND mainWindow, JobRequest& record) {
         return true;
     }
     if (path.empty()) {
-        ShowNotice(mainWindow, L"キーファイルが入力されていません。");
+        ShowNotice(dialog, L"キーファイルが入力されていません。");
     } else {
-        ShowNotice(mainWindow,
-                   L"指定されたキーファイルは(" + WideFromText(path, CP_ACP) + L")は存在しません。");
+        ShowNotice(dialog, L"指定されたキーファイルは(" + WideFromText(path, CP_ACP) + L")は存在しません。");
     }
-    CheckProtectionChoice(dialog, kCryptoNone);
-    ApplyProtectionEnabling(dialog);
+    FocusField(dialog, IDC_KEY_FILE);
     return false;
 }
 
@@ -109,7 +118,7 @@ int SelectedOutputFlag(HWND dialog) {
     return IsItemChecked(dialog, IDC_OUTPUT_CHOSEN_FOLDER) ? 1 : 0;
 }
 
-bool HandleSectionCommand(HWND dialog, HWND mainWindow, int id) {
+bool HandleSectionCommand(HWND dialog, int id) {
     switch (id) {
         case IDC_OUTPUT_SOURCE_FOLDER:
         case IDC_OUTPUT_CHOSEN_FOLDER:
@@ -122,11 +131,11 @@ bool HandleSectionCommand(HWND dialog, HWND mainWindow, int id) {
             return true;
         case IDC_OUTPUT_BROWSE:
             SetItemText(dialog, IDC_OUTPUT_PATH,
-                        BrowseForFolder(mainWindow, L"出力先の選択", L"", GetBaseDirectory()));
+                        BrowseForFolder(dialog, L"出力先の選択", L"", GetBaseDirectory()));
             return true;
         case IDC_KEY_FILE_BROWSE: {
             std::vector<FileFilter> filters = {{L"すべてのファイル(*.*)", "*.*"}};
-            SetItemText(dialog, IDC_KEY_FILE, ChooseFile(mainWindow, filters, GetBaseDirectory()));
+            SetItemText(dialog, IDC_KEY_FILE, ChooseFile(dialog, filters, GetBaseDirectory()));
             return true;
         }
         default:

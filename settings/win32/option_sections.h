@@ -20,26 +20,34 @@ void ApplyOutputEnabling(HWND dialog);
 // OK's checks. With "指定目录" chosen, the folder field must name an existing
 // folder; with the key file chosen, the field must name an existing file that
 // is neither a folder nor temporary. On success the text is stored in the
-// record; on failure the message is shown (owned by mainWindow), the choice
-// falls back to the safe one and false is returned.
-bool AcceptOutputFolder(HWND dialog, HWND mainWindow, JobRequest& record);
-bool AcceptKeyFile(HWND dialog, HWND mainWindow, JobRequest& record);
+// record; on failure the message is shown (owned by the dialog), the choice
+// stays, the field gets the keyboard focus and false is returned.
+bool AcceptOutputFolder(HWND dialog, JobRequest& record);
+bool AcceptKeyFile(HWND dialog, JobRequest& record);
 
 // cryptoType from the radios and, with "密码" chosen, the password.
 void StoreProtectionChoice(HWND dialog, JobRequest& record);
 int SelectedOutputFlag(HWND dialog);
 
-// The section's own commands (radio clicks and the two pickers); true when
-// the command was one of them.
-bool HandleSectionCommand(HWND dialog, HWND mainWindow, int id);
+// The section's own commands (radio clicks and the two pickers, owned by the
+// dialog); true when the command was one of them.
+bool HandleSectionCommand(HWND dialog, int id);
 
 // The compression and extraction dialogs over their working copy of the
 // record: OK ends the dialog only when Accept takes the fields; Cancel sets
-// the action to none. mainWindow owns their messages.
+// the action to none. The main window owns the dialog; the dialog owns every
+// box and picker it shows, so that closing one gives the keyboard back to
+// the dialog and leaves the main window disabled beneath it.
 struct OptionsDialog : ModalDialog {
     JobRequest record;
-    HWND mainWindow = nullptr;
 
+    // A per-job dialog comes from the request thread while the user may be
+    // looking at another window: it comes to the front, with an active
+    // caption and the keyboard.
+    void OnInit() override {
+        FillControls();
+        SetForegroundWindow(Window());
+    }
     void OnOk() override {
         if (Accept()) End(0);
     }
@@ -47,6 +55,8 @@ struct OptionsDialog : ModalDialog {
         record.action = kActionNone;
         End(0);
     }
+    // The controls from the record.
+    virtual void FillControls() = 0;
     // Checks and stores the fields into the record; false keeps the dialog open.
     virtual bool Accept() = 0;
 };

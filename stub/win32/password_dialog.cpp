@@ -63,8 +63,18 @@ static void Initialise(HWND dialog, const StubKeyChoice& choice) {
     ChooseKind(dialog, kind);
 }
 
+// The key file field after a refused path: the choice stays the key file
+// (going back to "no key" would only lead to the same question again, or
+// to a different attempt than the user made), and the field gets the
+// keyboard focus with its text selected.
+static void FocusKeyFileField(HWND dialog) {
+    HWND field = GetDlgItem(dialog, IDC_STUB_KEY_FILE_EDIT);
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
+    SendMessageA(field, EM_SETSEL, 0, -1);
+}
+
 // OK: true when the dialog may close. A key file that is not usable is
-// reported and the choice goes back to "no key"; the dialog stays open.
+// reported and the dialog stays open on it.
 static bool Accept(HWND dialog, StubKeyChoice* choice) {
     const int kind = ChosenKind(dialog);
     if (kind == kCryptoKeyFile) {
@@ -75,7 +85,7 @@ static bool Accept(HWND dialog, StubKeyChoice* choice) {
             } else {
                 ShowNotice(dialog, L"指定されたキーファイルは(" + WideFromText(path, CP_ACP) + L")は存在しません。");
             }
-            ChooseKind(dialog, kCryptoNone);
+            FocusKeyFileField(dialog);
             return false;
         }
         choice->keyFilePath = path;

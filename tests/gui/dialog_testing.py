@@ -65,6 +65,22 @@ class DialogTestCase(unittest.TestCase):
         self.session.click(box, IDOK)
         self.session.wait_gone(box)
 
+    def expect_refused(self, hwnd, message, choice, field):
+        """Presses OK and expects it refused with this notice. The box is
+        owned by the dialog; once it is closed the user's choice is still
+        made, its field enabled and holding the keyboard focus."""
+        s = self.session
+        s.click(hwnd, IDOK)
+        box, shown = s.message_box("おしらせ", timeout=60)
+        self.assertEqual(shown, message)
+        self.assertEqual([owner for h, _, _, owner, _ in s.windows() if h == box], [hwnd])
+        s.click(box, IDOK)
+        s.wait_gone(box)
+        self.assertTrue(s.is_checked(hwnd, choice), "the choice %d was undone" % choice)
+        self.assertTrue(s.is_enabled(hwnd, field))
+        ok = s.wait_until(lambda: s.focused_control(hwnd) == field, timeout=60)
+        self.assertTrue(ok, "the focus is on %d, not on %d" % (s.focused_control(hwnd), field))
+
     def wait_text(self, hwnd, control_id, expected):
         s = self.session
         ok = s.wait_until(lambda: s.read_text(hwnd, control_id) == expected, timeout=60)

@@ -39,6 +39,9 @@ API (all window handles are ints, control ids ints, texts str):
                                            # "information" or "none"
         s.keys(h, "alt+f d")               # keyboard input, h brought to the
                                            # front first (0: as it is)
+        s.focused_control(h)               # id of the control with the keyboard
+                                           # focus in h's thread (-1: none)
+        s.foreground()                     # the foreground window (0: none)
         s.edit_view(h, id)                 # (first visible char, last char
                                            # in view, length) of an edit
         s.screenshot("name", hwnd=None)    # PNG of the screen in the output
@@ -519,6 +522,15 @@ class WineSession:
         separated by spaces) after bringing hwnd to the front (0: into
         whatever is in front, such as an open menu)."""
         self._request(["keys", hwnd, keys])
+
+    def focused_control(self, hwnd):
+        """The id of the control that has the keyboard focus in the thread
+        of hwnd (-1 when none has it)."""
+        return int(self._request(["focus", hwnd])[0])
+
+    def foreground(self):
+        """The window in front, which has the active caption."""
+        return int(self._request(["foreground"])[0])
 
     def edit_view(self, hwnd, control_id):
         """(index of the first visible character, whether the last one is in

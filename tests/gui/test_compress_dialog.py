@@ -133,51 +133,49 @@ class CompressDialogTest(DialogTestCase):
         a_file = s.windows_path(self.make_file("not a folder.txt"))
         missing = s.windows_path(s.scratch) + "\\missing"
         program, h = self.open_dialog(COMPRESS, **JOB)
+        s.click(h, OUT_CHOSEN)
+        self.wait_enabled(h, OUT_PATH)
         cases = [("", "出力先が入力されていません。"),
                  (missing, "指定された出力先(" + missing + ")は存在しません。"),
                  (a_file, "指定された出力先(" + a_file + ")は存在しません。")]
         for text, message in cases:
             with self.subTest(text=text):
-                s.click(h, OUT_CHOSEN)
-                self.wait_enabled(h, OUT_PATH)
                 s.set_text(h, OUT_PATH, text)
-                s.click(h, IDOK)
-                self.expect_notice(message)
-                # The choice falls back to the source folder; the dialog stays.
-                self.wait_checked(h, OUT_SOURCE)
-                self.assertFalse(s.is_checked(h, OUT_CHOSEN))
-                self.assertFalse(s.is_enabled(h, OUT_PATH))
-                self.assertFalse(s.is_enabled(h, OUT_BROWSE))
+                # The dialog stays on the user's choice, never on the
+                # source folder, which would put the archive elsewhere.
+                self.expect_refused(h, message, OUT_CHOSEN, OUT_PATH)
+                self.assertFalse(s.is_checked(h, OUT_SOURCE))
+        # The folder made meanwhile: OK takes exactly that choice.
+        os.makedirs(s.unix_path(missing))
+        s.set_text(h, OUT_PATH, missing)
         record = self.finish(program, h, IDOK)
         self.assertEqual(record["action"], "1")
-        self.assertEqual(record["outputPathFlag"], "0")
-        self.assertEqual(record["outputPath"], "")
+        self.assertEqual(record["outputPathFlag"], "1")
+        self.assertEqual(record["outputPath"], missing)
 
     def test_key_file_checks(self):
         s = self.session
         folder = s.windows_path(self.make_folder("a folder"))
         missing = s.windows_path(s.scratch) + "\\no.key"
-        key = s.windows_path(self.make_file("good.key"))
         program, h = self.open_dialog(COMPRESS, **JOB)
+        s.click(h, CRYPTO_KEY_FILE)
+        self.wait_enabled(h, KEY_FILE)
         cases = [("", "キーファイルが入力されていません。"),
                  (missing, "指定されたキーファイルは(" + missing + ")は存在しません。"),
                  (folder, "指定されたキーファイルは(" + folder + ")は存在しません。")]
         for text, message in cases:
             with self.subTest(text=text):
-                s.click(h, CRYPTO_KEY_FILE)
-                self.wait_enabled(h, KEY_FILE)
                 s.set_text(h, KEY_FILE, text)
-                s.click(h, IDOK)
-                self.expect_notice(message)
-                self.wait_checked(h, CRYPTO_NONE)
-                self.assertFalse(s.is_enabled(h, KEY_FILE))
-                self.assertFalse(s.is_enabled(h, KEY_BROWSE))
-        s.click(h, CRYPTO_KEY_FILE)
-        self.wait_enabled(h, KEY_FILE)
-        s.set_text(h, KEY_FILE, key)
+                # Still the key file: an OK now must not give an archive
+                # without any key.
+                self.expect_refused(h, message, CRYPTO_KEY_FILE, KEY_FILE)
+                self.assertFalse(s.is_checked(h, CRYPTO_NONE))
+        with open(s.unix_path(missing), "wb") as f:
+            f.write(b"key bytes")
+        s.set_text(h, KEY_FILE, missing)
         record = self.finish(program, h, IDOK)
         self.assertEqual(record["cryptoType"], "2")
-        self.assertEqual(record["keyFilePath"], key)
+        self.assertEqual(record["keyFilePath"], missing)
 
     def new_dialog(self, known):
         """The one visible dialog window that is not among the known ones."""

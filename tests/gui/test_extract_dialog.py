@@ -1,5 +1,6 @@
 """The extraction options dialog (templates 119 and 121) through dialog_host.exe."""
 
+import os
 import unittest
 
 from dialog_testing import DEFAULT_EXTRACT, EXTRACT, IDCANCEL, IDOK, SETTINGS_KEY, DialogTestCase
@@ -68,44 +69,46 @@ class ExtractDialogTest(DialogTestCase):
         self.assertEqual(record["makeFolder"], "0")
         self.assertEqual(record["priority"], "0")
 
-    def test_output_folder_that_is_a_file_is_refused(self):
+    def test_output_folder_checks(self):
         s = self.session
         a_file = s.windows_path(self.make_file("plain.txt"))
+        missing = s.windows_path(s.scratch) + "\\out4"
         program, h = self.open_dialog(EXTRACT)
         s.click(h, OUT_CHOSEN)
         self.wait_enabled(h, OUT_PATH)
-        s.set_text(h, OUT_PATH, a_file)
-        s.click(h, IDOK)
-        self.expect_notice("指定された出力先(" + a_file + ")は存在しません。")
-        self.wait_checked(h, OUT_SOURCE)
-        self.assertFalse(s.is_enabled(h, OUT_PATH))
-        s.click(h, OUT_CHOSEN)
-        self.wait_enabled(h, OUT_PATH)
-        s.set_text(h, OUT_PATH, "")
-        s.click(h, IDOK)
-        self.expect_notice("出力先が入力されていません。")
-        self.wait_checked(h, OUT_SOURCE)
+        for text, message in [(a_file, "指定された出力先(" + a_file + ")は存在しません。"),
+                              (missing, "指定された出力先(" + missing + ")は存在しません。"),
+                              ("", "出力先が入力されていません。")]:
+            with self.subTest(text=text):
+                s.set_text(h, OUT_PATH, text)
+                # Never back to the archive's own folder: the next OK would
+                # overwrite the originals beside it.
+                self.expect_refused(h, message, OUT_CHOSEN, OUT_PATH)
+                self.assertFalse(s.is_checked(h, OUT_SOURCE))
+        os.makedirs(s.unix_path(missing))
+        s.set_text(h, OUT_PATH, missing)
         record = self.finish(program, h, IDOK)
         self.assertEqual(record["action"], "2")
-        self.assertEqual(record["outputPathFlag"], "0")
+        self.assertEqual(record["outputPathFlag"], "1")
+        self.assertEqual(record["outputPath"], missing)
 
     def test_key_file_checks(self):
         s = self.session
         missing = s.windows_path(s.scratch) + "\\missing.key"
         program, h = self.open_dialog(EXTRACT)
+        s.click(h, CRYPTO_KEY_FILE)
+        self.wait_enabled(h, KEY_FILE)
         for text, message in [(missing, "指定されたキーファイルは(" + missing + ")は存在しません。"),
                               ("", "キーファイルが入力されていません。")]:
             with self.subTest(text=text):
-                s.click(h, CRYPTO_KEY_FILE)
-                self.wait_enabled(h, KEY_FILE)
                 s.set_text(h, KEY_FILE, text)
-                s.click(h, IDOK)
-                self.expect_notice(message)
-                self.wait_checked(h, CRYPTO_NONE)
-                self.assertFalse(s.is_enabled(h, KEY_FILE) or s.is_enabled(h, KEY_BROWSE))
+                self.expect_refused(h, message, CRYPTO_KEY_FILE, KEY_FILE)
+        with open(s.unix_path(missing), "wb") as f:
+            f.write(b"key bytes")
+        s.set_text(h, KEY_FILE, missing)
         record = self.finish(program, h, IDOK)
-        self.assertEqual(record["cryptoType"], "0")
-        self.assertEqual(record["keyFilePath"], "")
+        self.assertEqual(record["cryptoType"], "2")
+        self.assertEqual(record["keyFilePath"], missing)
 
     def test_choosing_none_keeps_the_password(self):
         s = self.session
@@ -127,11 +130,7 @@ class ExtractDialogTest(DialogTestCase):
         s.click(h, OUT_CHOSEN)
         self.wait_enabled(h, OUT_PATH)
         s.set_text(h, OUT_PATH, missing)
-        s.click(h, IDOK)
-        self.expect_notice("指定された出力先(" + missing + ")は存在しません。")
-        self.wait_checked(h, OUT_SOURCE)
-        s.click(h, OUT_CHOSEN)
-        self.wait_enabled(h, OUT_PATH)
+        self.expect_refused(h, "指定された出力先(" + missing + ")は存在しません。", OUT_CHOSEN, OUT_PATH)
         s.set_text(h, OUT_PATH, existing)
         record = self.finish(program, h, IDOK)
         self.assertEqual(record["outputPathFlag"], "1")

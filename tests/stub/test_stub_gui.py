@@ -227,21 +227,42 @@ class StubWindows(unittest.TestCase):
         self.expect_exit(program)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "pack")))
 
+    def refused_key_file(self, dialog, expected_text):
+        """OK refused: the box is the dialog's, and afterwards the key file
+        is still the choice, with the keyboard focus in its field."""
+        s = self.session
+        s.click(dialog, IDOK)
+        box, text = s.message_box()
+        self.assertEqual(text, expected_text)
+        self.assertEqual([owner for h, _, _, owner, _ in s.windows() if h == box], [dialog])
+        s.click(box, IDOK)
+        s.wait_gone(box)
+        self.assertTrue(s.is_checked(dialog, KEY_FILE))
+        self.assertFalse(s.is_checked(dialog, KEY_NONE))
+        self.assertTrue(s.wait_until(lambda: s.focused_control(dialog) == KEY_FILE_EDIT),
+                        s.focused_control(dialog))
+
     def test_encrypted_right_password_after_a_refused_key_file(self):
+        s = self.session
         program, dialog = self.open_encrypted()
-        self.session.click(dialog, KEY_FILE)
-        self.assertTrue(self.session.wait_until(lambda: self.session.is_enabled(dialog, KEY_FILE_EDIT)))
-        self.session.click(dialog, IDOK)
-        self.answer_box("キーファイルが入力されていません。")
-        missing = self.win(os.path.join(self.work, "nokey.bin"))
-        self.assertTrue(self.session.is_checked(dialog, KEY_NONE))
-        self.session.click(dialog, KEY_FILE)
-        self.session.set_text(dialog, KEY_FILE_EDIT, missing)
-        self.session.click(dialog, IDOK)
-        self.answer_box("指定されたキーファイルは(" + missing + ")は存在しません。")
-        self.session.click(dialog, KEY_PASSWORD)
-        self.session.set_text(dialog, PASSWORD_EDIT, "secret")
-        self.session.click(dialog, IDOK)
+        s.click(dialog, KEY_FILE)
+        self.assertTrue(s.wait_until(lambda: s.is_enabled(dialog, KEY_FILE_EDIT)))
+        self.refused_key_file(dialog, "キーファイルが入力されていません。")
+        key = os.path.join(self.work, "nokey.bin")
+        s.set_text(dialog, KEY_FILE_EDIT, self.win(key))
+        self.refused_key_file(dialog, "指定されたキーファイルは(" + self.win(key) + ")は存在しません。")
+        # Once the file is there, OK tries exactly that key (a wrong one),
+        # not the archive without a key.
+        with open(key, "wb") as f:
+            f.write(b"not the key")
+        s.click(dialog, IDOK)
+        self.answer_box("暗号が違うか、暗号解除に失敗しました")
+        dialog = s.find_window("#32770", PASSWORD_TITLE)
+        self.assertTrue(s.is_checked(dialog, KEY_FILE))
+        s.click(dialog, KEY_PASSWORD)
+        self.assertTrue(s.wait_until(lambda: s.is_enabled(dialog, PASSWORD_EDIT)))
+        s.set_text(dialog, PASSWORD_EDIT, "secret")
+        s.click(dialog, IDOK)
         self.expect_exit(program)
         self.expect_extracted(self.folder)
 

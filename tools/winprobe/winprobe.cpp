@@ -368,6 +368,21 @@ bool HasKeyboardFocus(HWND window) {
     return info.focus == window;
 }
 
+// The control id of the window that has the keyboard focus in the thread of
+// `window` (-1 when that thread has none, or it is not a control).
+Reply FocusedControl(HWND window) {
+    typedef BOOL(WINAPI * GetInfo)(DWORD, ThreadFocus*);
+    static GetInfo getInfo = reinterpret_cast<GetInfo>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetGUIThreadInfo")));
+    if (getInfo == nullptr) return Fail("no GetGUIThreadInfo");
+    ThreadFocus info;
+    ZeroMemory(&info, sizeof(info));
+    info.size = sizeof(info);
+    if (!getInfo(GetWindowThreadProcessId(window, nullptr), &info)) return Fail("no thread information");
+    if (info.focus == nullptr || (GetWindowLongW(info.focus, GWL_STYLE) & WS_CHILD) == 0) return Ok({"-1"});
+    return Ok({Number(GetDlgCtrlID(info.focus))});
+}
+
 Reply TypeKeys(HWND window, const std::string& keys) {
     if (window != nullptr) {
         DWORD start = GetTickCount();
@@ -557,7 +572,7 @@ const CommandShape kShapes[] = {
     {"click", 3},   {"check", 3},   {"setcheck", 4}, {"enabled", 3},  {"exists", 3},
     {"pos", 3},     {"setpos", 4},  {"command", 3},  {"post", 5},     {"close", 2},
     {"children", 2}, {"message", 2}, {"rect", 3},    {"settle", 2},   {"selected", 2},
-    {"browse", 3},  {"keys", 3},    {"icon", 2},     {"editview", 3},
+    {"browse", 3},  {"keys", 3},    {"icon", 2},     {"editview", 3}, {"focus", 2}, {"foreground", 1},
 };
 
 Reply Run(const Fields& request) {
@@ -612,6 +627,8 @@ Reply Run(const Fields& request) {
     if (name == "browse") return BrowseTo(ParseWindow(request[1]), Wide(request[2]));
     if (name == "keys") return TypeKeys(ParseWindow(request[1]), request[2]);
     if (name == "icon") return IconOfMessageBox(ParseWindow(request[1]));
+    if (name == "focus") return FocusedControl(ParseWindow(request[1]));
+    if (name == "foreground") return Ok({WindowNumber(GetForegroundWindow())});
     if (name == "command") {
         PostMessageW(ParseWindow(request[1]), WM_COMMAND, static_cast<WPARAM>(std::atoi(request[2].c_str())), 0);
         return Ok();
