@@ -11,6 +11,7 @@
 #include "archive/archive_engine.h"
 #include "archive/self_extract_format.h"
 #include "platform/paths.h"
+#include "file_contents.h"
 #include "scratch_folder.h"
 #include "tests/app/scripted_host.h"
 
@@ -21,11 +22,11 @@ protected:
         ASSERT_FALSE(root.empty());
         input = JoinPath(root, "in");
         CreateDirectoryChain(input);
-        WriteFile(JoinPath(input, "a.txt"), std::string(5000, 'a') + "tail of a");
+        WriteWholeFile(JoinPath(input, "a.txt"), std::string(5000, 'a') + "tail of a");
         CreateDirectoryChain(JoinPath(input, "folder"));
         CreateDirectoryChain(JoinPath(JoinPath(input, "folder"), "sub"));
-        WriteFile(JoinPath(JoinPath(input, "folder"), "one.txt"), "first file");
-        WriteFile(JoinPath(JoinPath(JoinPath(input, "folder"), "sub"), "two.bin"), std::string("\0\1\2\3", 4));
+        WriteWholeFile(JoinPath(JoinPath(input, "folder"), "one.txt"), "first file");
+        WriteWholeFile(JoinPath(JoinPath(JoinPath(input, "folder"), "sub"), "two.bin"), std::string("\0\1\2\3", 4));
         application.host = &host;
     }
 
@@ -85,7 +86,7 @@ TEST_F(JobsTest, CompressesAFileNextToItWithTheDefaults) {
     EXPECT_TRUE(host.messages.empty());  // EndArcMB off: silent
     std::string out = JoinPath(root, "check");
     ASSERT_TRUE(Unpack(archive, out));
-    EXPECT_EQ(ReadFile(JoinPath(out, "a.txt")), ReadFile(JoinPath(input, "a.txt")));
+    EXPECT_EQ(ReadWholeFileText(JoinPath(out, "a.txt")), ReadWholeFileText(JoinPath(input, "a.txt")));
 }
 
 TEST_F(JobsTest, KeepExtensionAndLevelsReachTheArchive) {
@@ -111,8 +112,8 @@ TEST_F(JobsTest, SeveralPathsAreNamedAfterTheFirst) {
     ASSERT_TRUE(PathExists(archive));
     std::string out = JoinPath(root, "check");
     ASSERT_TRUE(Unpack(archive, out));
-    EXPECT_EQ(ReadFile(JoinPath(out, "a.txt")), ReadFile(JoinPath(input, "a.txt")));
-    EXPECT_EQ(ReadFile(JoinPath(JoinPath(out, "folder"), "one.txt")), "first file");
+    EXPECT_EQ(ReadWholeFileText(JoinPath(out, "a.txt")), ReadWholeFileText(JoinPath(input, "a.txt")));
+    EXPECT_EQ(ReadWholeFileText(JoinPath(JoinPath(out, "folder"), "one.txt")), "first file");
 }
 
 TEST_F(JobsTest, CompletionMessageShowsTheTimeWithThreeDecimals) {
@@ -130,7 +131,7 @@ TEST_F(JobsTest, CompletionMessageShowsTheTimeWithThreeDecimals) {
 }
 
 TEST_F(JobsTest, OverwriteQuestionNoShowsTheDialogAgainYesReplaces) {
-    WriteFile(JoinPath(input, "a.ZRK"), "old");
+    WriteWholeFile(JoinPath(input, "a.ZRK"), "old");
     host.answers = {false, true};  // No, then Yes
     Run(kActionNone, {JoinPath(input, "a.txt")});
     // SetupArc is off: the dialog appears only after the No.
@@ -140,15 +141,15 @@ TEST_F(JobsTest, OverwriteQuestionNoShowsTheDialogAgainYesReplaces) {
     EXPECT_EQ(host.messages[0].buttons, kButtonsYesNo);
     std::string out = JoinPath(root, "check");
     ASSERT_TRUE(Unpack(JoinPath(input, "a.ZRK"), out));
-    EXPECT_EQ(ReadFile(JoinPath(out, "a.txt")), ReadFile(JoinPath(input, "a.txt")));
+    EXPECT_EQ(ReadWholeFileText(JoinPath(out, "a.txt")), ReadWholeFileText(JoinPath(input, "a.txt")));
 }
 
 TEST_F(JobsTest, CancellingTheDialogDropsTheRequestSilently) {
-    WriteFile(JoinPath(input, "a.ZRK"), "old");
+    WriteWholeFile(JoinPath(input, "a.ZRK"), "old");
     host.answers = {false};
     host.dialog = [](int, JobRequest& request, int) { request.action = kActionNone; };
     Run(kActionNone, {JoinPath(input, "a.txt")});
-    EXPECT_EQ(ReadFile(JoinPath(input, "a.ZRK")), "old");
+    EXPECT_EQ(ReadWholeFileText(JoinPath(input, "a.ZRK")), "old");
     EXPECT_EQ(host.messages.size(), 1u);  // only the question
 }
 
@@ -164,7 +165,7 @@ TEST_F(JobsTest, MissingKeyFileFailsWithTheGenericMessageOnly) {
 // and self-extracting archives alike; archives keyed that way still open.
 TEST_F(JobsTest, EmptyKeyFileIsRefusedForPackingButStillOpens) {
     const std::string emptyKey = JoinPath(root, "empty.key");
-    WriteFile(emptyKey, "");
+    WriteWholeFile(emptyKey, "");
     host.compressDefaults.cryptoType = kCryptoKeyFile;
     host.compressDefaults.keyFilePath = emptyKey;
     for (int selfExtract : {0, 1}) {
@@ -193,7 +194,7 @@ TEST_F(JobsTest, EmptyKeyFileIsRefusedForPackingButStillOpens) {
 // says about it comes first, the job's failure message last.
 TEST_F(JobsTest, VanishedSourceEndsWithTheFailureMessage) {
     std::string doomed = JoinPath(input, "gone.txt");
-    WriteFile(doomed, "soon gone");
+    WriteWholeFile(doomed, "soon gone");
     SubmitPaths(application, kActionNone, {doomed});
     RunRequestCycleOnce(application);
     std::remove(doomed.c_str());
@@ -209,7 +210,7 @@ TEST_F(JobsTest, VanishedSourceEndsWithTheFailureMessage) {
 
 TEST_F(JobsTest, KeyFileProtectsTheArchive) {
     std::string keyFile = JoinPath(root, "key.bin");
-    WriteFile(keyFile, "secret key file contents");
+    WriteWholeFile(keyFile, "secret key file contents");
     host.compressDefaults.cryptoType = kCryptoKeyFile;
     host.compressDefaults.keyFilePath = keyFile;
     host.extractDefaults.cryptoType = kCryptoKeyFile;
@@ -219,7 +220,7 @@ TEST_F(JobsTest, KeyFileProtectsTheArchive) {
     Run(kActionNone, {JoinPath(input, "a.txt")});
     Run(kActionNone, {JoinPath(input, "a.ZRK")});
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(ReadFile(JoinPath(JoinPath(root, "out"), "a.txt")), ReadFile(JoinPath(input, "a.txt")));
+    EXPECT_EQ(ReadWholeFileText(JoinPath(JoinPath(root, "out"), "a.txt")), ReadWholeFileText(JoinPath(input, "a.txt")));
     EXPECT_FALSE(Unpack(JoinPath(input, "a.ZRK"), JoinPath(root, "nokey")));
 }
 
@@ -246,12 +247,12 @@ TEST_F(JobsTest, ExtractsNextToTheArchiveOrIntoItsOwnFolder) {
 TEST_F(JobsTest, ExistingFilesNoAsksAgainYesOverwrites) {
     std::string archive = MakeArchive("pack");
     std::string target = JoinPath(JoinPath(input, "folder"), "one.txt");
-    WriteFile(target, "changed");
+    WriteWholeFile(target, "changed");
     host.answers = {false, true};
     Run(kActionNone, {archive});
     EXPECT_EQ(host.dialogsShown, (std::vector<int>{kActionExtract}));
     EXPECT_EQ(Texts(), (std::vector<std::wstring>{kTextOutputFilesExist, kTextOutputFilesExist}));
-    EXPECT_EQ(ReadFile(target), "first file");
+    EXPECT_EQ(ReadWholeFileText(target), "first file");
 }
 
 TEST_F(JobsTest, WrongPasswordThenTheRightOne) {
@@ -277,7 +278,7 @@ TEST_F(JobsTest, EncryptedArchiveWithoutKeyShowsTheNoticeThenTheDialog) {
 
 TEST_F(JobsTest, UnknownFileIsNotOpened) {
     std::string fake = JoinPath(root, "fake.zrk");
-    WriteFile(fake, std::string(4000, 'x'));
+    WriteWholeFile(fake, std::string(4000, 'x'));
     Run(kActionNone, {fake});
     ASSERT_FALSE(host.messages.empty());
     EXPECT_EQ(host.messages.back().text, kTextArchiveOpenFailed);
@@ -297,13 +298,13 @@ TEST_F(JobsTest, MissingKeyFileInThePreCheckDropsTheRequest) {
 // the damage shows as a CRC error, a read failure or an unknown format.
 TEST_F(JobsTest, DamagedArchiveEndsTheRequestWithAMessage) {
     std::string archive = MakeArchive("pack");
-    std::string original = ReadFile(archive);
+    std::string original = ReadWholeFileText(archive);
     size_t tail = std::min<size_t>(original.size(), 96);
     for (size_t back = 1; back <= tail; back += 7) {
         std::string damaged = original;
         damaged[damaged.size() - back] = static_cast<char>(damaged[damaged.size() - back] ^ 0x5A);
         std::string path = JoinPath(root, "damaged.zrk");
-        WriteFile(path, damaged);
+        WriteWholeFile(path, damaged);
         host.messages.clear();
         host.dialog = [](int, JobRequest& request, int) { request.action = kActionNone; };
         host.extractDefaults.outputPathFlag = 1;
@@ -329,7 +330,7 @@ TEST_F(JobsTest, DamagedEntriesAreToldOnceAndTheIntactOnesExtracted) {
     const std::string many = JoinPath(input, "many");
     CreateDirectoryChain(many);
     for (int i = 0; i < 6; ++i) {
-        WriteFile(JoinPath(many, "f" + std::to_string(i) + ".txt"), std::string(2000 + i, 'a' + i));
+        WriteWholeFile(JoinPath(many, "f" + std::to_string(i) + ".txt"), std::string(2000 + i, 'a' + i));
     }
     JobRequest job;
     job.action = kActionCompress;
@@ -340,7 +341,7 @@ TEST_F(JobsTest, DamagedEntriesAreToldOnceAndTheIntactOnesExtracted) {
     job.outputName = "many";
     ASSERT_TRUE(RunCompressionJob(host, job));
     const std::string archive = JoinPath(input, "many.ZRK");
-    std::string bytes = ReadFile(archive);
+    std::string bytes = ReadWholeFileText(archive);
     std::unique_ptr<ArchiveEngine> probe(new ArchiveEngine());
     probe->SetArchivePath(archive);
     ASSERT_TRUE(probe->Open());
@@ -352,14 +353,15 @@ TEST_F(JobsTest, DamagedEntriesAreToldOnceAndTheIntactOnesExtracted) {
     }
     probe.reset();
     const std::string damaged = JoinPath(root, "damaged.zrk");
-    WriteFile(damaged, bytes);
+    WriteWholeFile(damaged, bytes);
     host.messages.clear();
     host.extractDefaults.outputPathFlag = 1;
     host.extractDefaults.outputPath = JoinPath(root, "damaged-out");
     Run(kActionNone, {damaged});
     EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"アーカイブの読み込みエラー", kTextExtractionFailed}));
     for (int i : {1, 2, 4, 5}) {
-        EXPECT_EQ(ReadFile(JoinPath(JoinPath(JoinPath(root, "damaged-out"), "many"), "f" + std::to_string(i) + ".txt")),
+        EXPECT_EQ(ReadWholeFileText(
+                      JoinPath(JoinPath(JoinPath(root, "damaged-out"), "many"), "f" + std::to_string(i) + ".txt")),
                   std::string(2000 + i, 'a' + i));
     }
 }
@@ -375,7 +377,7 @@ TEST_F(JobsTest, SelfExtractingArchiveStartsWithTheStubAndExtractsAgain) {
     Run(kActionCompress, {JoinPath(input, "folder")});
     std::string exe = JoinPath(input, "folder.exe");
     ASSERT_TRUE(PathExists(exe));
-    std::string bytes = ReadFile(exe);
+    std::string bytes = ReadWholeFileText(exe);
     EXPECT_EQ(bytes.substr(0, 3000), std::string(host.stub.begin(), host.stub.end()));
     EXPECT_EQ(bytes.substr(3000, 4), "ZRKS");
     uint32_t start = FindSelfExtractArchive(exe);
@@ -398,7 +400,7 @@ TEST_F(JobsTest, SelfExtractWithoutStubFails) {
 
 TEST_F(JobsTest, ExecutableWithoutArchiveIsRefused) {
     std::string exe = JoinPath(root, "plain.exe");
-    WriteFile(exe, "MZ not a self-extracting file ZRKS....");
+    WriteWholeFile(exe, "MZ not a self-extracting file ZRKS....");
     Run(kActionExtractSelf, {exe});
     EXPECT_EQ(Texts(), (std::vector<std::wstring>{kTextNotSelfExtracting}));
     EXPECT_EQ(application.jobs.Count(), 0u);
@@ -412,7 +414,7 @@ TEST_F(JobsTest, ExecutableWithoutArchiveIsRefused) {
 TEST_F(JobsTest, FolderThatCannotBeMadeIsNamedBeforeTheFailure) {
     std::string archive = MakeArchive("pack");
     std::string blocker = JoinPath(root, "blocker");
-    WriteFile(blocker, "a file where the output folder should be");
+    WriteWholeFile(blocker, "a file where the output folder should be");
     host.extractDefaults.outputPathFlag = 1;
     host.extractDefaults.outputPath = blocker;
     Run(kActionNone, {archive});
@@ -459,9 +461,9 @@ TEST_F(JobsTest, CancelledExtractionKeepsWhatWasWrittenAndSaysNothingMore) {
         // Stored by extension: sub\two.bin comes first.
         ASSERT_EQ(engine->entryNames.back(), "folder\\one.txt");
     }
-    std::string bytes = ReadFile(archive);
+    std::string bytes = ReadWholeFileText(archive);
     bytes[dataStart] = static_cast<char>(bytes[dataStart] ^ 0x01);
-    WriteFile(archive, bytes);
+    WriteWholeFile(archive, bytes);
     std::string out = JoinPath(root, "out");
     host.extractDefaults.outputPathFlag = 1;
     host.extractDefaults.outputPath = out;

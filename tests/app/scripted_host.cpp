@@ -1,13 +1,5 @@
 #include "tests/app/scripted_host.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "platform/paths.h"
-
 PreparationSettings ScriptedHost::CopyPreparationSettings() {
     PreparationSettings settings;
     settings.setupArc = setupArc;
@@ -51,27 +43,4 @@ bool ScriptedHost::GetStubImage(const uint8_t** bytes, uint32_t* size) {
     *bytes = stub.data();
     *size = static_cast<uint32_t>(stub.size());
     return true;
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-std::vector<std::pair<std::string, std::string>> ReadTree(const std::string& folder) {
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
-        if (!item.is_regular_file()) continue;
-        std::string relative = std::filesystem::relative(item.path(), folder).generic_string();
-        files.push_back(std::make_pair(relative, ReadFile(item.path().string())));
-    }
-    std::sort(files.begin(), files.end());
-    return files;
 }

@@ -1,6 +1,6 @@
 // A JobHost that plays the user from a script: it records every message and
 // dialog, answers Yes/No questions from a queue and edits the dialog's
-// working copy through a callback. Files live in a temporary folder.
+// working copy through a callback.
 #pragma once
 
 #include <deque>
@@ -53,8 +53,3 @@ public:
     int frontCount = 0;
     int closeRequests = 0;
 };
-
-void WriteFile(const std::string& path, const std::string& content);
-std::string ReadFile(const std::string& path);
-// Every file below a folder, relative name -> content.
-std::vector<std::pair<std::string, std::string>> ReadTree(const std::string& folder);

@@ -4,44 +4,72 @@
 
 #include "archive/archive_engine.h"
 
-struct ReactionCase {
-    uint32_t code;
-    const wchar_t* text;
-    const wchar_t* caption;
-    int answer;
-};
-
-TEST(EngineEventReaction, MessagesCaptionsAndAnswers) {
-    const ReactionCase cases[] = {
-        {0x04240400, L"このアーカイブは暗号化されています", L"おしらせ", 1},
-        {0x0C100800, L"ファイルをオープンできませんでした。", L"エラー", 1},
-        {0x0C180400, L"アーカイブの読み込みエラー", L"おしらせ", 1},
-        {0x0C180800, L"ファイルの読み込みエラー", L"おしらせ", 1},
-        {0x0C1C0400, L"アーカイブへの書き込みエラー", L"おしらせ", 1},
-        {0x0C1C0800, L"ファイルの書き込みエラー", L"おしらせ", 1},
-        {0x0C200400, L"ヘッダのCRCエラー", L"おしらせ", 1},
-        {0x0C200800, L"ファイルのCRCエラー", L"おしらせ", 0},
-        {0x0C240400, L"暗号が違うか、暗号解除に失敗しました", L"おしらせ", 1},
-        {0x0C800400, L"未知の形式のアーカイブです", L"おしらせ", 1},
-        {0x04060800, nullptr, nullptr, 0},
-        {0x040A0800, nullptr, nullptr, 0},
-        {0x040B0800, nullptr, nullptr, 0},
-        {0x100C0800, nullptr, nullptr, 0},  // existing output: reset attributes, overwrite
-        {0x04440400, nullptr, nullptr, 0},  // cancelled: the job ends without a word
-        {0x12345678, nullptr, nullptr, 0},
+// A few events through all the user sees: the message with the event's
+// path where it belongs, the caption, the icon of its box and the answer
+// the engine gets.
+TEST(EngineEventReaction, ChosenEventsGiveTheirTextCaptionIconAndAnswer) {
+    const struct {
+        uint32_t code;
+        const wchar_t* path;
+        const wchar_t* shown;
+        const wchar_t* caption;
+        MessageIcon icon;
+        int answer;
+    } cases[] = {
+        // A source that cannot be opened is an error and stops the build.
+        {kEventSourceOpenFailed, L"C:\\in\\a.txt", L"ファイルをオープンできませんでした。\nC:\\in\\a.txt", kCaptionError,
+         kIconError, 1},
+        // A damaged file is told of and stays; extraction goes on.
+        {kEventFileCrcMismatch, L"C:\\out\\a.txt", L"ファイルのCRCエラー\nC:\\out\\a.txt", kCaptionNotice,
+         kIconInformation, 0},
+        {kEventWrongKey, L"", L"暗号が違うか、暗号解除に失敗しました", kCaptionNotice, kIconInformation, 1},
+        {kEventUnknownFormat, L"", L"未知の形式のアーカイブです", kCaptionNotice, kIconInformation, 1},
     };
-    for (const ReactionCase& c : cases) {
-        EngineEventReaction reaction = ReactionToEngineEvent(c.code);
-        std::wstring shown = EngineEventMessage(c.code, L"");
+    for (const auto& c : cases) {
+        const EngineEventReaction reaction = ReactionToEngineEvent(c.code);
+        ASSERT_NE(reaction.caption, nullptr) << std::hex << c.code;
+        EXPECT_EQ(EngineEventMessage(c.code, c.path), std::wstring(c.shown)) << std::hex << c.code;
+        EXPECT_EQ(std::wstring(reaction.caption), std::wstring(c.caption)) << std::hex << c.code;
+        EXPECT_EQ(IconForMessage(reaction.caption, kButtonsOk), c.icon) << std::hex << c.code;
         EXPECT_EQ(reaction.answer, c.answer) << std::hex << c.code;
-        if (c.text == nullptr) {
-            EXPECT_EQ(reaction.text, nullptr) << std::hex << c.code;
-            EXPECT_TRUE(shown.empty());
-        } else {
-            EXPECT_EQ(shown, std::wstring(c.text)) << std::hex << c.code;
-            EXPECT_EQ(std::wstring(reaction.caption), std::wstring(c.caption)) << std::hex << c.code;
-        }
     }
+}
+
+// Every event the engine raises gets a deliberate reaction: each error
+// (class 0x0C) shows a message under one of the two captions, with or
+// without a path; notices and questions that show nothing are answered 0,
+// which lets the engine go on (an existing output file is overwritten). A
+// code the engine does not know shows nothing either.
+TEST(EngineEventReaction, EveryEngineEventHasAReaction) {
+    const uint32_t engineEvents[] = {
+        kEventCompressingFile,     kEventExtractingEntry,     kEventEntryExtracted,
+        kEventKeyMissing,          kEventSourceOpenFailed,    kEventArchiveReadFailed,
+        kEventSourceReadFailed,    kEventArchiveWriteFailed,  kEventOutputWriteFailed,
+        kEventHeaderCrcMismatch,   kEventFileCrcMismatch,     kEventWrongKey,
+        kEventFolderCreateFailed,  kEventUnsafeEntryName,     kEventSourceNameNotStorable,
+        kEventSourceSkipped,       kEventNameNotPortable,     kEventUnknownFormat,
+        kEventCancelled,           kEventOutputExists,        kEventArchivePathNotFile,
+        kEventExistingNotArchive,  kEventStaleTemporaryRemoved, kEventStaleTemporaryKept,
+        kEventSourceIsArchive,
+    };
+    const std::wstring notice = kCaptionNotice;
+    const std::wstring error = kCaptionError;
+    for (uint32_t code : engineEvents) {
+        const EngineEventReaction reaction = ReactionToEngineEvent(code);
+        const bool isError = (code >> 24) == 0x0C;
+        if (reaction.text == nullptr) {
+            EXPECT_FALSE(isError) << "an error that shows nothing: " << std::hex << code;
+            EXPECT_EQ(reaction.answer, 0) << std::hex << code;
+            EXPECT_EQ(EngineEventMessage(code, L"C:\\x"), L"") << std::hex << code;
+            continue;
+        }
+        ASSERT_NE(reaction.caption, nullptr) << std::hex << code;
+        EXPECT_TRUE(reaction.caption == notice || reaction.caption == error) << std::hex << code;
+        EXPECT_FALSE(EngineEventMessage(code, L"").empty()) << std::hex << code;
+        EXPECT_FALSE(EngineEventMessage(code, L"C:\\x").empty()) << std::hex << code;
+    }
+    EXPECT_EQ(ReactionToEngineEvent(0x12345678).text, nullptr);
+    EXPECT_EQ(ReactionToEngineEvent(0x12345678).answer, 0);
 }
 
 // Messages about one file keep their text as the first line and name the

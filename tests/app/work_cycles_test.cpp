@@ -7,6 +7,7 @@
 #include "app/request_naming.h"
 #include "app/work_cycles.h"
 #include "platform/paths.h"
+#include "file_contents.h"
 #include "scratch_folder.h"
 #include "tests/app/scripted_host.h"
 
@@ -126,7 +127,7 @@ TEST_F(CyclesTest, RequestsArrivingDuringAPreparationArePreparedAfterItInOrder) 
     std::vector<std::string> files;
     for (const char* name : {"a", "b", "c"}) {
         files.push_back(JoinPath(root, std::string(name) + ".txt"));
-        WriteFile(files.back(), std::string(300, name[0]));
+        WriteWholeFile(files.back(), std::string(300, name[0]));
     }
     host.setupArc = 1;
     std::vector<std::string> prepared;
@@ -159,9 +160,9 @@ TEST_F(CyclesTest, RequestsArrivingDuringAPreparationArePreparedAfterItInOrder) 
 
 TEST_F(CyclesTest, ACancelledPreparationLeavesTheRequestsThatArrivedMeanwhile) {
     std::string file = JoinPath(root, "a.txt");
-    WriteFile(file, "x");
+    WriteWholeFile(file, "x");
     std::string later = JoinPath(root, "later.txt");
-    WriteFile(later, "y");
+    WriteWholeFile(later, "y");
     host.setupArc = 1;
     host.dialog = [&](int, JobRequest& request, int pass) {
         if (pass == 1) {
@@ -241,7 +242,7 @@ static void IdleFrame(void*) { SleepMilliseconds(1); }
 // The threads run the whole road by themselves.
 TEST_F(CyclesTest, WorkerThreadsRunASubmittedRequest) {
     std::string file = JoinPath(root, "threaded.txt");
-    WriteFile(file, std::string(20000, 't'));
+    WriteWholeFile(file, std::string(20000, 't'));
     host.priority = 2;
     ASSERT_TRUE(StartWorkerThreads(application, IdleFrame, nullptr));
     SubmitPaths(application, kActionNone, {file});

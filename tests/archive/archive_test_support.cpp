@@ -7,39 +7,6 @@
 #include "platform/file_stream.h"
 #include "platform/paths.h"
 
-bool WriteWholeFile(const std::string& path, const Bytes& bytes) {
-    FileStream file;
-    if (!file.Open(path, ModeCreate)) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const uint32_t chunk = static_cast<uint32_t>(std::min<size_t>(bytes.size() - done, 1 << 20));
-        if (file.Write(bytes.data() + done, chunk) != chunk) return false;
-        done += chunk;
-    }
-    file.Close();
-    return true;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& text) {
-    return WriteWholeFile(path, Bytes(text.begin(), text.end()));
-}
-
-Bytes ReadWholeFile(const std::string& path) {
-    FileStream file;
-    Bytes bytes;
-    if (!file.OpenRead(path)) return bytes;
-    bytes.resize(static_cast<size_t>(file.GetSize()));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const uint32_t n = file.Read(bytes.data() + done,
-                                     static_cast<uint32_t>(std::min<size_t>(bytes.size() - done, 1 << 20)));
-        if (n == 0) break;
-        done += n;
-    }
-    bytes.resize(done);
-    return bytes;
-}
-
 void MakeFile(const std::string& path, const Bytes& bytes, uint64_t fileTime) {
     const int separator = FindLastChar(path, kPathSeparator);
     if (separator > 0) CreateDirectoryChain(path.substr(0, static_cast<size_t>(separator)));

@@ -1,7 +1,7 @@
-// Helpers of the archive tests (the scratch folder and the contents come
-// from the shared test support): whole-file reads and writes, a snapshot of
-// a folder tree, and an event callback that records what the engine reported and answers
-// from a script.
+// Helpers of the archive tests (the scratch folder, the contents and
+// whole-file reads and writes come from the shared test support): files
+// with their time, a snapshot of a folder tree, and an event callback that
+// records what the engine reported and answers from a script.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +11,10 @@
 
 #include "archive/archive_engine.h"
 #include "archive/engine_setup.h"
+#include "file_contents.h"
 #include "scratch_folder.h"
 #include "test_content.h"
 
-bool WriteWholeFile(const std::string& path, const Bytes& bytes);
-bool WriteWholeFile(const std::string& path, const std::string& text);
-Bytes ReadWholeFile(const std::string& path);
 // Creates the folders above `path` and the file, and sets its time.
 void MakeFile(const std::string& path, const Bytes& bytes, uint64_t fileTime);
 

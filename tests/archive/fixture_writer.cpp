@@ -144,3 +144,19 @@ Bytes BuildCurrentArchive(const std::vector<FixtureEntry>& entries, const Fixtur
     archive.insert(archive.end(), block.begin(), block.end());
     return archive;
 }
+
+std::vector<FixtureEntry> BadNamesAndOneGoodEntry(const std::vector<std::string>& badNames, size_t badSize,
+                                                  const std::string& goodName, size_t goodSize) {
+    std::vector<FixtureEntry> entries;
+    for (const std::string& name : badNames) {
+        FixtureEntry entry;
+        entry.name = name;
+        entry.content = MakeData(DataKind::kMixed, badSize, 1);
+        entries.push_back(entry);
+    }
+    FixtureEntry good;
+    good.name = goodName;
+    good.content = MakeData(DataKind::kMixed, goodSize, 2);
+    entries.push_back(good);
+    return entries;
+}

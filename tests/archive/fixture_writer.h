@@ -35,3 +35,9 @@ Bytes BuildLegacyArchive(const std::vector<FixtureEntry>& entries, const Fixture
 // the contents unless `records` gives them (same order, all fields used).
 Bytes BuildCurrentArchive(const std::vector<FixtureEntry>& entries, const FixtureOptions& options,
                           const std::vector<EntryRecord>* records = nullptr);
+
+// The entries of a refusal test: one of `badSize` bytes for each of
+// `badNames`, then one good entry `goodName` of `goodSize` bytes (last,
+// with contents of its own), which must come out whatever is refused.
+std::vector<FixtureEntry> BadNamesAndOneGoodEntry(const std::vector<std::string>& badNames, size_t badSize,
+                                                  const std::string& goodName, size_t goodSize);

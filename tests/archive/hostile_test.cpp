@@ -86,29 +86,20 @@ protected:
 };
 
 TEST_F(Hostile, TraversalNamesAreRefusedAndTheRestGoesOn) {
-    const char* bad[] = {"..\\evil.txt", "\\evil.txt", "C:\\evil.txt", "a\\..\\..\\evil.txt",
-                         "/tmp/evil.txt", "a/../../evil.txt", "d:evil.txt", "a\\.\\..\\evil.txt",
-                         "..", ""};
+    const std::vector<std::string> bad = {"..\\evil.txt", "\\evil.txt", "C:\\evil.txt", "a\\..\\..\\evil.txt",
+                                          "/tmp/evil.txt", "a/../../evil.txt", "d:evil.txt", "a\\.\\..\\evil.txt",
+                                          "..", ""};
+    const std::vector<FixtureEntry> entries = BadNamesAndOneGoodEntry(bad, 3000, "good\\kept.txt", 5000);
+    const FixtureEntry& good = entries.back();
     for (int solid = 0; solid < 2; ++solid) {
         for (int compress = 0; compress < 2; ++compress) {
             if (solid && !compress) continue;
-            std::vector<FixtureEntry> entries;
-            for (const char* name : bad) {
-                FixtureEntry e;
-                e.name = name;
-                e.content = MakeData(DataKind::kMixed, 3000, 1);
-                entries.push_back(e);
-            }
-            FixtureEntry good;
-            good.name = "good\\kept.txt";
-            good.content = MakeData(DataKind::kMixed, 5000, 2);
-            entries.push_back(good);
             FixtureOptions o;
             o.solid = solid != 0;
             o.compressData = compress != 0;
             log.Clear();
             EXPECT_TRUE(Extract(BuildCurrentArchive(entries, o)));
-            EXPECT_EQ(log.Count(kEventUnsafeEntryName), static_cast<int>(sizeof bad / sizeof bad[0]));
+            EXPECT_EQ(log.Count(kEventUnsafeEntryName), static_cast<int>(bad.size()));
             EXPECT_TRUE(ReadWholeFile(scratch.At("root\\out\\good\\kept.txt")) == good.content)
                 << solid << compress;
             EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));

@@ -151,19 +151,10 @@ TEST_F(SourceNames, WhatTheWalkLeavesOutIsReportedAndTheRestStored) {
 // are ordinary names. (The Wine prefix of the tests maps every serial and
 // parallel port to a plain file, so a fault here writes to no hardware.)
 TEST_F(SourceNames, DeviceNamesAreRefusedByWindowsExtraction) {
-    const char* deviceNames[] = {"AUX", "PRN.txt", "sub\\COM1", "LPT1.txt", "nul", "CON .txt",
-                                 "com9.tar.gz", "NUL.", "Aux\\inside.txt"};
-    std::vector<FixtureEntry> entries;
-    for (const char* name : deviceNames) {
-        FixtureEntry entry;
-        entry.name = name;
-        entry.content = MakeData(DataKind::kMixed, 500, 1);
-        entries.push_back(entry);
-    }
-    FixtureEntry good;
-    good.name = "sub\\kept.txt";
-    good.content = MakeData(DataKind::kMixed, 700, 2);
-    entries.push_back(good);
+    const std::vector<std::string> deviceNames = {"AUX",      "PRN.txt",     "sub\\COM1", "LPT1.txt",        "nul",
+                                                  "CON .txt", "com9.tar.gz", "NUL.",      "Aux\\inside.txt"};
+    const std::vector<FixtureEntry> entries = BadNamesAndOneGoodEntry(deviceNames, 500, "sub\\kept.txt", 700);
+    const FixtureEntry& good = entries.back();
     for (bool solid : {false, true}) {
         FixtureOptions options;
         options.solid = solid;
@@ -184,7 +175,7 @@ TEST_F(SourceNames, DeviceNamesAreRefusedByWindowsExtraction) {
         EXPECT_FALSE(log.Saw(kEventOutputExists));
         EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
 #ifdef _WIN32
-        EXPECT_EQ(log.Count(kEventUnsafeEntryName), static_cast<int>(sizeof deviceNames / sizeof deviceNames[0]));
+        EXPECT_EQ(log.Count(kEventUnsafeEntryName), static_cast<int>(deviceNames.size()));
         EXPECT_EQ(ListEverything(reader.outputFolder).size(), 2u);  // sub and sub\kept.txt
 #else
         EXPECT_EQ(log.Count(kEventUnsafeEntryName), 0);

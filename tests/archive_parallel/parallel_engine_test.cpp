@@ -32,14 +32,18 @@ void MakeSources(const ScratchFolder& dir, Layout layout) {
             const size_t size = (i * 7919u) % 9000u;
             char name[64];
             std::snprintf(name, sizeof(name), "src/d%d/f%03d.%s", i % 5, i, i % 3 ? "txt" : "bin");
-            WriteBytes(dir.At(name), MakeData(DataKind::kMixedWithRepeats, size, seed++));
+            WriteWholeFileMakingFolders(dir.At(name), MakeData(DataKind::kMixedWithRepeats, size, seed++));
         }
         std::filesystem::create_directories(dir.At("src/empty"));
     }
     if (layout != Layout::kManySmall) {
-        WriteBytes(dir.At("src/big/a.dat"), MakeData(DataKind::kMixedWithRepeats, 3 * 1048576 + 1000, seed++));
-        WriteBytes(dir.At("src/big/b.dat"), MakeData(DataKind::kMixedWithRepeats, 1048576, seed++));
-        WriteBytes(dir.At("src/big/c.dat"), MakeData(DataKind::kMixedWithRepeats, 2 * 1048576 + 1, seed++));
+        const struct {
+            const char* name;
+            size_t size;
+        } big[] = {{"src/big/a.dat", 3 * 1048576 + 1000}, {"src/big/b.dat", 1048576}, {"src/big/c.dat", 2 * 1048576 + 1}};
+        for (const auto& file : big) {
+            WriteWholeFileMakingFolders(dir.At(file.name), MakeData(DataKind::kMixedWithRepeats, file.size, seed++));
+        }
     }
     // One fixed time for everything, so that trees made apart give the same archive.
     const auto fixed = std::filesystem::file_time_type() + std::chrono::hours(24 * 365 * 40);
@@ -76,7 +80,7 @@ BuildResult BuildWith(const ScratchFolder& dir, const Case& c, uint32_t workers,
     engine.sources.push_back(dir.At("src"));
     result.ok = engine.Build();
     result.workersUsed = engine.ActiveWorkerCount();
-    result.archive = ReadBytes(dir.At(name));
+    result.archive = ReadWholeFile(dir.At(name));
     return result;
 }
 
@@ -239,7 +243,7 @@ TEST_P(ParallelDamageTest, ADamagedBlockInTheMiddleGivesTheSameEventsAndResult) 
             StoreLittleEndian32(&bytes[block + 4], LoadLittleEndian32(&bytes[block + 4]) - 1);
             break;
     }
-    ASSERT_TRUE(WriteBytes(dir.At("bad.zrk"), bytes));
+    ASSERT_TRUE(WriteWholeFileMakingFolders(dir.At("bad.zrk"), bytes));
 
     for (bool verifyOnly : {false, true}) {
         SCOPED_TRACE(verifyOnly ? "test" : "extract");
@@ -288,11 +292,11 @@ TEST(ParallelCrcTest, WrongBytesInAStoredBlockAreReportedForTheirEntriesOnly) {
         for (int i = 0; i < 40; ++i) {
             char name[32];
             std::snprintf(name, sizeof(name), "src/a%02d.bin", i);
-            WriteBytes(dir.At(name), noise(3000 + i * 100));
+            WriteWholeFileMakingFolders(dir.At(name), noise(3000 + i * 100));
             std::snprintf(name, sizeof(name), "src/c%02d.bin", i);
-            WriteBytes(dir.At(name), noise(2000 + i * 50));
+            WriteWholeFileMakingFolders(dir.At(name), noise(2000 + i * 50));
         }
-        WriteBytes(dir.At("src/b.bin"), noise(1048576 + 300000));
+        WriteWholeFileMakingFolders(dir.At("src/b.bin"), noise(1048576 + 300000));
         const Case c{"", solid, false, Layout::kSeveralMiB, 1};
         BuildResult built = BuildWith(dir, c, 1, "good.zrk");
         ASSERT_TRUE(built.ok);
@@ -312,7 +316,7 @@ TEST(ParallelCrcTest, WrongBytesInAStoredBlockAreReportedForTheirEntriesOnly) {
         ASSERT_NE(payload, 0u);
         bytes[payload + 10000] ^= 0x01;
         bytes[payload + 1048000] ^= 0x01;
-        ASSERT_TRUE(WriteBytes(dir.At("bad.zrk"), bytes));
+        ASSERT_TRUE(WriteWholeFileMakingFolders(dir.At("bad.zrk"), bytes));
 
         for (bool verifyOnly : {false, true}) {
             SCOPED_TRACE(verifyOnly ? "test" : "extract");
@@ -378,7 +382,7 @@ TEST(ParallelBuildFailureTest, ASourceThatVanishesIsAskedAboutInTurn) {
                     if (at != std::string::npos) line.erase(at, dir.Path().size());
                 }
                 logs.push_back(log);
-                archives.push_back(ReadBytes(dir.At("a.zrk")));
+                archives.push_back(ReadWholeFile(dir.At("a.zrk")));
             }
             EXPECT_EQ(results[0], answer == 0);
             EXPECT_EQ(results[0], results[1]);
@@ -412,7 +416,7 @@ TEST(ParallelExtractTest, SkippedEntriesLeaveTheOthersInStep) {
                 // Every file exists already, with other content.
                 std::filesystem::remove_all(dir.At("out"));
                 for (const auto& item : ReadTree(dir.At("src"))) {
-                    WriteBytes(dir.At("out/src/" + item.first), Bytes{'o', 'l', 'd'});
+                    WriteWholeFileMakingFolders(dir.At("out/src/" + item.first), Bytes{'o', 'l', 'd'});
                 }
                 ArchiveEngine engine;
                 ASSERT_TRUE(engine.AllocateBuffers());

@@ -10,11 +10,12 @@ class CorruptionTest : public CodecTest {
 protected:
     // Decodes a container that may be corrupt: a read failure (code 5) or
     // some bytes are both fine; anything else fails the test. Returns
-    // whether it was refused.
-    bool DecodeMayFail(const Bytes& container) {
+    // whether it was refused; `decoded` gets the length decoded.
+    bool DecodeMayFail(const Bytes& container, uint32_t* decoded = nullptr) {
         try {
             const uint32_t n = codec_->DecodeBlock(output_.data(), container.data(), uint32_t(container.size()));
             EXPECT_LE(n, kMaxBlockLength);
+            if (decoded != nullptr) *decoded = n;
             return false;
         } catch (const VmlException& e) {
             EXPECT_EQ(e.Code(), uint32_t(kVmlReadFailure));
@@ -125,9 +126,15 @@ TEST_F(CorruptionTest, BitFlips) {
     EXPECT_GT(decoded, 0);
 }
 
-// Random bytes behind a plausible head drive every stage with garbage.
+// Random bytes behind a plausible head drive every stage with garbage: each
+// container is refused as a read failure (or gives exactly the length its
+// head declares), and refusals come both in the middle of decoding the
+// transform's output and only after the inverse transform, in the
+// pre-pass: the garbage gets past the head and the first stages. The
+// block's progress tells how far decoding came.
 TEST_F(CorruptionTest, RandomPayloads) {
     TestRandom random(99);
+    int refusedInTheTransform = 0, refusedInThePrepass = 0;
     const uint32_t words[] = {kFixedMethodWord, 0x00202040u, 0x00301030u, 0x11225666u, 0x80203050u};
     for (int round = 0; round < 300; ++round) {
         const uint32_t l = 1 + random.Below(round % 10 == 0 ? kMaxBlockLength : 5000);
@@ -142,8 +149,17 @@ TEST_F(CorruptionTest, RandomPayloads) {
         SetField(container, 20, s);
         SetField(container, 24, words[round % 5]);
         for (size_t i = 28; i < container.size(); ++i) container[i] = uint8_t(random.Next() >> 24);
-        DecodeMayFail(container);
+        uint32_t length = 0;
+        if (!DecodeMayFail(container, &length)) {
+            EXPECT_EQ(length, l) << round;
+        } else if (codec_->BlockProgress() >= n) {
+            ++refusedInThePrepass;
+        } else if (codec_->BlockProgress() > 0 && codec_->BlockProgress() < n / 2) {
+            ++refusedInTheTransform;
+        }
     }
+    EXPECT_GT(refusedInTheTransform, 0);
+    EXPECT_GT(refusedInThePrepass, 0);
 }
 
 }  // namespace

@@ -2,29 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "crypto/sha1.h"
+#include "file_contents.h"
+#include "scratch_folder.h"
 
 namespace {
 
 class KeyFileTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const std::string& path : written_) std::remove(path.c_str());
-    }
-
-    std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::string path = ::testing::TempDir() + "zrk_key_file_" + name;
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        written_.push_back(path);
+    std::string MakeKeyFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = scratch.At(name);
+        EXPECT_TRUE(WriteWholeFile(path, bytes));
         return path;
     }
+
+    ScratchFolder scratch;
 
     // More than two 64 KiB pieces and a partial one.
     static std::vector<uint8_t> Contents() {
@@ -39,15 +34,12 @@ protected:
         hash.Finish();
         return hash.HexDigest();
     }
-
-private:
-    std::vector<std::string> written_;
 };
 
 TEST_F(KeyFileTest, KeyTextIsTheHexDigestOfTheWholeFile) {
     const std::vector<uint8_t> bytes = Contents();
     std::string keyText;
-    ASSERT_TRUE(KeyTextFromFile(WriteFile("whole", bytes), &keyText));
+    ASSERT_TRUE(KeyTextFromFile(MakeKeyFile("whole", bytes), &keyText));
     EXPECT_EQ(40u, keyText.size());
     EXPECT_EQ(Sha1Hex(bytes), keyText);
 }
@@ -55,24 +47,24 @@ TEST_F(KeyFileTest, KeyTextIsTheHexDigestOfTheWholeFile) {
 TEST_F(KeyFileTest, OneChangedByteChangesTheKeyText) {
     std::vector<uint8_t> bytes = Contents();
     std::string before, after;
-    ASSERT_TRUE(KeyTextFromFile(WriteFile("before", bytes), &before));
+    ASSERT_TRUE(KeyTextFromFile(MakeKeyFile("before", bytes), &before));
     bytes[bytes.size() - 1] ^= 0x01;  // in the last, partial piece
-    ASSERT_TRUE(KeyTextFromFile(WriteFile("after", bytes), &after));
+    ASSERT_TRUE(KeyTextFromFile(MakeKeyFile("after", bytes), &after));
     EXPECT_NE(before, after);
 }
 
 TEST_F(KeyFileTest, EmptyFileGivesTheDigestOfNothing) {
     std::string keyText;
-    ASSERT_TRUE(KeyTextFromFile(WriteFile("empty", {}), &keyText));
+    ASSERT_TRUE(KeyTextFromFile(MakeKeyFile("empty", {}), &keyText));
     EXPECT_EQ("da39a3ee5e6b4b0d3255bfef95601890afd80709", keyText);
 }
 
 TEST_F(KeyFileTest, MissingOrUnreadableFileFailsAndLeavesTheKeyText) {
     std::string keyText = "unchanged";
-    EXPECT_FALSE(KeyTextFromFile(::testing::TempDir() + "zrk_key_file_does_not_exist", &keyText));
+    EXPECT_FALSE(KeyTextFromFile(scratch.At("does_not_exist"), &keyText));
     EXPECT_EQ("unchanged", keyText);
     // A folder opens on some systems but never reads to its end.
-    EXPECT_FALSE(KeyTextFromFile(::testing::TempDir(), &keyText));
+    EXPECT_FALSE(KeyTextFromFile(scratch.Path(), &keyText));
     EXPECT_EQ("unchanged", keyText);
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/win32/browse_dialogs.h"
+#include "file_contents.h"
 #include "scratch_folder.h"
 #include "system_files.h"
 

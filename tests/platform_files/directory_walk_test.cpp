@@ -18,6 +18,8 @@
 #include "platform/file_info.h"
 #include "platform/file_stream.h"
 #include "platform/paths.h"
+#include "base_directory_scope.h"
+#include "file_contents.h"
 #include "scratch_folder.h"
 #include "system_files.h"
 
@@ -301,12 +303,9 @@ TEST_F(DirectoryWalkTest, TrailingSlashSelectsTheFolder) {
 }
 
 TEST_F(DirectoryWalkTest, RelativeSelectionResolvesAgainstTheBaseDirectory) {
-    std::string savedBase = GetBaseDirectory();
-    SetBaseDirectoryForTesting(scratch.Path());
+    BaseDirectoryScope base(scratch.Path());
     std::vector<FileEntry> list;
-    int count = CollectMatches("docs", list);
-    SetBaseDirectoryForTesting(savedBase);
-    EXPECT_EQ(count, 5);
+    EXPECT_EQ(CollectMatches("docs", list), 5);
 }
 
 // Root reads every folder; without the two capabilities that let it, a
@@ -407,14 +406,8 @@ TEST_F(DirectoryWalkTest, PathsTooLongForTheSystemAreReported) {
     EXPECT_TRUE(BeyondTheLimitDo(kRemoveFolder, folder, std::string(20, 'g')));
 }
 
-class PathLookupTest : public ::testing::Test {
+class PathLookupTest : public ScratchBaseDirectoryTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(scratch.Path().empty());
-        savedBase = GetBaseDirectory();
-        SetBaseDirectoryForTesting(scratch.Path());
-    }
-    void TearDown() override { SetBaseDirectoryForTesting(savedBase); }
     std::string Native(const std::string& relative) {
         std::string path = relative;
         for (char& c : path) {
@@ -422,8 +415,6 @@ protected:
         }
         return scratch.At(path);
     }
-    ScratchFolder scratch;
-    std::string savedBase;
 };
 
 TEST_F(PathLookupTest, PathExists) {

@@ -12,6 +12,8 @@
 #include "platform/file_stream.h"
 #include "platform/process_id.h"
 #include "platform/paths.h"
+#include "base_directory_scope.h"
+#include "file_contents.h"
 #include "scratch_folder.h"
 #include "system_files.h"
 
@@ -118,16 +120,12 @@ TEST_F(FileInfoTest, MissingPathsFail) {
 }
 
 TEST_F(FileInfoTest, RelativePathsResolveAgainstTheBaseDirectory) {
-    std::string savedBase = GetBaseDirectory();
-    SetBaseDirectoryForTesting(scratch.Path());
+    BaseDirectoryScope base(scratch.Path());
     ASSERT_TRUE(WriteWholeFile(scratch.At("rel"), "x"));
     uint32_t attributes = 0;
-    bool found = GetPathAttributes("rel", &attributes);
-    bool set = SetPathAttributes("rel", kAttributeReadOnly);
+    EXPECT_TRUE(GetPathAttributes("rel", &attributes));
+    EXPECT_TRUE(SetPathAttributes("rel", kAttributeReadOnly));
     SetPathAttributes("rel", kAttributeArchive);
-    SetBaseDirectoryForTesting(savedBase);
-    EXPECT_TRUE(found);
-    EXPECT_TRUE(set);
 }
 
 TEST_F(FileInfoTest, KindsOfPaths) {

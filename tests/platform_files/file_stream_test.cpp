@@ -9,23 +9,14 @@
 
 #include "platform/file_stream.h"
 #include "platform/paths.h"
+#include "base_directory_scope.h"
+#include "file_contents.h"
 #include "scratch_folder.h"
 #include "system_files.h"
 
 // Every test works in its own folder, which is also the base directory that
 // relative names are resolved against.
-class FileStreamTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(scratch.Path().empty());
-        savedBase = GetBaseDirectory();
-        SetBaseDirectoryForTesting(scratch.Path());
-    }
-    void TearDown() override { SetBaseDirectoryForTesting(savedBase); }
-
-    ScratchFolder scratch;
-    std::string savedBase;
-};
+typedef ScratchBaseDirectoryTest FileStreamTest;
 
 TEST_F(FileStreamTest, ModeAboveFourFailsButKeepsTheName) {
     ASSERT_TRUE(WriteWholeFile(scratch.At("x.bin"), "abc"));
@@ -218,7 +209,7 @@ TEST_F(FileStreamTest, RelativeNamesResolveAgainstTheBaseDirectory) {
     ASSERT_TRUE(MakeFolder(scratch.At("base") + kPathSeparator + "data"));
     ASSERT_TRUE(MakeFolder(scratch.At("elsewhere")));
     ASSERT_TRUE(MakeFolder(scratch.At("elsewhere") + kPathSeparator + "data"));
-    SetBaseDirectoryForTesting(scratch.At("base"));
+    BaseDirectoryScope base(scratch.At("base"));
     std::string savedCurrent = CurrentFolder();
     ASSERT_TRUE(ChangeCurrentFolder(scratch.At("elsewhere")));
 

@@ -15,29 +15,6 @@
 
 bool MakeFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
 
-bool WriteWholeFile(const std::string& path, const std::string& content) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    BOOL ok = content.empty() || WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written,
-                                           nullptr);
-    CloseHandle(file);
-    return ok && written == content.size();
-}
-
-bool ReadWholeFile(const std::string& path, std::string* content) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    content->clear();
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof(chunk), &got, nullptr) && got > 0) content->append(chunk, got);
-    CloseHandle(file);
-    return true;
-}
-
 bool IsFolderOnDisk(const std::string& path) {
     DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -80,24 +57,6 @@ bool ChangeCurrentFolder(const std::string& path) { return SetCurrentDirectoryA(
 #else
 
 bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
-
-bool WriteWholeFile(const std::string& path, const std::string& content) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-    return std::fclose(file) == 0 && ok;
-}
-
-bool ReadWholeFile(const std::string& path, std::string* content) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    content->clear();
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) content->append(chunk, got);
-    std::fclose(file);
-    return true;
-}
 
 bool IsFolderOnDisk(const std::string& path) {
     struct stat facts;

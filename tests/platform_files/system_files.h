@@ -1,14 +1,12 @@
-// Helpers of the platform tests that make, read and remove files and
-// folders with the system's own calls (so that a test does not depend on the
-// code it checks to build its ground truth).
+// Helpers of the platform tests that make and remove folders and look at
+// what is on disk with the system's own calls (so that a test does not depend
+// on the code it checks to build its ground truth). Whole-file reads and
+// writes are the shared ones of file_contents.h.
 #pragma once
 
 #include <string>
 
 bool MakeFolder(const std::string& path);
-bool WriteWholeFile(const std::string& path, const std::string& content);
-// The whole content, or false when the file cannot be read.
-bool ReadWholeFile(const std::string& path, std::string* content);
 bool IsFolderOnDisk(const std::string& path);
 bool IsFileOnDisk(const std::string& path);
 void RemoveTree(const std::string& path);

@@ -1,15 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
 #include "platform/lock.h"
+#include "platform/system_thread.h"
 
+// A second Enter on the holding thread does not block (it would hang here),
+// and leaving it keeps the first hold: another thread gets the lock only
+// when the holder has left as often as it entered.
 TEST(LockTest, ReentrantForItsHolder) {
     Lock lock;
-    LockGuard outer(lock);
-    LockGuard inner(lock);  // a second Enter on the same thread must not block
-    SUCCEED();
+    std::atomic<bool> otherHolds{false};
+    std::thread other;
+    {
+        LockGuard outer(lock);
+        { LockGuard inner(lock); }
+        other = std::thread([&] {
+            LockGuard guard(lock);
+            otherHolds.store(true);
+        });
+        SleepMilliseconds(30);
+        EXPECT_FALSE(otherHolds.load());
+    }
+    other.join();
+    EXPECT_TRUE(otherHolds.load());
 }
 
 TEST(LockTest, GuardsACounterAcrossThreads) {

@@ -31,21 +31,31 @@ TEST(SemaphoreTest, AWaiterSleepsUntilAUnitIsPosted) {
     EXPECT_TRUE(woke.load());
 }
 
+// One Post of n units wakes n sleepers, no more: the last of the waiters
+// sleeps on until a unit of its own is posted.
 TEST(SemaphoreTest, OnePostOfManyUnitsWakesAsManySleepers) {
     Semaphore semaphore;
     Semaphore asleep;
+    Semaphore awake;
+    std::atomic<int> woken{0};
     const int kWaiters = 5;
     std::vector<std::thread> waiters;
     for (int i = 0; i < kWaiters; ++i) {
         waiters.emplace_back([&] {
             asleep.Post();
             semaphore.Wait();
+            woken.fetch_add(1);
+            awake.Post();
         });
     }
     for (int i = 0; i < kWaiters; ++i) asleep.Wait();
-    semaphore.Post(kWaiters);  // a unit short would leave a thread asleep and the join hanging
+    semaphore.Post(kWaiters - 1);
+    for (int i = 0; i < kWaiters - 1; ++i) awake.Wait();
+    SleepMilliseconds(30);
+    EXPECT_EQ(woken.load(), kWaiters - 1);
+    semaphore.Post();
     for (std::thread& waiter : waiters) waiter.join();
-    SUCCEED();
+    EXPECT_EQ(woken.load(), kWaiters);
 }
 
 // Producers and consumers racing on one semaphore: every unit is taken

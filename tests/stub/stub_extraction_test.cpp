@@ -6,8 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,18 +14,9 @@
 #include "crypto/key_file.h"
 #include "stub/stub_extraction.h"
 #include "stub/stub_marker.h"
+#include "file_contents.h"
 
 namespace fs = std::filesystem;
-
-static void WriteFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-static std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Answers the stub's questions from a script and records every message.
 class ScriptedDialogs : public StubDialogs {
@@ -81,9 +70,10 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "out");
-        WriteFile(root / "src" / "pack" / "readme.txt", "read me first\n");
-        WriteFile(root / "src" / "pack" / "data" / "table.bin", std::string(300000, '\x5C') + "end");
-        WriteFile(root / "src" / "pack" / "empty.txt", "");
+        WriteWholeFileMakingFolders((root / "src" / "pack" / "readme.txt").string(), "read me first\n");
+        WriteWholeFileMakingFolders((root / "src" / "pack" / "data" / "table.bin").string(),
+                                    std::string(300000, '\x5C') + "end");
+        WriteWholeFileMakingFolders((root / "src" / "pack" / "empty.txt").string(), "");
         stubBytes.assign(4096, 0x90);
         // A stub may hold the tag by chance; the search must pass over it.
         const char chance[] = "ZRKS\x10\x00\x00\x00";
@@ -124,8 +114,9 @@ protected:
     }
 
     void ExpectExtracted() {
-        EXPECT_EQ(ReadFile(root / "out" / "pack" / "readme.txt"), "read me first\n");
-        EXPECT_EQ(ReadFile(root / "out" / "pack" / "data" / "table.bin"), std::string(300000, '\x5C') + "end");
+        EXPECT_EQ(ReadWholeFileText((root / "out" / "pack" / "readme.txt").string()), "read me first\n");
+        EXPECT_EQ(ReadWholeFileText((root / "out" / "pack" / "data" / "table.bin").string()),
+                  std::string(300000, '\x5C') + "end");
         EXPECT_TRUE(fs::exists(root / "out" / "pack" / "empty.txt"));
     }
 
@@ -193,7 +184,7 @@ TEST_F(StubExtraction, AMarkerBlockWithOneByteChangedIsNotFound) {
     const int flags[7] = {0, 1, 0, 0, 0, 0, 0};
     const std::string texts[7] = {"", "Title"};
     const std::string path = MakeSelfExtractor("", 1, flags, texts);
-    const std::string original = ReadFile(path);
+    const std::string original = ReadWholeFileText(path);
     const size_t block = stubBytes.size();
     const size_t length = 16 + 4 + 5;
     struct Case {
@@ -206,7 +197,7 @@ TEST_F(StubExtraction, AMarkerBlockWithOneByteChangedIsNotFound) {
     for (const Case& c : cases) {
         std::string damaged = original;
         damaged[c.offset] ^= 0x01;
-        WriteFile(path, damaged);
+        WriteWholeFile(path, damaged);
         StubMarker marker;
         EXPECT_FALSE(LoadStubMarker(path, &marker)) << c.what;
     }
@@ -214,7 +205,7 @@ TEST_F(StubExtraction, AMarkerBlockWithOneByteChangedIsNotFound) {
 
 TEST_F(StubExtraction, TheStubAloneHasNoMarker) {
     const std::string path = (root / "stub.exe").string();
-    WriteFile(path, std::string(stubBytes.begin(), stubBytes.end()));
+    WriteWholeFile(path, std::string(stubBytes.begin(), stubBytes.end()));
     StubMarker marker;
     EXPECT_FALSE(LoadStubMarker(path, &marker));
     EXPECT_FALSE(LoadStubMarker((root / "missing.exe").string(), &marker));
@@ -252,7 +243,7 @@ TEST_F(StubExtraction, CancellingThePasswordDialogEndsWithoutTheFailureMessage) 
 
 TEST_F(StubExtraction, KeyFileIsHashedIntoTheKey) {
     const std::string keyPath = (root / "key.bin").string();
-    WriteFile(keyPath, std::string(70000, 'k'));  // more than one 64 KiB piece
+    WriteWholeFile(keyPath, std::string(70000, 'k'));  // more than one 64 KiB piece
     std::string keyText;
     ASSERT_TRUE(KeyTextFromFile(keyPath, &keyText));
     const std::string path = MakeSelfExtractor(keyText);
@@ -273,13 +264,13 @@ TEST_F(StubExtraction, UnreadableKeyFileFailsWithItsMessage) {
 
 TEST_F(StubExtraction, ExistingFilesAreReplacedOnlyAfterYes) {
     const std::string path = MakeSelfExtractor();
-    WriteFile(root / "out" / "pack" / "readme.txt", "old");
+    WriteWholeFileMakingFolders((root / "out" / "pack" / "readme.txt").string(), "old");
     ScriptedDialogs declined;
     declined.overwriteAnswer = false;
     EXPECT_EQ(Run(path, declined), kStubStopped);
     EXPECT_EQ(declined.overwriteQuestions, 1);
     EXPECT_TRUE(declined.messages.empty());
-    EXPECT_EQ(ReadFile(root / "out" / "pack" / "readme.txt"), "old");
+    EXPECT_EQ(ReadWholeFileText((root / "out" / "pack" / "readme.txt").string()), "old");
 
     fs::permissions(root / "out" / "pack" / "readme.txt", fs::perms::owner_read);  // read-only
     ScriptedDialogs accepted;
@@ -290,7 +281,7 @@ TEST_F(StubExtraction, ExistingFilesAreReplacedOnlyAfterYes) {
 
 TEST_F(StubExtraction, DamagedArchiveBehindAValidMarkerFailsWithMessages) {
     const std::string path = MakeSelfExtractor();
-    std::string bytes = ReadFile(path);
+    std::string bytes = ReadWholeFileText(path);
     const size_t archiveStart = stubBytes.size() + 16;
     struct Case {
         const char* what;
@@ -301,7 +292,7 @@ TEST_F(StubExtraction, DamagedArchiveBehindAValidMarkerFailsWithMessages) {
     for (const Case& c : cases) {
         std::string damaged = bytes;
         for (size_t i = c.from; i < c.from + 24 && i < damaged.size(); ++i) damaged[i] ^= 0x5A;
-        WriteFile(path, damaged);
+        WriteWholeFile(path, damaged);
         ScriptedDialogs dialogs;
         StubMarker marker;
         ASSERT_TRUE(LoadStubMarker(path, &marker)) << c.what;
