@@ -44,6 +44,10 @@ public:
     virtual void Release();
 
 private:
+    // The size of the open file as the system reports it; false on an
+    // error. In the system's file, like everything that calls the system.
+    bool QuerySystemSize(uint64_t* size) const;
+
     std::string name_;
     Handle handle_;
     uint64_t size_ = 0;

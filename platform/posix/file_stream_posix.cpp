@@ -21,9 +21,9 @@ static const int kOpenFlags[] = {
     O_RDWR | O_CREAT | O_TRUNC,   // ModeCreateReadWrite
 };
 
-static bool QuerySize(int descriptor, uint64_t* size) {
+bool FileStream::QuerySystemSize(uint64_t* size) const {
     struct stat facts;
-    if (fstat(descriptor, &facts) != 0) return false;
+    if (fstat(handle_, &facts) != 0) return false;
     *size = static_cast<uint64_t>(facts.st_size);
     return true;
 }
@@ -83,12 +83,4 @@ int FileStream::Close() {
     if (handle_ >= 0) close(handle_);
     handle_ = -1;
     return 1;
-}
-
-uint64_t FileStream::GetSize() {
-    if (mode_ != ModeRead) {
-        uint64_t size = 0;
-        size_ = QuerySize(handle_, &size) ? size : 0;
-    }
-    return size_;
 }

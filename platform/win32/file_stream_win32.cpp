@@ -21,11 +21,10 @@ static const OpenModeRule kOpenModeRules[] = {
     {GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS},  // ModeCreateReadWrite
 };
 
-// The size of an open file, or false when the system reports an error.
-static bool QuerySize(HANDLE handle, uint64_t* size) {
+bool FileStream::QuerySystemSize(uint64_t* size) const {
     DWORD high = 0;
     SetLastError(NO_ERROR);
-    DWORD low = GetFileSize(handle, &high);
+    DWORD low = GetFileSize(handle_, &high);
     if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
     *size = (static_cast<uint64_t>(high) << 32) | low;
     return true;
@@ -42,7 +41,7 @@ int FileStream::Open(const std::string& name, int mode) {
                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) return 0;
     uint64_t size = 0;
-    size_ = QuerySize(handle_, &size) ? size : 0;
+    size_ = QuerySystemSize(&size) ? size : 0;
     if (size_ > 0) eof = 0;
     return 1;
 }
@@ -81,12 +80,4 @@ int FileStream::Close() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
     return 1;
-}
-
-uint64_t FileStream::GetSize() {
-    if (mode_ != ModeRead) {
-        uint64_t size = 0;
-        size_ = QuerySize(handle_, &size) ? size : 0;
-    }
-    return size_;
 }
