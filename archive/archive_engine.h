@@ -221,10 +221,18 @@ public:
     // nothing leaves the archive untouched. A file at archivePath that is no
     // archive raises kEventExistingNotArchive.
     bool updateExisting = false;
+    // Build: how many items the sources gave to store, after what was left
+    // out; a build with none fails (without an event) and writes nothing.
+    size_t itemsGathered = 0;
     // Build, updating: stored names of entries of the existing archive to
     // leave out of the new one.
     std::vector<std::string> removeEntries;
 
+    // ExtractAll writes each file directly in outputFolder under the last
+    // part of its stored name, leaving the stored folders out; folder
+    // entries make nothing. Two entries of one name meet as an existing
+    // file does (kEventOutputExists).
+    bool withoutFolders = false;
     // ExtractAll decodes every entry and checks its CRC but writes nothing
     // (no folders, no files, no question about existing files).
     bool verifyOnly = false;

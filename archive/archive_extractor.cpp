@@ -238,6 +238,10 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
     std::string native;
     const std::string refusal = WhyNotExtracted(stored, &native);
     if (!refusal.empty()) return RefuseEntry(index, refusal);
+    if (withoutFolders && !verifyOnly) {
+        if (IsFolderEntry(record.attributes)) return true;
+        native = native.substr(static_cast<size_t>(FindLastChar(native, kPathSeparator) + 1));
+    }
     const std::string outputPath = JoinPath(outputFolder, native);
     if (verifyOnly) return VerifyEntry(index, offset, outputPath);
     const int separator = FindLastChar(outputPath, kPathSeparator);

@@ -158,6 +158,7 @@ static uint64_t FileSizeOf(const std::string& path) {
 }
 
 bool ArchiveEngine::Build() {
+    itemsGathered = 0;
     bytesWritten_ = 0;
     filePath_.clear();
     cipherActive = false;
@@ -173,6 +174,7 @@ bool ArchiveEngine::Build() {
     // folder the archive goes to never packs the unfinished archive.
     std::vector<PendingEntry> list;
     bool complete = GatherEntries(list, exists ? FileSizeOf(archivePath) : UINT64_MAX);
+    itemsGathered = list.size();
     if (complete && previous_) {
         // Nothing to add and nothing to take out: the archive stays as it is.
         if (!MergeWithPrevious(list)) {

@@ -1,6 +1,58 @@
 #include "cli/command_line.h"
 
 #include <cstdlib>
+#include <cstring>
+
+
+// Every switch zrk knows: how it is written, whether it takes a value, and
+// the commands that use it. A value is taken attached (-oDIR, -j4,
+// --codepage=932) or as the next argument (-o DIR, -j 4, --codepage 932);
+// -p takes its value attached only, since -p alone asks for the password.
+enum SwitchId {
+    kSwitchHelp, kSwitchVersion, kSwitchLevel, kSwitchPassword, kSwitchKeyFile, kSwitchOutput,
+    kSwitchStandardOutput, kSwitchExclude, kSwitchOverwrite, kSwitchSkip, kSwitchTechnical,
+    kSwitchQuiet, kSwitchVerbose, kSwitchNormal, kSwitchSelfExtract, kSwitchCodePage, kSwitchJobs,
+};
+
+struct SwitchSpec {
+    SwitchId id;
+    const char* name;       // "-o", "--codepage"
+    bool takesValue;
+    const char* commands;   // letters of the commands that use it; "" all of them
+};
+
+static const SwitchSpec kSwitches[] = {
+    {kSwitchHelp, "-h", false, ""},
+    {kSwitchHelp, "--help", false, ""},
+    {kSwitchVersion, "--version", false, ""},
+    {kSwitchLevel, "-0", false, "a"},
+    {kSwitchLevel, "-1", false, "a"},
+    {kSwitchLevel, "-2", false, "a"},
+    {kSwitchPassword, "-p", false, "axeltd"},
+    {kSwitchPassword, "--password", true, "axeltd"},
+    {kSwitchKeyFile, "-k", true, "axeltd"},
+    {kSwitchKeyFile, "--keyfile", true, "axeltd"},
+    {kSwitchOutput, "-o", true, "xe"},
+    {kSwitchStandardOutput, "-so", false, "xe"},
+    {kSwitchExclude, "-x", true, "axeltd"},
+    {kSwitchOverwrite, "-y", false, "axed"},
+    {kSwitchSkip, "-n", false, "xe"},
+    {kSwitchTechnical, "-slt", false, "l"},
+    {kSwitchQuiet, "-q", false, "axetd"},
+    {kSwitchVerbose, "-v", false, "axetd"},
+    {kSwitchVerbose, "-bb1", false, "axetd"},
+    {kSwitchNormal, "-bb0", false, "axetd"},
+    {kSwitchSelfExtract, "--sfx", false, "a"},
+    {kSwitchCodePage, "--codepage", true, ""},
+    {kSwitchJobs, "-j", true, "axetd"},
+};
+
+// One switch as the user gave it.
+struct GivenSwitch {
+    const SwitchSpec* spec;
+    std::string typed;  // the argument as typed, for messages
+    std::string value;
+};
 
 static bool ParseNumber(const std::string& text, long low, long high, long* value) {
     if (text.empty()) return false;
@@ -11,86 +63,172 @@ static bool ParseNumber(const std::string& text, long low, long high, long* valu
     return true;
 }
 
-// Options that take the next argument as their value.
-static bool TakeValue(const std::vector<std::string>& args, size_t* i, const std::string& name,
-                      std::string* value, std::string* error) {
-    if (*i + 1 >= args.size()) {
-        *error = "option " + name + " needs a value";
-        return false;
+// Finds the switch `args[*i]` names and its value. Exact names come first,
+// so that -so and -slt are never read as -s with a value.
+static bool ReadSwitch(const std::vector<std::string>& args, size_t* i, GivenSwitch* given, std::string* error) {
+    const std::string& arg = args[*i];
+    given->typed = arg;
+    for (const SwitchSpec& spec : kSwitches) {
+        if (arg != spec.name) continue;
+        given->spec = &spec;
+        if (!spec.takesValue) return true;
+        if (*i + 1 >= args.size()) {
+            *error = std::string(spec.name) + " needs a value: " + spec.name + " VALUE or " + spec.name +
+                     (spec.name[1] == '-' ? "=VALUE" : "VALUE");
+            return false;
+        }
+        given->value = args[++*i];
+        return true;
     }
-    *value = args[++*i];
+    for (const SwitchSpec& spec : kSwitches) {
+        const size_t length = std::strlen(spec.name);
+        const bool isLong = spec.name[1] == '-';
+        if (arg.size() <= length || arg.compare(0, length, spec.name) != 0) continue;
+        if (isLong && arg[length] != '=') continue;
+        // -p's value is attached only; other short switches without a value
+        // take none.
+        if (!spec.takesValue && spec.id != kSwitchPassword) continue;
+        given->spec = &spec;
+        given->value = arg.substr(length + (isLong ? 1 : 0));
+        return true;
+    }
+    *error = "unknown option " + arg + " (zrk -h lists the options)";
+    return false;
+}
+
+static bool SameOrUnset(bool* set, std::string* held, const std::string& value) {
+    if (*set && *held != value) return false;
+    *set = true;
+    *held = value;
     return true;
 }
 
-static bool ParseOption(const std::vector<std::string>& args, size_t* i, CliOptions* o,
-                        std::string* error) {
-    const std::string& arg = args[*i];
-    std::string value;
+// Applies one switch to the options. False with a message when its value
+// is wrong or it contradicts a switch given before.
+static bool ApplySwitch(const GivenSwitch& g, CliOptions* o, std::string* error) {
     long number = 0;
-    if (arg == "-h" || arg == "--help") {
-        o->help = true;
-    } else if (arg == "--version") {
-        o->version = true;
-    } else if (arg == "-x") {
-        if (!TakeValue(args, i, arg, &value, error)) return false;
-        o->excludes.push_back(value);
-    } else if (arg.compare(0, 3, "-x@") == 0 && arg.size() > 3) {
-        o->excludeLists.push_back(arg.substr(3));
-    } else if (arg.compare(0, 3, "-x!") == 0 && arg.size() > 3) {
-        o->excludes.push_back(arg.substr(3));
-    } else if (arg == "-so") {
-        o->toStandardOutput = true;
-    } else if (arg == "-slt") {
-        o->technicalListing = true;
-    } else if (arg == "-q") {
-        o->verbosity = kVerbosityQuiet;
-    } else if (arg == "-v" || arg == "-bb1" || arg == "-bb2" || arg == "-bb3") {
-        o->verbosity = kVerbosityNames;
-    } else if (arg == "-bb0" || arg == "-bb") {
-        o->verbosity = kVerbosityNormal;
-    } else if (arg == "-0" || arg == "-1" || arg == "-2") {
-        o->level = arg[1] - '0';
-    } else if (arg == "-p") {
-        o->passwordGiven = true;
-        o->promptPassword = true;
-    } else if (arg.compare(0, 2, "-p") == 0) {
-        o->passwordGiven = true;
-        o->promptPassword = false;
-        o->password = arg.substr(2);
-    } else if (arg.compare(0, 11, "--password=") == 0) {
-        o->passwordGiven = true;
-        o->promptPassword = false;
-        o->password = arg.substr(11);
-    } else if (arg == "-k" || arg == "--keyfile") {
-        if (!TakeValue(args, i, arg, &o->keyFile, error)) return false;
-    } else if (arg == "-o") {
-        if (!TakeValue(args, i, arg, &o->outputFolder, error)) return false;
-        if (o->outputFolder.empty()) {
-            *error = "option -o needs a folder";
+    switch (g.spec->id) {
+    case kSwitchHelp: o->help = true; break;
+    case kSwitchVersion: o->version = true; break;
+    case kSwitchLevel: {
+        const int level = g.typed[1] - '0';
+        if (o->levelGiven && o->level != level) {
+            *error = "give one level: -" + std::to_string(o->level) + " and " + g.typed + " contradict each other";
             return false;
         }
-    } else if (arg == "-y") {
-        o->existing = kExistingOverwriteAll;
-    } else if (arg == "-n") {
-        o->existing = kExistingSkipAll;
-    } else if (arg == "--sfx") {
-        o->selfExtract = true;
-    } else if (arg == "--codepage") {
-        if (!TakeValue(args, i, arg, &value, error)) return false;
-        if (!ParseNumber(value, 1, 65535, &number)) {
+        o->level = level;
+        o->levelGiven = true;
+        break;
+    }
+    case kSwitchPassword: {
+        const bool prompt = g.typed == "-p";
+        if (o->passwordGiven && (prompt != o->promptPassword || (!prompt && o->password != g.value))) {
+            *error = "give the password once: " + g.typed + " differs from the password given before";
+            return false;
+        }
+        o->passwordGiven = true;
+        o->promptPassword = prompt;
+        o->password = g.value;
+        break;
+    }
+    case kSwitchKeyFile: {
+        bool set = !o->keyFile.empty();
+        if (g.value.empty()) {
+            *error = g.typed + " needs the name of a key file";
+            return false;
+        }
+        if (!SameOrUnset(&set, &o->keyFile, g.value)) {
+            *error = "give one key file: '" + o->keyFile + "' and '" + g.value + "' were both given";
+            return false;
+        }
+        break;
+    }
+    case kSwitchOutput: {
+        bool set = !o->outputFolder.empty();
+        if (g.value.empty()) {
+            *error = "-o needs a folder";
+            return false;
+        }
+        if (!SameOrUnset(&set, &o->outputFolder, g.value)) {
+            *error = "give one output folder: '" + o->outputFolder + "' and '" + g.value + "' were both given";
+            return false;
+        }
+        break;
+    }
+    case kSwitchStandardOutput: o->toStandardOutput = true; break;
+    case kSwitchExclude:
+        if (g.value.size() > 1 && g.value[0] == '@' && g.typed != "-x") {
+            o->excludeLists.push_back(g.value.substr(1));
+        } else if (g.value.size() > 1 && g.value[0] == '!' && g.typed != "-x") {
+            o->excludes.push_back(g.value.substr(1));
+        } else if (g.value.empty()) {
+            *error = "-x needs a pattern";
+            return false;
+        } else {
+            o->excludes.push_back(g.value);
+        }
+        break;
+    case kSwitchOverwrite:
+    case kSwitchSkip: {
+        const ExistingFilePolicy policy = g.spec->id == kSwitchOverwrite ? kExistingOverwriteAll : kExistingSkipAll;
+        if (o->existing != kExistingAsk && o->existing != policy) {
+            *error = "give either -y (overwrite) or -n (skip existing files), not both";
+            return false;
+        }
+        o->existing = policy;
+        break;
+    }
+    case kSwitchTechnical: o->technicalListing = true; break;
+    case kSwitchQuiet:
+    case kSwitchVerbose:
+    case kSwitchNormal: {
+        const int verbosity = g.spec->id == kSwitchQuiet     ? kVerbosityQuiet
+                              : g.spec->id == kSwitchVerbose ? kVerbosityNames
+                                                             : kVerbosityNormal;
+        if (o->verbosityGiven && o->verbosity != verbosity) {
+            *error = "give one of -q, -bb0 and -v (-bb1): they contradict each other";
+            return false;
+        }
+        o->verbosity = verbosity;
+        o->verbosityGiven = true;
+        break;
+    }
+    case kSwitchSelfExtract: o->selfExtract = true; break;
+    case kSwitchCodePage:
+        if (!ParseNumber(g.value, 1, 65535, &number)) {
             *error = "--codepage needs a code page number, such as 932";
             return false;
         }
         o->codePage = static_cast<unsigned>(number);
-    } else if (arg == "-j") {
-        if (!TakeValue(args, i, arg, &value, error)) return false;
-        if (!ParseNumber(value, 1, 1024, &number)) {
+        o->codePageGiven = true;
+        break;
+    case kSwitchJobs:
+        if (!ParseNumber(g.value, 1, 1024, &number)) {
             *error = "-j needs a number of threads from 1 to 1024";
             return false;
         }
         o->jobs = static_cast<int>(number);
-    } else {
-        *error = "unknown option " + arg + " (zrk -h lists the options)";
+        break;
+    }
+    return true;
+}
+
+static std::string CommandList(const char* letters) {
+    std::string list;
+    for (size_t i = 0; letters[i] != '\0'; ++i) {
+        if (!list.empty()) list += letters[i + 1] == '\0' ? " and " : ", ";
+        list += letters[i];
+    }
+    return list;
+}
+
+// Each switch must be one the command uses.
+static bool CheckSwitchesOfCommand(const std::vector<GivenSwitch>& given, char command, std::string* error) {
+    for (const GivenSwitch& g : given) {
+        const char* commands = g.spec->commands;
+        if (commands[0] == '\0' || std::strchr(commands, command) != nullptr) continue;
+        *error = std::string(g.spec->name) + " is not an option of the command " + command + " (it is one of " +
+                 CommandList(commands) + ")";
         return false;
     }
     return true;
@@ -98,15 +236,22 @@ static bool ParseOption(const std::vector<std::string>& args, size_t* i, CliOpti
 
 static bool CheckCombinations(const CliOptions& o, std::string* error);
 
+static bool IsCommand(const std::string& word) {
+    return word.size() == 1 && std::strchr("axeltd", word[0]) != nullptr;
+}
+
 bool ParseCommandLine(const std::vector<std::string>& args, CliOptions* o, std::string* error) {
     std::vector<std::string> operands;
+    std::vector<GivenSwitch> given;
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            if (!ParseOption(args, &i, o, error)) return false;
+            GivenSwitch g;
+            if (!ReadSwitch(args, &i, &g, error) || !ApplySwitch(g, o, error)) return false;
+            given.push_back(g);
         } else {
             operands.push_back(arg);
         }
@@ -117,13 +262,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions* o, std::
         return false;
     }
     const std::string& command = operands[0];
-    if (command != "a" && command != "x" && command != "l" && command != "t" && command != "d") {
-        *error = "unknown command '" + command + "': use a, x, l, t or d";
+    if (!IsCommand(command)) {
+        *error = "unknown command '" + command + "': use a, x, e, l, t or d";
         return false;
     }
     o->command = static_cast<CliCommand>(command[0]);
+    if (!CheckSwitchesOfCommand(given, o->command, error)) return false;
     if (operands.size() < 2) {
-        *error = "no archive named";
+        *error = "no archive named: zrk " + command + " ARCHIVE" + (o->command == kCommandAdd ? " PATH..." : "");
         return false;
     }
     o->archive = operands[1];
@@ -136,14 +282,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CliOptions* o, std::
         *error = "nothing to delete: name the entries after the archive";
         return false;
     }
-    if (o->command == kCommandList && !o->paths.empty()) {
-        *error = "unexpected argument '" + o->paths[0] + "'";
-        return false;
-    }
     return CheckCombinations(*o, error);
 }
 
-// Options that belong to some commands only, and what a pipe cannot do.
+// What the switches cannot mean together, and what a pipe cannot do.
 static bool CheckCombinations(const CliOptions& o, std::string* error) {
     if (o.command == kCommandAdd && o.archive == "-") {
         *error = "an archive cannot be written to a pipe: its start is completed last, "
@@ -154,14 +296,6 @@ static bool CheckCombinations(const CliOptions& o, std::string* error) {
         *error = "an archive cannot be read from a pipe: name the archive file";
         return false;
     }
-    if (o.command == kCommandList && (!o.excludes.empty() || !o.excludeLists.empty())) {
-        *error = "-x is an option of the commands a, x and t";
-        return false;
-    }
-    if (o.toStandardOutput && o.command != kCommandExtract) {
-        *error = "-so is an option of the command x";
-        return false;
-    }
     if (o.toStandardOutput && o.paths.empty()) {
         *error = "-so writes one file: name it after the archive";
         return false;
@@ -170,16 +304,12 @@ static bool CheckCombinations(const CliOptions& o, std::string* error) {
         *error = "give either -so or -o, not both";
         return false;
     }
-    if (o.technicalListing && o.command != kCommandList) {
-        *error = "-slt is an option of the command l";
+    if (o.toStandardOutput && o.existing != kExistingAsk) {
+        *error = "-so writes no file, so -y and -n mean nothing with it";
         return false;
     }
     if (o.passwordGiven && !o.keyFile.empty()) {
         *error = "give either a password (-p) or a key file (-k), not both";
-        return false;
-    }
-    if (o.selfExtract && o.command != kCommandAdd) {
-        *error = "--sfx is an option of the command a";
         return false;
     }
     return true;
@@ -191,32 +321,54 @@ const char* UsageText() {
            "                                       ARCHIVE exists, update it: its entries stay, a\n"
            "                                       file of the same name replaces its entry\n"
            "  zrk x [options] ARCHIVE [NAME...]    unpack ARCHIVE, or only the entries NAME chooses\n"
-           "  zrk l [options] ARCHIVE              list the contents of ARCHIVE\n"
+           "  zrk e [options] ARCHIVE [NAME...]    as x, but every file straight into the output\n"
+           "                                       folder, without its stored folders; two files\n"
+           "                                       of one name meet as an existing file does\n"
+           "  zrk l [options] ARCHIVE [NAME...]    list the contents of ARCHIVE, or the\n"
+           "                                       entries NAME chooses\n"
            "  zrk t [options] ARCHIVE [NAME...]    check the files of ARCHIVE, writing nothing\n"
            "  zrk d [options] ARCHIVE NAME...      delete the entries NAME chooses\n"
-           "x, l and t also take self-extracting executables.\n"
+           "x, e, l and t also take self-extracting executables.\n"
            "\n"
-           "Options:\n"
+           "Options (the commands that take each; any other command refuses it):\n"
            "  -0, -1, -2       a: no compression, per-file compression (default), solid\n"
-           "  -p               ask for a password (typed without echo)\n"
-           "  -pSECRET         use the password SECRET (--password=SECRET also works)\n"
-           "  -k KEYFILE       use the contents of KEYFILE as the key (a: not an empty file)\n"
-           "  -o DIR           x: unpack into DIR (default: the current folder)\n"
-           "  -so              x: write the one file NAME chooses to standard output\n"
-           "  -x PATTERN       a, x, t: leave out what PATTERN chooses (repeatable)\n"
-           "  -x@LISTFILE      a, x, t: leave out what the patterns in LISTFILE choose,\n"
-           "                   one pattern a line\n"
-           "  -y               x: overwrite existing files without asking;\n"
-           "                   a: replace a file at ARCHIVE that is not an archive\n"
-           "  -n               x: never overwrite existing files (skip them)\n"
+           "  -p               a x e l t d: ask for a password (typed without echo)\n"
+           "  -pSECRET, --password=SECRET, --password SECRET\n"
+           "                   a x e l t d: use the password SECRET\n"
+           "  -k KEYFILE, -kKEYFILE, --keyfile[=]KEYFILE\n"
+           "                   a x e l t d: use the contents of KEYFILE as the key\n"
+           "                   (a: not an empty file); not together with -p\n"
+           "  -o DIR, -oDIR    x e: unpack into DIR (default: the current folder)\n"
+           "  -so              x e: write the one file NAME chooses to standard output\n"
+           "  -x PATTERN, -xPATTERN, -x!PATTERN\n"
+           "                   a x e l t d: leave out what PATTERN chooses (repeatable)\n"
+           "  -x@LISTFILE      a x e l t d: leave out what the patterns in LISTFILE\n"
+           "                   choose, one pattern a line\n"
+           "  -y               x e: overwrite existing files without asking;\n"
+           "                   a: replace a file at ARCHIVE that is not an archive;\n"
+           "                   d: delete even when the names choose every entry\n"
+           "  -n               x e: never overwrite existing files (skip them); not with -y\n"
            "  -slt             l: one block of 'Key = value' lines per entry\n"
            "  --sfx            a: write a self-extracting executable\n"
-           "  --codepage N     code page of the names in the archive (default 932)\n"
-           "  -j N             codec threads to use (default: one per processor, as memory allows)\n"
-           "  -v, -bb1         name every file as it is packed, unpacked or checked\n"
-           "  -q               print nothing but warnings and errors\n"
+           "  --codepage N, --codepage=N\n"
+           "                   all: code page of the names in the archive (default 932);\n"
+           "                   one this system cannot use is refused (zrk.exe uses\n"
+           "                   the system's ANSI code page only)\n"
+           "  -j N, -jN        a x e t d: codec threads (default: one per processor, as\n"
+           "                   memory allows)\n"
+           "  -v, -bb1         a x e t d: name every file as it is packed, unpacked or checked\n"
+           "  -bb0             a x e t d: the default: progress and a closing line\n"
+           "  -q               a x e t d: print nothing but warnings and errors\n"
+           "                   (one of -q, -bb0 and -v)\n"
            "  -h, --help       show this text\n"
            "  --version        show the version of zrk\n"
+           "A value is given attached (-oDIR, --codepage=932) or as the next argument\n"
+           "(-o DIR, --codepage 932); -p takes its value attached only. A switch given\n"
+           "twice with different values is an error, as are -y with -n and -p with -k.\n"
+           "\n"
+           "Messages go to standard error as 'zrk: error: ...' (the run fails),\n"
+           "'zrk: warning: ...' (exit status 1) or 'zrk: note: ...'; names in them are\n"
+           "written as zrk l shows them, control characters as \\xNN.\n"
            "\n"
            "What an archive keeps: file contents, folders (empty ones too), last-write\n"
            "times and the read-only, hidden, system and archive attributes. Not kept:\n"

@@ -9,6 +9,7 @@ enum CliCommand : char {
     kCommandNone = 0,
     kCommandAdd = 'a',
     kCommandExtract = 'x',
+    kCommandExtractFlat = 'e',  // x without the stored folders
     kCommandList = 'l',
     kCommandTest = 't',
     kCommandDelete = 'd',
@@ -38,8 +39,10 @@ struct CliOptions {
     std::vector<std::string> excludeLists;   // -x@LISTFILE: one pattern a line
     bool toStandardOutput = false;   // x -so: one file's bytes to standard output
     bool technicalListing = false;   // l -slt: Key = value blocks
-    int verbosity = kVerbosityNormal;  // -q, -v / -bb1
+    int verbosity = kVerbosityNormal;  // -q, -bb0, -v / -bb1
+    bool verbosityGiven = false;
     int level = 1;                   // -0 none, -1 per-file, -2 solid
+    bool levelGiven = false;         // a: the level was given (an update keeps the archive's otherwise)
     bool passwordGiven = false;      // -p or -pSECRET
     bool promptPassword = false;     // -p without a value
     std::string password;
@@ -48,6 +51,7 @@ struct CliOptions {
     ExistingFilePolicy existing = kExistingAsk;
     bool selfExtract = false;        // --sfx
     unsigned codePage = 932;         // --codepage N
+    bool codePageGiven = false;
     int jobs = 0;                    // -j N codec workers; 0: one per processor within memory
 };
 

@@ -18,3 +18,9 @@ bool ReadAnswerLine(std::string* line);
 // The process's current folder, for turning the user's relative paths into
 // absolute ones; empty when it cannot be found.
 std::string CurrentFolder();
+// Whether names can be read and written in this code page here; when not,
+// `why` says what can be used instead. On Windows, names on disk are in
+// the system's ANSI code page, which is the only one zrk.exe can use; on
+// POSIX every code page the system can convert is usable (the converter
+// decides).
+bool CodePageUsable(unsigned codePage, std::string* why);

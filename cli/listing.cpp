@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive/entry_patterns.h"
+#include "cli/messages.h"
 #include "platform/file_info.h"
 #include "platform/paths.h"
 #include "platform/stored_names.h"
@@ -12,7 +13,7 @@
 std::string EscapeControlCharacters(const std::string& text) {
     const bool utf8 = NativeNameEncoding() == NameEncoding::kUtf8;
     std::string escaped;
-    char hex[8];
+    char hex[12];
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
@@ -102,6 +103,11 @@ const char* LevelName(int level) {
 
 static bool IsFolder(const EntryRecord& r) { return (r.attributes & kAttributeDirectory) != 0; }
 
+// Listed: every entry, or those the names chose (entryChoice).
+static bool IsShown(const ArchiveEngine& engine, size_t i) {
+    return engine.entryChoice.empty() || engine.entryChoice[i];
+}
+
 // Entries in the order of their paths, folder by folder: a separator sorts
 // before every other character, so "a/b" comes before "a-b" and "a.txt".
 static std::vector<size_t> PathOrder(const std::vector<std::string>& displayNames) {
@@ -117,11 +123,6 @@ static std::vector<size_t> PathOrder(const std::vector<std::string>& displayName
     return order;
 }
 
-// "1 file", "2 files".
-static std::string Count(size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 static std::string Ratio(uint64_t packed, uint64_t unpacked) {
     if (unpacked == 0) return "ratio -";
     return "ratio " + std::to_string(static_cast<unsigned long long>(
@@ -134,10 +135,12 @@ void PrintListing(const ArchiveEngine& engine, const ArchiveFacts& facts, std::F
     std::fprintf(out, "------------------- ----- -------------- --------------  ----\n");
     std::vector<std::string> names(engine.entries.size());
     for (size_t i = 0; i < names.size(); ++i) names[i] = DisplayName(engine.entryNames[i]);
-    uint64_t totalPacked = 0;
+    uint64_t totalPacked = 0, totalUnpacked = 0;
     size_t files = 0, folders = 0;
     for (size_t i : PathOrder(names)) {
+        if (!IsShown(engine, i)) continue;
         const EntryRecord& r = engine.entries[i];
+        totalUnpacked += r.unpackedSize;
         const bool folder = IsFolder(r);
         folder ? ++folders : ++files;
         totalPacked += r.storedSize;
@@ -155,13 +158,15 @@ void PrintListing(const ArchiveEngine& engine, const ArchiveFacts& facts, std::F
                      static_cast<unsigned long long>(r.unpackedSize), packed, name.c_str());
     }
     std::fprintf(out, "------------------- ----- -------------- --------------  ----\n");
-    // The solid data area is one stream: the archive's size stands for it.
-    if (engine.solid) totalPacked = facts.physicalSize;
-    std::string summary = Count(files, "file", "files") + ", " + Count(folders, "folder", "folders") +
+    // The solid data area is one stream: the archive's size stands for all
+    // of it, and for no part of it.
+    const bool everything = engine.entryChoice.empty();
+    if (engine.solid && everything) totalPacked = facts.physicalSize;
+    std::string summary = CountOf(files, "file", "files") + ", " + CountOf(folders, "folder", "folders") +
                           "; " + LevelName(ArchiveLevel(engine)) + ", " +
-                          Ratio(totalPacked, engine.totalUnpacked);
+                          (engine.solid && !everything ? std::string("ratio -") : Ratio(totalPacked, totalUnpacked));
     if (engine.encryptFiles != 0) summary += ", encrypted";
-    std::fprintf(out, "%-25s %14llu %14llu  %s\n", "", static_cast<unsigned long long>(engine.totalUnpacked),
+    std::fprintf(out, "%-25s %14llu %14llu  %s\n", "", static_cast<unsigned long long>(totalUnpacked),
                  static_cast<unsigned long long>(totalPacked), summary.c_str());
 }
 
@@ -182,6 +187,7 @@ void PrintTechnicalListing(const ArchiveEngine& engine, const ArchiveFacts& fact
     std::vector<std::string> names(engine.entries.size());
     for (size_t i = 0; i < names.size(); ++i) names[i] = DisplayName(engine.entryNames[i]);
     for (size_t i : PathOrder(names)) {
+        if (!IsShown(engine, i)) continue;
         const EntryRecord& r = engine.entries[i];
         std::fprintf(out, "\nPath = %s\n", names[i].c_str());
         std::fprintf(out, "Folder = %s\n", Flag(IsFolder(r)));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/messages.h"
 #include "cli/zrk_commands.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
     CliOptions options;
     std::string error;
     if (!ParseCommandLine(args, &options, &error)) {
-        std::fprintf(stderr, "zrk: %s\n", error.c_str());
+        PrintMessage(MessageKind::kError, error);
         return kExitFailure;
     }
     if (options.help) {

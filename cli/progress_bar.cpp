@@ -20,16 +20,22 @@ void FormatByteCount(uint64_t bytes, char* text, size_t size) {
 void ProgressBar::Start() {
     started_ = Clock::now();
     lastDrawn_ = started_ - std::chrono::seconds(1);
+    lastPercent_ = -1;
 }
 
 void ProgressBar::Update(uint64_t done, uint64_t total) {
-    if (!enabled_) return;
-    const Clock::time_point now = Clock::now();
-    if (now - lastDrawn_ < std::chrono::milliseconds(100)) return;
-    lastDrawn_ = now;
+    // A total of 0 is no count at all (the engine reports one while it
+    // reads a compressed directory): nothing to draw.
+    if (!enabled_ || total == 0) return;
     // Done may pass total while the directory is compressed at the end.
     if (done > total) done = total;
-    const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
+    const int percent = static_cast<int>(done * 100 / total);
+    // Drawn at most ten times a second, but a new percentage at the end is
+    // always drawn, so the bar never stops short of where the work got.
+    const Clock::time_point now = Clock::now();
+    if (now - lastDrawn_ < std::chrono::milliseconds(100) && !(done == total && percent != lastPercent_)) return;
+    lastDrawn_ = now;
+    lastPercent_ = percent;
     const int filled = percent * 30 / 100;
     char bar[31];
     for (int i = 0; i < 30; ++i) bar[i] = i < filled ? '#' : '.';

@@ -1,5 +1,7 @@
 // The progress bar of zrk on standard error: percent, bytes and rate, drawn
-// over itself at most ten times a second; silent when not enabled.
+// over itself at most ten times a second (and once more when the work is
+// complete), from 0 to 100 %; silent when not enabled, and while the total
+// is not known.
 #pragma once
 
 #include <chrono>
@@ -19,6 +21,7 @@ private:
     bool shown_ = false;
     Clock::time_point started_;
     Clock::time_point lastDrawn_;
+    int lastPercent_ = -1;
 };
 
 // "12.3 MiB" and the like.

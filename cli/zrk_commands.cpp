@@ -11,6 +11,7 @@
 #include "archive/entry_patterns.h"
 #include "cli/console.h"
 #include "cli/listing.h"
+#include "cli/messages.h"
 #include "cli/standard_output.h"
 #include "cli/zrk_session.h"
 #include "crypto/key_file.h"
@@ -19,8 +20,6 @@
 #include "platform/stored_names.h"
 #include "platform/vml_exception.h"
 #include "stub/stub_image.h"
-
-static std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 // The user's paths are relative to the current folder; the engine resolves
 // relative names against the program's folder, so they are made absolute.
@@ -52,7 +51,10 @@ static bool SetKey(ZrkSession& session, ArchiveEngine& engine) {
     if (o.passwordGiven) {
         std::string password = o.password;
         if (o.promptPassword && !ReadSecretLine("Password: ", &password)) {
-            ReportError(session, "no password could be read");
+            ReportError(session, StandardInputIsTerminal()
+                                     ? std::string("no password could be read: the input ended")
+                                     : std::string("-p asks for the password, but standard input is no terminal "
+                                                   "and holds no line to read; give -pSECRET or -k KEYFILE"));
             return false;
         }
         if (o.promptPassword && o.command == kCommandAdd) {
@@ -72,23 +74,33 @@ static bool SetKey(ZrkSession& session, ArchiveEngine& engine) {
     } else if (!o.keyFile.empty()) {
         // Archives made elsewhere with an empty key file still open.
         if (o.command == kCommandAdd && KeyFileIsEmpty(AbsolutePath(o.keyFile))) {
-            ReportError(session, "the key file " + Quoted(o.keyFile) +
+            ReportError(session, "the key file " + QuotedName(o.keyFile) +
                                      " is empty: its key would be the SHA-1 of nothing, which anyone "
                                      "can compute; choose a key file with content");
             return false;
         }
         if (!SetEngineKey(engine, kCryptoKeyFile, "", AbsolutePath(o.keyFile))) {
-            ReportError(session, "cannot read the key file " + Quoted(o.keyFile));
+            ReportError(session, "cannot read the key file " + QuotedName(o.keyFile));
             return false;
         }
     }
     return true;
 }
 
+// Why a build that gathered nothing to store wrote nothing.
+static std::string NothingPackedReason(const ZrkSession& session) {
+    const std::string notWritten = "; " + ArchiveName(session) + " was not written";
+    if (session.warnings > 0) return "nothing was packed: everything named was left out (see above)" + notWritten;
+    if (!session.excludes.Empty()) {
+        return "nothing was packed: the -x patterns leave out everything named" + notWritten;
+    }
+    return "nothing was packed: what was named holds nothing to store" + notWritten;
+}
+
 // Build with the progress bar; `failure` says why when no event did, or
-// `failureAfterWarnings` when warnings came before.
+// `nothingGathered` when the sources gave nothing to store.
 static int RunBuild(ZrkSession& session, ArchiveEngine& engine, const std::string& failure,
-                    const std::string& failureAfterWarnings) {
+                    const std::string& nothingGathered) {
     if (!engine.AllocateBuffers()) {
         ReportError(session, "not enough memory for the work buffers");
         return kExitFailure;
@@ -97,7 +109,7 @@ static int RunBuild(ZrkSession& session, ArchiveEngine& engine, const std::strin
     const bool built = engine.Build();
     session.progress.Clear();
     if (!built && !session.errorReported) {
-        ReportError(session, session.warnings > 0 ? failureAfterWarnings : failure);
+        ReportError(session, engine.itemsGathered == 0 ? nothingGathered : failure);
     }
     return ExitStatus(session, built);
 }
@@ -120,7 +132,7 @@ static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
         // what those folders hold, each item under its own name.
         const std::string full = path == "." ? JoinPath(CurrentFolder(), ".") : AbsolutePath(path);
         if (!PathExists(full)) {
-            ReportError(session, "nothing to pack at " + Quoted(path) + ": no such file or folder");
+            ReportError(session, "nothing to pack at " + QuotedName(path) + ": no such file or folder");
             return kExitFailure;
         }
         engine.sources.push_back(full);
@@ -130,11 +142,15 @@ static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
     SetEngineLevel(engine, o.level);
     // An archive already there is updated, never silently replaced.
     engine.updateExisting = true;
+    const bool updating = GetPathKind(session.archivePath) == kPathFile;
     if (!SetKey(session, engine)) return kExitFailure;
-    return RunBuild(session, engine,
-                    "cannot write the archive " + Quoted(session.archivePath) +
-                        " (no permission, or nothing could be packed)",
-                    "nothing was packed: everything named was left out (see above)");
+    const int status = RunBuild(session, engine, "cannot write the archive " + ArchiveName(session) + " (no permission?)",
+                                NothingPackedReason(session));
+    if (status != kExitFailure) {
+        PrintSummary(session, std::string(updating ? "updated, " : "") +
+                                  CountOf(session.filesPacked, "file", "files") + " packed");
+    }
+    return status;
 }
 
 // Finds where the archive begins: at 0, or behind the marker block of a
@@ -143,17 +159,17 @@ static bool LocateArchive(ZrkSession& session, ArchiveEngine& engine) {
     FileStream file;
     uint32_t attributes = 0;
     if (GetPathAttributes(session.archivePath, &attributes) && (attributes & kAttributeDirectory) != 0) {
-        ReportError(session, Quoted(session.archivePath) + " is a folder, not an archive");
+        ReportError(session, ArchiveName(session) + " is a folder, not an archive");
         return false;
     }
     if (!file.OpenRead(session.archivePath)) {
-        ReportError(session, "cannot open " + Quoted(session.archivePath) + " (no such file, or no permission)");
+        ReportError(session, "cannot open " + ArchiveName(session) + " (no such file, or no permission)");
         return false;
     }
     session.archiveFileSize = file.GetSize();
     file.Close();
     if (!LocateArchiveStart(session.archivePath, &engine.archiveStart)) {
-        ReportError(session, Quoted(session.archivePath) + " is neither an archive nor a self-extracting archive");
+        ReportError(session, ArchiveName(session) + " is neither an archive nor a self-extracting archive");
         return false;
     }
     return true;
@@ -163,9 +179,19 @@ static bool OpenArchive(ZrkSession& session, ArchiveEngine& engine) {
     if (!LocateArchive(session, engine) || !SetKey(session, engine)) return false;
     if (OpenEngineArchive(engine) == kOpenDone) return true;
     if (!session.errorReported) {
-        ReportError(session, Quoted(session.archivePath) + " is not a readable archive (damaged or cut short)");
+        ReportError(session, ArchiveName(session) + " is not a readable archive (damaged or cut short)");
     }
     return false;
+}
+
+// The file entries (not folders) the command handles.
+static size_t ChosenFiles(const ArchiveEngine& engine) {
+    size_t files = 0;
+    for (size_t i = 0; i < engine.entries.size(); ++i) {
+        const bool chosen = engine.entryChoice.empty() || engine.entryChoice[i];
+        if (chosen && (engine.entries[i].attributes & kAttributeDirectory) == 0) ++files;
+    }
+    return files;
 }
 
 // The entries the names and -x patterns choose; each name that chooses
@@ -179,15 +205,13 @@ static bool ChooseEntriesToHandle(ZrkSession& session, ArchiveEngine& engine) {
     std::vector<std::string> unmatched;
     engine.entryChoice = ChooseEntries(engine.entryNames, names, session.excludes, &unmatched);
     for (const std::string& name : unmatched) {
-        ReportWarning(session, "no entry of the archive matches " + Quoted(EscapeControlCharacters(name)));
+        ReportWarning(session, "no entry of the archive matches " + QuotedName(name));
     }
     if (!o.toStandardOutput) return true;
-    size_t files = 0;
-    for (size_t i = 0; i < engine.entries.size(); ++i) {
-        if (engine.entryChoice[i] && (engine.entries[i].attributes & kAttributeDirectory) == 0) ++files;
-    }
+    const size_t files = ChosenFiles(engine);
     if (files != 1) {
-        ReportError(session, "-so writes one file, but the names choose " + std::to_string(files) + " files");
+        ReportError(session, std::string("-so writes one file, but the names choose ") +
+                                 (files == 0 ? "no file" : CountOf(files, "file", "files")));
         return false;
     }
     return true;
@@ -204,7 +228,8 @@ static int RunExtractOrTest(ZrkSession& session, ArchiveEngine& engine) {
     engine.verifyOnly = o.command == kCommandTest || o.toStandardOutput;
     session.entryFolder = engine.outputFolder;
     // zrk t writes nothing: a file is named by its stored path.
-    if (o.command == kCommandExtract) session.shownFolder = o.outputFolder;
+    if (o.command != kCommandTest) session.shownFolder = o.outputFolder;
+    engine.withoutFolders = o.command == kCommandExtractFlat;
     if (!engine.AllocateBuffers()) {
         ReportError(session, "not enough memory for the work buffers");
         return kExitFailure;
@@ -217,7 +242,7 @@ static int RunExtractOrTest(ZrkSession& session, ArchiveEngine& engine) {
         engine.verifyOutput = standardOutput.get();
     }
     if (!engine.verifyOnly && !CreateDirectoryChain(engine.outputFolder)) {
-        ReportError(session, "cannot create the output folder " + Quoted(engine.outputFolder));
+        ReportError(session, "cannot create the output folder " + QuotedName(engine.outputFolder));
         return kExitFailure;
     }
     session.progress.Start();
@@ -225,16 +250,27 @@ static int RunExtractOrTest(ZrkSession& session, ArchiveEngine& engine) {
     session.progress.Clear();
     ReportDamage(session, engine);
     if (!done && !session.errorReported) ReportError(session, "unpacking stopped");
-    if (o.command == kCommandTest && done && session.warnings == 0 &&
-        o.verbosity > kVerbosityQuiet) {
-        std::printf("%s: %s checked, no errors\n", EscapeControlCharacters(session.archivePath).c_str(),
-                    o.paths.empty() && session.excludes.Empty() ? "every file" : "the chosen files");
+    const int status = ExitStatus(session, done);
+    if (status == kExitFailure) return status;
+    if (o.command == kCommandTest) {
+        if (session.warnings == 0) PrintSummary(session, CountOf(ChosenFiles(engine), "file", "files") + " checked, no errors");
+    } else if (o.toStandardOutput) {
+        PrintSummary(session, "1 file written to standard output");
+    } else {
+        std::string done = CountOf(session.filesDone, "file", "files");
+        if (session.foldersDone > 0) done += " and " + CountOf(session.foldersDone, "folder", "folders");
+        done += " unpacked";
+        if (session.filesSkipped > 0) {
+            done += ", " + CountOf(session.filesSkipped, "existing file", "existing files") + " skipped";
+        }
+        PrintSummary(session, done);
     }
-    return ExitStatus(session, done);
+    return status;
 }
 
 static int RunList(ZrkSession& session, ArchiveEngine& engine) {
     if (!OpenArchive(session, engine)) return kExitFailure;
+    ChooseEntriesToHandle(session, engine);
     ArchiveFacts facts;
     facts.path = session.options.archive;
     facts.physicalSize = session.archiveFileSize - engine.archiveStart;
@@ -261,14 +297,29 @@ static int RunDelete(ZrkSession& session, ArchiveEngine& engine) {
     if (!OpenArchive(session, engine)) return kExitFailure;
     std::vector<std::string> selected = SelectedEntries(session, engine);
     if (selected.empty()) return ExitStatus(session, true);
+    const size_t entriesBefore = engine.entries.size();
+    const size_t deleted = selected.size();
+    if (selected.size() == engine.entries.size() && session.options.existing != kExistingOverwriteAll) {
+        ReportError(session, "the names choose every entry of " + ArchiveName(session) +
+                                 ", which would leave it empty; give -y to delete them all");
+        return kExitFailure;
+    }
+    if (session.options.verbosity >= kVerbosityNames) {
+        for (const std::string& name : selected) std::printf("deleting %s\n", DisplayName(name).c_str());
+    }
     // The archive keeps its level and its key (Open set the level from it).
     engine.compressHeader = engine.compressFiles;
     if (engine.encryptFiles == 0) engine.encryptHeader = 0;
     engine.Close();
     engine.updateExisting = true;
     engine.removeEntries.swap(selected);
-    const std::string failure = "cannot write the archive " + Quoted(session.archivePath) + " (no permission?)";
-    return RunBuild(session, engine, failure, failure);
+    const std::string failure = "cannot write the archive " + ArchiveName(session) + " (no permission?)";
+    const int status = RunBuild(session, engine, failure, failure);
+    if (status != kExitFailure) {
+        PrintSummary(session, CountOf(deleted, "entry", "entries") + " deleted, " +
+                                  CountOf(entriesBefore - deleted, "entry", "entries") + " left");
+    }
+    return status;
 }
 
 static int RunCommand(ZrkSession& session, ArchiveEngine& engine) {
@@ -277,6 +328,7 @@ static int RunCommand(ZrkSession& session, ArchiveEngine& engine) {
     switch (session.options.command) {
     case kCommandAdd: return RunAdd(session, engine);
     case kCommandExtract:
+    case kCommandExtractFlat:
     case kCommandTest: return RunExtractOrTest(session, engine);
     case kCommandList: return RunList(session, engine);
     case kCommandDelete: return RunDelete(session, engine);
@@ -294,7 +346,7 @@ static bool LoadExcludes(ZrkSession& session) {
         bool read = file.OpenRead(AbsolutePath(list));
         for (uint32_t got = 0; read && (got = file.Read(piece, sizeof piece)) > 0;) text.append(piece, got);
         if (!read) {
-            ReportError(session, "cannot read the list file " + Quoted(list));
+            ReportError(session, "cannot read the list file " + QuotedName(list));
             return false;
         }
         size_t at = 0;
@@ -313,6 +365,11 @@ static bool LoadExcludes(ZrkSession& session) {
 // A code page this system cannot convert names to is named as such, before
 // any name is refused because of it.
 static bool CodePageAvailable(ZrkSession& session) {
+    std::string why;
+    if (session.options.codePageGiven && !CodePageUsable(session.options.codePage, &why)) {
+        ReportError(session, "--codepage " + std::to_string(session.options.codePage) + " cannot be used: " + why);
+        return false;
+    }
     std::string stored;
     if (NativeToStoredName("a", &stored)) return true;
     ReportError(session, "the code page " + std::to_string(session.options.codePage) +
@@ -339,7 +396,7 @@ int RunZrk(const CliOptions& options) {
     } catch (const VmlException& e) {
         // Opening lets a damaged compressed directory through as an exception.
         session.progress.Clear();
-        ReportError(session, Quoted(session.archivePath) + " is damaged: its directory cannot be decoded");
+        ReportError(session, ArchiveName(session) + " is damaged: its directory cannot be decoded");
         return kExitFailure;
     }
 }

@@ -5,6 +5,7 @@
 #include "archive/job_request.h"
 #include "cli/console.h"
 #include "cli/listing.h"
+#include "cli/messages.h"
 #include "platform/file_info.h"
 #include "platform/paths.h"
 #include "platform/stored_names.h"
@@ -15,28 +16,28 @@ static ZrkSession& SessionOf(ArchiveEngine* engine) {
 
 void ReportError(ZrkSession& session, const std::string& message) {
     session.progress.Clear();
-    std::fprintf(stderr, "zrk: error: %s\n", message.c_str());
+    PrintMessage(MessageKind::kError, message);
     ++session.errors;
     session.errorReported = true;
 }
 
 void ReportWarning(ZrkSession& session, const std::string& message) {
     session.progress.Clear();
-    std::fprintf(stderr, "zrk: warning: %s\n", message.c_str());
+    PrintMessage(MessageKind::kWarning, message);
     ++session.warnings;
 }
 
 void ReportNote(ZrkSession& session, const std::string& message) {
     session.progress.Clear();
-    std::fprintf(stderr, "zrk: note: %s\n", message.c_str());
+    PrintMessage(MessageKind::kNote, message);
 }
-
-static std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 static bool IsInCodePage(const std::string& stored) {
     std::string native;
     return StoredToNativeName(stored, &native);
 }
+
+std::string ArchiveName(const ZrkSession& session) { return QuotedName(session.options.archive); }
 
 std::string ShownPath(const ZrkSession& session, const std::string& path) {
     const std::string& folder = session.entryFolder;
@@ -49,6 +50,14 @@ std::string ShownPath(const ZrkSession& session, const std::string& path) {
         return EscapeControlCharacters(JoinPath(session.shownFolder, path.substr(rest)));
     }
     return EscapeControlCharacters(path);
+}
+
+void PrintSummary(ZrkSession& session, const std::string& whatWasDone) {
+    if (session.options.verbosity == kVerbosityQuiet) return;
+    session.progress.Clear();
+    std::fprintf(session.namesOut, "%s: %s\n", EscapeControlCharacters(session.options.archive).c_str(),
+                 whatWasDone.c_str());
+    std::fflush(session.namesOut);
 }
 
 // -v: one line per file as it is handled.
@@ -80,26 +89,34 @@ static std::string KindOfPath(const std::string& path) {
 // The answer to "the output file already exists".
 static int AskAboutExisting(ZrkSession& session, const std::string& path) {
     if (session.existing == kExistingOverwriteAll) return kAnswerOverwrite;
-    if (session.existing == kExistingSkipAll) return kAnswerSkip;
+    if (session.existing == kExistingSkipAll) {
+        ++session.filesSkipped;
+        return kAnswerSkip;
+    }
     if (!StandardInputIsTerminal()) {
-        ReportError(session, Quoted(path) + " already exists; give -y to overwrite or -n to skip existing files");
+        ReportError(session, QuotedName(ShownPath(session, path)) +
+                                 " already exists; give -y to overwrite or -n to skip existing files");
         return kAnswerStop;
     }
     for (;;) {
         session.progress.Clear();
         std::fprintf(stderr, "%s already exists. Overwrite? [y]es, [n]o, [A]ll, [N]one, [q]uit: ",
-                     Quoted(path).c_str());
+                     QuotedName(ShownPath(session, path)).c_str());
         std::fflush(stderr);
         std::string line;
         if (!ReadAnswerLine(&line) || line == "q") return kAnswerStop;
         if (line == "y") return kAnswerOverwrite;
-        if (line == "n") return kAnswerSkip;
+        if (line == "n") {
+            ++session.filesSkipped;
+            return kAnswerSkip;
+        }
         if (line == "A") {
             session.existing = kExistingOverwriteAll;
             return kAnswerOverwrite;
         }
         if (line == "N") {
             session.existing = kExistingSkipAll;
+            ++session.filesSkipped;
             return kAnswerSkip;
         }
     }
@@ -120,14 +137,14 @@ bool KeyTextOfPassword(ZrkSession& session, const std::string& password, std::st
 static int AskForMissingKey(ZrkSession& session, ArchiveEngine* engine) {
     std::string password;
     if (session.options.command == kCommandAdd) {
-        ReportError(session, Quoted(session.archivePath) +
+        ReportError(session, ArchiveName(session) +
                                  " is protected: give its password (-p) or key file (-k) to add to it;"
                                  " the updated archive is protected with it as well");
         return 1;
     }
     if (!StandardInputIsTerminal() ||
-        !ReadSecretLine(Quoted(session.archivePath) + " is protected. Password: ", &password)) {
-        ReportError(session, Quoted(session.archivePath) +
+        !ReadSecretLine(ArchiveName(session) + " is protected. Password: ", &password)) {
+        ReportError(session, ArchiveName(session) +
                                  " is protected: give its password (-p) or key file (-k)");
         return 1;
     }
@@ -138,9 +155,10 @@ static int AskForMissingKey(ZrkSession& session, ArchiveEngine* engine) {
 
 int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
     ZrkSession& session = SessionOf(engine);
-    const std::string archive = Quoted(session.archivePath);
+    const std::string archive = ArchiveName(session);
     switch (code) {
     case kEventCompressingFile:
+        ++session.filesPacked;
         session.currentPath = text;
         NameFile(session, "packing", text);
         return 0;
@@ -149,11 +167,12 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         NameFile(session, ExtractionVerb(session), text);
         return 0;
     case kEventEntryExtracted:
+        if (!engine->verifyOnly) GetPathKind(text) == kPathFolder ? ++session.foldersDone : ++session.filesDone;
         return 0;
     case kEventKeyMissing:
         return AskForMissingKey(session, engine);
     case kEventSourceOpenFailed:
-        ReportError(session, "cannot open " + Quoted(ShownPath(session, text)) + " for reading");
+        ReportError(session, "cannot open " + QuotedName(ShownPath(session, text)) + " for reading");
         return 1;
     case kEventArchiveReadFailed:
         if (Rewrites(session)) {
@@ -164,10 +183,10 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         // A damaged entry is named in the damage report once unpacking ends.
         if (!text.empty()) return 1;
         ReportError(session, archive + " is damaged or cut short (reading failed at " +
-                                 Quoted(ShownPath(session, session.currentPath)) + ")");
+                                 QuotedName(ShownPath(session, session.currentPath)) + ")");
         return 1;
     case kEventSourceReadFailed:
-        ReportError(session, "reading " + Quoted(ShownPath(session, session.currentPath)) +
+        ReportError(session, "reading " + QuotedName(ShownPath(session, session.currentPath)) +
                                  " failed (the file changed or shrank while it was packed)");
         return 1;
     case kEventArchiveWriteFailed:
@@ -178,7 +197,7 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         if (session.options.toStandardOutput) {
             ReportError(session, "writing to standard output failed (was the pipe closed?)");
         } else {
-            ReportError(session, "writing " + Quoted(ShownPath(session, session.currentPath)) +
+            ReportError(session, "writing " + QuotedName(ShownPath(session, session.currentPath)) +
                                      " failed (is the disk full, or can the file not be created?)");
         }
         return 1;
@@ -191,18 +210,18 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         ReportError(session, "wrong password or key file for " + archive);
         return 1;
     case kEventFolderCreateFailed:
-        ReportError(session, "cannot create the folder " + Quoted(ShownPath(session, text)));
+        ReportError(session, "cannot create the folder " + QuotedName(ShownPath(session, text)));
         return 1;
     case kEventUnsafeEntryName:
-        ReportWarning(session, "refused the entry " + Quoted(DisplayName(text)) + ": " + engine->eventDetail +
+        ReportWarning(session, "refused the entry " + QuotedName(DisplayName(text)) + ": " + engine->eventDetail +
                                    (IsInCodePage(text) ? "" : " (--codepage N reads the names in another code page)"));
         return 0;
     case kEventSourceNameNotStorable:
     case kEventSourceSkipped:
-        ReportWarning(session, "left out " + Quoted(text) + ": " + engine->eventDetail);
+        ReportWarning(session, "left out " + QuotedName(ShownPath(session, text)) + ": " + engine->eventDetail);
         return 0;
     case kEventNameNotPortable:
-        ReportWarning(session, "packed " + Quoted(text) + ", but " + engine->eventDetail);
+        ReportWarning(session, "packed " + QuotedName(ShownPath(session, text)) + ", but " + engine->eventDetail);
         return 0;
     case kEventUnknownFormat:
         ReportError(session, archive + " is not an archive this version of zrk can read (unknown format)");
@@ -210,24 +229,24 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
     case kEventOutputExists:
         return AskAboutExisting(session, text);
     case kEventArchivePathNotFile:
-        ReportError(session, Quoted(text) + " is " + KindOfPath(text) +
+        ReportError(session, QuotedName(text) + " is " + KindOfPath(text) +
                                  ": only a file can be replaced by an archive; nothing was changed");
         return 1;
     case kEventExistingNotArchive:
         if (session.existing == kExistingOverwriteAll) return 0;
-        ReportError(session, Quoted(text) + " exists and is not a ZRK archive (or its directory cannot be"
+        ReportError(session, QuotedName(text) + " exists and is not a ZRK archive (or its directory cannot be"
                                             " read); give -y to replace it");
         return 1;
     case kEventStaleTemporaryRemoved:
-        ReportNote(session, "removed " + Quoted(text) + ", left behind by a run that did not finish");
+        ReportNote(session, "removed " + QuotedName(text) + ", left behind by a run that did not finish");
         return 0;
     case kEventStaleTemporaryKept:
-        ReportNote(session, "left " + Quoted(text) +
+        ReportNote(session, "left " + QuotedName(text) +
                                 " alone: a process that still runs may be writing it, or it cannot be"
                                 " deleted; delete it yourself when no zrk is writing " + archive);
         return 0;
     case kEventSourceIsArchive:
-        ReportNote(session, "skipped " + Quoted(text) + ": it is the archive being written");
+        ReportNote(session, "skipped " + QuotedName(ShownPath(session, text)) + ": it is the archive being written");
         return 0;
     default:
         return -1;
@@ -237,7 +256,7 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
 void ReportDamage(ZrkSession& session, const ArchiveEngine& engine) {
     if (engine.damagedEntries.empty()) return;
     for (const EntryDamage& damage : engine.damagedEntries) {
-        const std::string name = Quoted(DisplayName(engine.entryNames[damage.index]));
+        const std::string name = QuotedName(DisplayName(engine.entryNames[damage.index]));
         if (damage.kind == kDamageUnreadable) {
             ReportError(session, name + " is damaged: its data cannot be read");
         } else {
@@ -250,7 +269,12 @@ void ReportDamage(ZrkSession& session, const ArchiveEngine& engine) {
     for (size_t i = 0; i < engine.entries.size(); ++i) {
         if ((engine.entries[i].attributes & kAttributeDirectory) == 0 && (!chosen || engine.entryChoice[i])) ++files;
     }
-    std::fprintf(stderr, "zrk: %zu of %zu files damaged\n", engine.damagedEntries.size(), files);
+    bool unreadable = false;
+    for (const EntryDamage& damage : engine.damagedEntries) unreadable |= damage.kind == kDamageUnreadable;
+    session.progress.Clear();
+    PrintMessage(unreadable ? MessageKind::kError : MessageKind::kWarning,
+                 std::to_string(engine.damagedEntries.size()) + " of " + CountOf(files, "file", "files") +
+                     " damaged");
 }
 
 int ZrkProgressCallback(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow, uint32_t totalHigh,

@@ -27,6 +27,12 @@ struct ZrkSession {
     std::FILE* namesOut = stdout;
     PatternList excludes;          // -x and the patterns of -x@LISTFILE
     uint64_t archiveFileSize = 0;  // x, l, t: the size of the archive's file  // -v names the files here (stderr with -so)
+    // For the closing line: files packed; files and folders written or
+    // checked; existing files skipped.
+    size_t filesPacked = 0;
+    size_t filesDone = 0;
+    size_t foldersDone = 0;
+    size_t filesSkipped = 0;
     int warnings = 0;
     int errors = 0;
     bool errorReported = false;   // an event already told the user why it failed
@@ -49,7 +55,15 @@ void ReportDamage(ZrkSession& session, const ArchiveEngine& engine);
 // control characters escaped.
 std::string ShownPath(const ZrkSession& session, const std::string& path);
 
-// Prints "zrk: <message>" on standard error (clearing the progress bar).
+// The archive as the user named it, quoted and escaped, for messages.
+std::string ArchiveName(const ZrkSession& session);
+
+// The closing line of a command that went well, "ARCHIVE: <what was
+// done>", where -v names files (standard output, or standard error with
+// -so); nothing with -q.
+void PrintSummary(ZrkSession& session, const std::string& whatWasDone);
+
+// Prints "zrk: error: <message>" on standard error (clearing the progress bar).
 void ReportError(ZrkSession& session, const std::string& message);
 void ReportWarning(ZrkSession& session, const std::string& message);
 // "zrk: note: <message>": something the user should know that changes

@@ -60,3 +60,5 @@ std::string CurrentFolder() {
     if (getcwd(buffer, sizeof buffer) == nullptr) return std::string();
     return buffer;
 }
+
+bool CodePageUsable(unsigned, std::string*) { return true; }

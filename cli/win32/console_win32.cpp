@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "cli/console.h"
 
@@ -56,4 +57,12 @@ std::string CurrentFolder() {
     DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
     if (length == 0 || length > MAX_PATH) return std::string();
     return std::string(buffer, length);
+}
+
+bool CodePageUsable(unsigned codePage, std::string* why) {
+    const unsigned ansi = GetACP();
+    if (codePage == ansi) return true;
+    *why = "zrk.exe reads and writes names in the system's ANSI code page, " + std::to_string(ansi) +
+           ", and can use no other";
+    return false;
 }

@@ -54,6 +54,30 @@ TEST(CommandLine, AcceptedForms) {
         EXPECT_EQ(o.password, c.password) << c.line;
         EXPECT_EQ(o.existing, c.existing) << c.line;
     }
+    // A value attached or as the next argument: the same options.
+    const char* const sameForms[][2] = {
+        {"x a.zrk -oout", "x a.zrk -o out"},
+        {"x a.zrk -j4", "x a.zrk -j 4"},
+        {"x a.zrk -kkey.bin", "x a.zrk -k key.bin"},
+        {"x a.zrk --keyfile=key.bin", "x a.zrk --keyfile key.bin"},
+        {"x a.zrk --codepage=1252", "x a.zrk --codepage 1252"},
+        {"x a.zrk --password=s", "x a.zrk --password s"},
+        {"x a.zrk -x*.o", "x a.zrk -x *.o"},
+        {"x a.zrk -x!*.o", "x a.zrk -x *.o"},
+    };
+    for (const auto& forms : sameForms) {
+        CliOptions attached, separate;
+        std::string error;
+        ASSERT_TRUE(ParseCommandLine(Split(forms[0]), &attached, &error)) << forms[0] << ": " << error;
+        ASSERT_TRUE(ParseCommandLine(Split(forms[1]), &separate, &error)) << forms[1] << ": " << error;
+        EXPECT_EQ(attached.outputFolder, separate.outputFolder) << forms[0];
+        EXPECT_EQ(attached.jobs, separate.jobs) << forms[0];
+        EXPECT_EQ(attached.keyFile, separate.keyFile) << forms[0];
+        EXPECT_EQ(attached.codePage, separate.codePage) << forms[0];
+        EXPECT_EQ(attached.password, separate.password) << forms[0];
+        EXPECT_EQ(attached.excludes, separate.excludes) << forms[0];
+        EXPECT_EQ(attached.paths, separate.paths) << forms[0];
+    }
     CliOptions o;
     std::string error;
     ASSERT_TRUE(ParseCommandLine(Split("x a.zrk --codepage 1252 -k key.bin -o out"), &o, &error));
@@ -84,7 +108,7 @@ TEST(CommandLine, NamesExclusionsStreamsAndVerbosity) {
     } cases[] = {
         {"t a.zrk -q", kVerbosityQuiet, false, false},
         {"t a.zrk -bb1", kVerbosityNames, false, false},
-        {"t a.zrk -v -bb0", kVerbosityNormal, false, false},
+        {"t a.zrk -bb0", kVerbosityNormal, false, false},
         {"x -so a.zrk f.txt", kVerbosityNormal, true, false},
         {"l -slt a.zrk", kVerbosityNormal, false, true},
     };
@@ -106,22 +130,30 @@ TEST(CommandLine, MistakesAreNamed) {
         {"z a.zrk", "unknown command 'z'"},
         {"a", "no archive"},
         {"a out.zrk", "nothing to pack"},
-        {"l a.zrk extra", "unexpected argument 'extra'"},
         {"x a.zrk -w", "unknown option -w"},
         {"a - dir", "cannot be written to a pipe"},
         {"x -", "cannot be read from a pipe"},
-        {"l a.zrk -x *.txt", "-x is an option of the commands a, x and t"},
-        {"t a.zrk -so f", "-so is an option of the command x"},
+        {"t a.zrk -so f", "-so is not an option of the command t (it is one of x and e)"},
         {"x a.zrk -so", "-so writes one file"},
         {"x a.zrk -so f -o out", "either -so or -o"},
-        {"x a.zrk -slt", "-slt is an option of the command l"},
+        {"x a.zrk -slt", "-slt is not an option of the command x"},
         {"x a.zrk -x", "-x needs a value"},
         {"d in.zrk", "nothing to delete"},
         {"x a.zrk -o", "-o needs a value"},
         {"a out.zrk d -psecret -k key", "either a password"},
-        {"x a.zrk --sfx", "--sfx"},
+        {"x a.zrk --sfx", "--sfx is not an option of the command x"},
         {"x a.zrk --codepage cp932", "--codepage"},
         {"t a.zrk -j 0", "-j"},
+        {"a out.zrk d -o there", "-o is not an option of the command a"},
+        {"t a.zrk -n", "-n is not an option of the command t"},
+        {"x a.zrk -2", "-2 is not an option of the command x"},
+        {"l a.zrk -j 2", "-j is not an option of the command l"},
+        {"x a.zrk -y -n", "either -y (overwrite) or -n"},
+        {"x a.zrk -q -v", "contradict"},
+        {"a out.zrk d -0 -2", "give one level"},
+        {"x a.zrk -o one -o two", "give one output folder"},
+        {"x a.zrk -bb2", "unknown option -bb2"},
+        {"x a.zrk --password", "--password needs a value"},
     };
     for (const Case& c : cases) {
         CliOptions o;

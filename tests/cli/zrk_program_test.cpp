@@ -269,7 +269,7 @@ TEST_F(ZrkProgram, TwoInputsOfOneStoredNameKeepTheFirst) {
     ZrkRun packed = Zrk("a dup.zrk a/f.txt b/f.txt");
     EXPECT_EQ(packed.status, 1) << packed.output;
     EXPECT_TRUE(Mentions(packed, (root / "a/f.txt").string())) << packed.output;
-    EXPECT_TRUE(Mentions(packed, (root / "b/f.txt").string())) << packed.output;
+    EXPECT_TRUE(Mentions(packed, "left out 'b/f.txt'")) << packed.output;
     ZrkRun listed = Zrk("l dup.zrk");
     EXPECT_TRUE(Mentions(listed, "1 file,")) << listed.output;
     ASSERT_EQ(Zrk("x dup.zrk -o out").status, 0);
@@ -467,7 +467,7 @@ TEST_F(ZrkProgram, NamesAndWildcardsChooseWhatIsUnpackedOrChecked) {
             << unmatched.output;
         ZrkRun tested = Zrk("t c.zrk t/src");
         EXPECT_EQ(tested.status, 0) << tested.output;
-        EXPECT_NE(tested.output.find("the chosen files checked"), std::string::npos) << tested.output;
+        EXPECT_NE(tested.output.find("c.zrk: 2 files checked, no errors"), std::string::npos) << tested.output;
         EXPECT_EQ(Zrk("t c.zrk t/nothing").status, 1);
     }
 }
@@ -620,7 +620,7 @@ TEST_F(ZrkProgram, MessagesNameWhatIsReallyThere) {
     ASSERT_EQ(Zrk("a -0 d2.zrk t").status, 0);
     FlipByte("d2.zrk", 100);
     ZrkRun chosen = Zrk("t d2.zrk t/f.txt");
-    EXPECT_NE(chosen.output.find("1 of 1 files damaged"), std::string::npos) << chosen.output;
+    EXPECT_NE(chosen.output.find("1 of 1 file damaged"), std::string::npos) << chosen.output;
 
     ZrkRun folder = Zrk("l t");
     EXPECT_EQ(folder.status, 2);
@@ -781,4 +781,140 @@ TEST_F(ZrkProgram, DeleteEntries) {
     ZrkRun usage = Zrk("-h");
     EXPECT_NE(usage.output.find("zrk d"), std::string::npos);
     EXPECT_NE(usage.output.find("update"), std::string::npos);
+}
+
+// Every switch that takes a value takes it attached or as the next
+// argument, with the same result.
+TEST_F(ZrkProgram, SwitchValuesAttachedOrSeparate) {
+    Write("s/f.txt", "content");
+    Write("key.bin", "key bytes");
+    ASSERT_EQ(Zrk("a plain.zrk s").status, 0);
+    ASSERT_EQ(Zrk("a -kkey.bin keyed.zrk s").status, 0);
+    ASSERT_EQ(Zrk("a --password=pw pass.zrk s").status, 0);
+    const char* const lines[] = {
+        "x plain.zrk -oout1",          "x plain.zrk -o out2",
+        "x plain.zrk -j4 -oout3",      "x plain.zrk -j 4 -o out4",
+        "x -kkey.bin keyed.zrk -oout5", "x -k key.bin keyed.zrk -o out6",
+        "x --keyfile=key.bin keyed.zrk --codepage=932 -oout7",
+        "x --keyfile key.bin keyed.zrk --codepage 932 -o out8",
+        "x --password pw pass.zrk -oout9", "x -ppw pass.zrk -oout10",
+    };
+    int n = 0;
+    for (const char* line : lines) {
+        ++n;
+        ZrkRun run = Zrk(line);
+        EXPECT_EQ(run.status, 0) << line << ": " << run.output;
+        EXPECT_EQ(Read("out" + std::to_string(n) + "/s/f.txt"), "content") << line;
+    }
+}
+
+// A switch the command does not use, contradicting switches and unknown
+// ones are errors that name what is wrong; nothing is written.
+TEST_F(ZrkProgram, SwitchesOutOfPlaceAreErrors) {
+    Write("s/f.txt", "content");
+    ASSERT_EQ(Zrk("a a.zrk s").status, 0);
+    const std::string before = Read("a.zrk");
+    struct Case {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"a a.zrk -o /tmp s", "zrk: error: -o is not an option of the command a (it is one of x and e)"},
+        {"a a.zrk -n s", "zrk: error: -n is not an option of the command a"},
+        {"t a.zrk -2", "zrk: error: -2 is not an option of the command t"},
+        {"l a.zrk -j1", "zrk: error: -j is not an option of the command l"},
+        {"x a.zrk -y -n -o out", "zrk: error: give either -y (overwrite) or -n"},
+        {"x a.zrk -ppw -k key.bin -o out", "zrk: error: give either a password (-p) or a key file (-k)"},
+        {"a a.zrk -0 -2 s", "zrk: error: give one level"},
+        {"x a.zrk -q -v -o out", "zrk: error: give one of -q, -bb0 and -v"},
+        {"x a.zrk -bb3 -o out", "zrk: error: unknown option -bb3"},
+        {"x a.zrk -j0 -o out", "zrk: error: -j needs a number"},
+        {"x a.zrk -o", "zrk: error: -o needs a value"},
+        {"x", "zrk: error: no archive named"},
+        {"a a.zrk --codepage=0 s", "zrk: error: --codepage needs a code page number"},
+        {"x a.zrk --codepage 12345 -o out", "zrk: error: the code page 12345 is not available"},
+    };
+    for (const Case& c : cases) {
+        ZrkRun run = Zrk(c.line);
+        EXPECT_EQ(run.status, 2) << c.line << ": " << run.output;
+        EXPECT_EQ(run.output.rfind(c.message, 0), 0u) << c.line << ": " << run.output;
+        EXPECT_FALSE(fs::exists(root / "out")) << c.line;
+    }
+    EXPECT_EQ(Read("a.zrk"), before);
+}
+
+// Messages: one form on standard error, names escaped as zrk l shows them,
+// counts in the right number, and a closing line for every command that
+// went well (none with -q).
+TEST_F(ZrkProgram, MessagesHaveOneFormAndCommandsAClosingLine) {
+    Write("s/f.txt", "content");
+    Write("s/sub/g.txt", "more");
+    struct Case {
+        const char* line;
+        int status;
+        const char* output;  // the whole output (standard output and error)
+    } cases[] = {
+        {"a a.zrk s", 0, "a.zrk: 2 files packed\n"},
+        {"a a.zrk s", 0, "a.zrk: updated, 2 files packed\n"},
+        {"a -q q.zrk s", 0, ""},
+        {"t a.zrk", 0, "a.zrk: 2 files checked, no errors\n"},
+        {"x a.zrk -o out", 0, "a.zrk: 2 files unpacked\n"},
+        {"x a.zrk -o out -n", 0, "a.zrk: 0 files unpacked, 2 existing files skipped\n"},
+        {"x a.zrk -o out", 2, "zrk: error: 'out/s/f.txt' already exists; give -y to overwrite or -n to skip "
+                              "existing files\n"},
+        {"x a.zrk -o out -y 'new\nline\tname'", 1,
+         "zrk: warning: no entry of the archive matches 'new\\x0Aline\\x09name'\n"
+         "a.zrk: 0 files unpacked\n"},
+        {"a e.zrk s -x s", 2, "zrk: error: nothing was packed: the -x patterns leave out everything named; "
+                              "'e.zrk' was not written\n"},
+        {"x a.zrk -so s/f.txt -x s/f.txt", 2, "zrk: error: -so writes one file, but the names choose no file\n"},
+        {"x a.zrk -so s", 2, "zrk: error: -so writes one file, but the names choose 2 files\n"},
+        {"x -p a.zrk -o out2", 2, "Password: zrk: error: -p asks for the password, but standard input is no "
+                                  "terminal and holds no line to read; give -pSECRET or -k KEYFILE\n"},
+        {"d a.zrk s/sub", 0, "a.zrk: 1 entry deleted, 1 entry left\n"},
+        {"d a.zrk s", 2, "zrk: error: the names choose every entry of 'a.zrk', which would leave it empty; "
+                         "give -y to delete them all\n"},
+        {"d -y -v a.zrk s", 0, "deleting s/f.txt\na.zrk: 1 entry deleted, 0 entries left\n"},
+    };
+    for (const Case& c : cases) {
+        ZrkRun run = Zrk(c.line);
+        EXPECT_EQ(run.status, c.status) << c.line << ": " << run.output;
+        EXPECT_EQ(run.output, c.output) << c.line;
+    }
+}
+
+// zrk e unpacks every file straight into the output folder; files of one
+// name meet as existing files do; l lists only what the names choose.
+TEST_F(ZrkProgram, ExtractWithoutFoldersAndListChosenEntries) {
+    Write("s/a.txt", "top a");
+    Write("s/sub/b.txt", "deep b");
+    Write("s/other/a.txt", "other a");
+    fs::create_directories(root / "s/empty");
+    ASSERT_EQ(Zrk("a e.zrk s").status, 0);
+    struct Case {
+        const char* line;
+        int status;
+        const char* aTxt;  // out/a.txt afterwards
+    } cases[] = {
+        {"e e.zrk -o out s/sub s/a.txt", 0, "top a"},
+        {"e e.zrk -o out", 2, "top a"},          // s/other/a.txt meets out/a.txt: no one to ask
+        {"e e.zrk -o out -n", 0, "top a"},
+        {"e e.zrk -o out -y", 0, "other a"},   // the later entry wins
+    };
+    for (const Case& c : cases) {
+        ZrkRun run = Zrk(c.line);
+        EXPECT_EQ(run.status, c.status) << c.line << ": " << run.output;
+        EXPECT_EQ(Read("out/a.txt"), c.aTxt) << c.line;
+        EXPECT_EQ(Read("out/b.txt"), "deep b") << c.line;
+        EXPECT_FALSE(fs::exists(root / "out/s")) << c.line;
+        EXPECT_FALSE(fs::exists(root / "out/empty")) << c.line;
+    }
+    ZrkRun listed = Zrk("l e.zrk s/sub s/empty");
+    EXPECT_EQ(listed.status, 0) << listed.output;
+    EXPECT_TRUE(Mentions(listed, "s/sub/b.txt")) << listed.output;
+    EXPECT_TRUE(Mentions(listed, "s/empty/")) << listed.output;
+    EXPECT_FALSE(Mentions(listed, "a.txt")) << listed.output;
+    EXPECT_TRUE(Mentions(listed, "1 file, 1 folder;")) << listed.output;
+    ZrkRun none = Zrk("l e.zrk nothing");
+    EXPECT_EQ(none.status, 1) << none.output;
+    EXPECT_TRUE(Mentions(none, "zrk: warning: no entry of the archive matches 'nothing'")) << none.output;
 }
