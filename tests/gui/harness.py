@@ -36,7 +36,9 @@ API (all window handles are ints, control ids ints, texts str):
         s.browse_to(picker, windows_path)  # a folder picker selects that folder
         s.selected_folder(picker)          # the name it shows selected
         s.message_icon(box)                # "error", "question", "warning",
-                                           # "information" or "none"
+                                           # "information", "none" or
+                                           # "unknown", asked of the box
+                                           # (never read from the screen)
         s.keys(h, "alt+f d")               # keyboard input, h brought to the
                                            # front first (0: as it is)
         s.focused_control(h)               # id of the control with the keyboard
@@ -57,7 +59,12 @@ API (all window handles are ints, control ids ints, texts str):
         s.wait_until(predicate, timeout)   # polls until predicate() is true
 
 No window manager runs: windows have no title bar, so titles are read with
-read_text(h) (GetWindowTextW), never from a screenshot.
+read_text(h) (GetWindowTextW), never from a screenshot. State is read from
+the windows, never from the screen, whose pixels may lag behind, or show
+another window, under load; screenshots are evidence, or the subject of a
+test about pixels. Clicks and keys are posted and a program finishes
+handling them in its own time: wait for the state they lead to
+(wait_until) before reading it.
 """
 
 import fcntl
@@ -513,8 +520,9 @@ class WineSession:
         return hwnd, self._request(["message", hwnd])[0]
 
     def message_icon(self, hwnd):
-        """Which standard icon a message box shows, read from the pixels of
-        its icon control."""
+        """Which standard icon a message box holds in its icon control, asked
+        in the box's own process: right whether or not the box has been drawn
+        yet or is covered."""
         return self._request(["icon", hwnd])[0]
 
     def keys(self, hwnd, keys):

@@ -1,11 +1,12 @@
 """The harness itself: the probe's requests that the dialog tests do not
-exercise (window lists, children, menu commands, screenshots, shutdown)."""
+exercise (window lists, children, menu commands, message box icons,
+screenshots, shutdown)."""
 
 import os
 import unittest
 
 import harness
-from dialog_testing import ENVIRONMENT, IDOK, SELF_EXTRACT_DETAILS, TITLES, DialogTestCase
+from dialog_testing import ENVIRONMENT, IDCANCEL, IDOK, SELF_EXTRACT_DETAILS, TITLES, DialogTestCase
 
 
 class HarnessTest(DialogTestCase):
@@ -46,6 +47,28 @@ class HarnessTest(DialogTestCase):
         s.wait_gone(h)
         self.assertEqual(program.wait(), 0)
         self.assertEqual(program.fields()["accepted"], "0")
+
+    def test_message_icons_come_from_the_box_not_the_screen(self):
+        s = self.session
+        host = harness._env_path("ZRK_MESSAGE_BOX_HOST")
+        icons = ("none", "error", "question", "warning", "information")
+        # The boxes are centred, those with an icon all of one size: each new
+        # one covers the ones before, and each box still tells its own icon.
+        boxes = []
+        for icon in icons:
+            program = s.start(host, [icon, "box " + icon], name="message-box-" + icon)
+            boxes.append((icon, program, s.find_window("#32770", "box " + icon)))
+        rects = [s.rect(box) for _, _, box in boxes]
+        self.assertEqual(len(set(rects[1:])), 1, rects)
+        left, top, right, bottom = rects[1]
+        self.assertTrue(left <= rects[0][0] and top <= rects[0][1]
+                        and right >= rects[0][2] and bottom >= rects[0][3], rects)
+        for icon, _, box in boxes:
+            self.assertEqual(s.message_icon(box), icon)
+        for _, program, box in reversed(boxes):
+            s.click(box, IDCANCEL)
+            self.assertEqual(program.wait(), 0)
+            self.assertEqual(program.fields()["pressed"], str(IDCANCEL))
 
     def test_close_ends_everything(self):
         with harness.WineSession("HarnessTest-close") as inner:

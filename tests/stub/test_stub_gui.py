@@ -291,7 +291,11 @@ class StubWindows(unittest.TestCase):
             lambda: self.session.read_text(picker, field) == self.win(key)))
         self.session.click(picker, IDOK)
         self.session.wait_gone(picker)
-        self.assertEqual(self.session.read_text(dialog, KEY_FILE_EDIT), self.win(key))
+        # The dialog shows the chosen file once the picker's call has
+        # returned, a moment after the picker is gone.
+        self.assertTrue(self.session.wait_until(
+            lambda: self.session.read_text(dialog, KEY_FILE_EDIT) == self.win(key)),
+            self.session.read_text(dialog, KEY_FILE_EDIT))
         first, last_in_view, length = self.session.edit_view(dialog, KEY_FILE_EDIT)
         self.assertEqual(length, len(self.win(key)))
         self.assertGreater(first, 0)  # the start is scrolled away...

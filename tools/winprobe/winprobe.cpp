@@ -48,8 +48,11 @@
 //                                 "enter", "down", a letter or digit)
 //   icon HWND                     which standard icon a message box shows:
 //                                 "error", "question", "warning",
-//                                 "information" or "none", read from the
-//                                 pixels of its icon control
+//                                 "information", "none" or "unknown" (an
+//                                 icon of its own), asked of its icon
+//                                 control in the box's own process through
+//                                 winprobe_hook.dll, never read from the
+//                                 screen
 //   editview HWND ID              of a one-line edit: the index of its first
 //                                 visible character, 1 when its last
 //                                 character is in view (else 0), its length
@@ -68,6 +71,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tools/winprobe/icon_question.h"
 
 namespace {
 
@@ -420,95 +425,49 @@ BOOL CALLBACK IconControlCallback(HWND window, LPARAM parameter) {
     return FALSE;
 }
 
-// A 32-bit top-down bitmap of width x height and its pixels.
-struct Pixels {
-    HDC context = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previous = nullptr;
-    const DWORD* bits = nullptr;
+// winprobe_hook.dll from winprobe.exe's own folder, loaded once.
+HMODULE HookLibrary() {
+    static HMODULE library = [] {
+        wchar_t path[MAX_PATH + 1] = {0};
+        DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::wstring folder(path, length);
+        folder.erase(folder.find_last_of(L"\\/") + 1);
+        return LoadLibraryW((folder + Wide(winprobe::kHookLibrary)).c_str());
+    }();
+    return library;
+}
 
-    Pixels(int width, int height) {
-        BITMAPINFO info;
-        ZeroMemory(&info, sizeof(info));
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* memory = nullptr;
-        context = CreateCompatibleDC(nullptr);
-        bitmap = CreateDIBSection(context, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
-        previous = SelectObject(context, bitmap);
-        bits = static_cast<const DWORD*>(memory);
-    }
-    ~Pixels() {
-        SelectObject(context, previous);
-        DeleteObject(bitmap);
-        DeleteDC(context);
-    }
-    Pixels(const Pixels&) = delete;
-    Pixels& operator=(const Pixels&) = delete;
-};
-
-// Compares what the icon control shows on the screen with each standard icon
-// drawn the same size on the same background: the one that matches (nearly)
-// every pixel is it.
+// Which standard icon the box's icon control holds, asked in the box's own
+// process (see icon_question.h): read from the window's state, so it holds
+// whether or not the box has been drawn on the screen yet.
 Reply IconOfMessageBox(HWND box) {
     HWND control = nullptr;
     EnumChildWindows(box, IconControlCallback, reinterpret_cast<LPARAM>(&control));
     if (control == nullptr) return Ok({"none"});
-    // A box wider than the screen (a long path in its text) is moved so
-    // that its icon can be seen.
-    RECT placed;
-    GetWindowRect(box, &placed);
-    if (placed.left < 0 || placed.top < 0) {
-        SetWindowPos(box, nullptr, placed.left < 0 ? 0 : placed.left, placed.top < 0 ? 0 : placed.top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    HMODULE library = HookLibrary();
+    HOOKPROC procedure = library == nullptr ? nullptr
+                                            : reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(
+                                                  GetProcAddress(library, winprobe::kIconHookProcedure)));
+    if (procedure == nullptr) return Fail(std::string(winprobe::kHookLibrary) + " cannot be loaded");
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, procedure, library, GetWindowThreadProcessId(control, nullptr));
+    if (hook == nullptr) return Fail("the message box's thread cannot be hooked");
+    RemovePropA(control, winprobe::kIconAnswerProperty);
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
-    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
-    RECT area;
-    GetClientRect(control, &area);
-    POINT origin = {0, 0};
-    ClientToScreen(control, &origin);
-    const int width = area.right, height = area.bottom;
-    if (width <= 0 || height <= 0) return Ok({"none"});
-    Pixels shown(width, height);
-    HDC screen = GetDC(nullptr);
-    BitBlt(shown.context, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-    ReleaseDC(nullptr, screen);
-    GdiFlush();
-    const DWORD background = shown.bits[0];
-    static const struct {
-        const char* name;
-        LPCSTR icon;
-    } kIcons[] = {{"error", IDI_HAND}, {"question", IDI_QUESTION}, {"warning", IDI_EXCLAMATION},
-                  {"information", IDI_ASTERISK}};
-    const char* best = "none";
-    int bestDifferent = width * height;
-    for (const auto& candidate : kIcons) {
-        Pixels drawn(width, height);
-        HBRUSH brush = CreateSolidBrush(RGB((background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF));
-        RECT all = {0, 0, width, height};
-        FillRect(drawn.context, &all, brush);
-        DeleteObject(brush);
-        DrawIconEx(drawn.context, 0, 0, LoadIconA(nullptr, candidate.icon), width, height, 0, nullptr, DI_NORMAL);
-        GdiFlush();
-        int different = 0;
-        for (int i = 0; i < width * height; ++i) {
-            if ((drawn.bits[i] & 0xFFFFFF) != (shown.bits[i] & 0xFFFFFF)) ++different;
-        }
-        if (different < bestDifferent) {
-            bestDifferent = different;
-            best = candidate.name;
-        }
+    const bool delivered = SendMessageTimeoutA(control, RegisterWindowMessageA(winprobe::kIconQuestionMessage), 0,
+                                               0, SMTO_ABORTIFHUNG, 30000, &result) != 0;
+    const INT_PTR answer = reinterpret_cast<INT_PTR>(GetPropA(control, winprobe::kIconAnswerProperty));
+    RemovePropA(control, winprobe::kIconAnswerProperty);
+    UnhookWindowsHookEx(hook);
+    if (!delivered) return Fail("the message box does not answer");
+    switch (answer) {
+        case winprobe::kNoIcon: return Ok({"none"});
+        case winprobe::kErrorIcon: return Ok({"error"});
+        case winprobe::kQuestionIcon: return Ok({"question"});
+        case winprobe::kWarningIcon: return Ok({"warning"});
+        case winprobe::kInformationIcon: return Ok({"information"});
+        case winprobe::kOtherIcon: return Ok({"unknown"});
+        default: return Fail("the hook in the message box's process did not answer");
     }
-    // An icon differs from the others in a good part of its pixels.
-    if (bestDifferent * 20 > width * height) return Ok({"unknown", Number(bestDifferent)});
-    return Ok({best, Number(bestDifferent)});
 }
 
 Reply EditView(HWND edit) {

@@ -218,13 +218,16 @@ class WindowBehaviour(MainWindowCase):
             lambda: self.row(self.s.screenshot("animated-idle"), x, y + 16) == [(0, 0, 0)] * 320,
             timeout=60, interval=0.5))
         self.s.start(self.exe, [self.win(big)])
-        self.assertTrue(self.s.wait_until(
-            lambda: self.pixel(self.s.screenshot("animated-job"), x + 20, y + 8) != (0, 0, 0),
-            timeout=180, interval=0.5))
-        shot = self.s.screenshot_window(window, "main-window-animated", margin=8)
-        during = self.s.screenshot("animated-job")
+        # The rows are read from the very screenshot that showed the stripes:
+        # a later one may catch the bar erased and not yet drawn again.
+        shots = []
+        def striped():
+            shots.append(self.s.screenshot("animated-job"))
+            return self.pixel(shots[-1], x + 20, y + 8) != (0, 0, 0)
+        self.assertTrue(self.s.wait_until(striped, timeout=180, interval=0.5))
         palette = stripe_palette()
-        rows = [self.row(during, x, y + r) for r in range(32)]
+        rows = [self.row(shots[-1], x, y + r) for r in range(32)]
+        shot = self.s.screenshot_window(window, "main-window-animated", margin=8)
         for r in range(32):
             self.assertIn(rows[r][0], palette, r)
             self.assertEqual(rows[r][319], (0, 0, 0), r)
@@ -244,13 +247,17 @@ class WindowBehaviour(MainWindowCase):
             lambda: self.row(self.s.screenshot("idle"), x, y + 16) == [(255, 255, 255)] * 320,
             timeout=60, interval=0.5))
         self.s.start(self.exe, [self.win(big)])
-        # Wait until the bar has filled a little, then look at it.
+        # Wait until the bar has filled a little, then look at it in that
+        # same screenshot: a later one may catch the bar erased to the
+        # window's black background and not yet drawn again.
+        rows = []
         def filling():
-            shot = self.s.screenshot("during-job")
-            return self.pixel(shot, x + 30, y + 16) == (0, 0, 0)
+            rows.append(self.row(self.s.screenshot("during-job"), x, y + 16))
+            return rows[-1][30] == (0, 0, 0)
         self.assertTrue(self.s.wait_until(filling, timeout=180, interval=0.5))
+        row = rows[-1]
         shot = self.s.screenshot_window(window, "main-window-during-job", margin=8)
-        row = self.row(shot_path=self.s.screenshot("during-job"), x=x, y=y + 16)
+        self.assertIn((255, 255, 255), row, "the bar is full or not drawn")
         filled = row.index((255, 255, 255))
         self.assertGreaterEqual(filled, 30)
         self.assertLess(filled, 320)  # still running
