@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/file_stream.h"
 
 class ArchiveEngine;
+class DirectoryParser;
 struct BlockSlot;
 struct PoolWorkStep;
 
@@ -56,7 +58,7 @@ enum EngineEvent : uint32_t {
     // Answer ignored.
     kEventUnsafeEntryName = 0x0C300800,
     // A source name that cannot be stored: it has no exact form in the
-    // archive's code page, is longer than 65,535 bytes, is a name extraction
+    // archive's code page, is longer than 4,096 bytes, is a name extraction
     // would refuse, or gives the same stored name as an earlier source item.
     // Text: its path on disk; eventDetail says which. Non-zero: Build fails;
     // 0: the item is left out.
@@ -262,6 +264,7 @@ private:
     class ArchiveSource;
     class CodecProgress;
     struct KeystreamCursor;
+    struct ResyncWindow;
     class PreviousEntrySource;
     friend class ArchiveSource;
     friend class CodecProgress;
@@ -301,8 +304,10 @@ private:
                          KeystreamCursor* cursor);
     bool ProbeHead(uint64_t position, KeystreamCursor& cursor, uint64_t* budget, uint32_t* unpacked,
                    uint64_t* end);
-    bool ChainReachesEnd(uint64_t position, KeystreamCursor cursor, uint64_t* budget,
-                         std::vector<uint64_t>& rejected, uint64_t* unpacked);
+    bool HeadOnChain(uint64_t position, ResyncWindow& window, uint64_t* budget, uint32_t* unpacked,
+                     uint64_t* end);
+    bool ChainReachesEnd(uint64_t candidate, ResyncWindow& window, uint64_t* budget,
+                         std::set<uint64_t>& rejected, uint64_t* unpacked);
     KeystreamCursor CursorAt(uint64_t position);
 
     // Writer.
@@ -344,9 +349,12 @@ private:
     bool ReadCurrentDirectory(uint64_t position, uint64_t fileSize);
     bool ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bool afterLead);
     bool DecryptAndCheck(uint8_t* bytes, size_t length, size_t checkWordOffset);
-    void DecodeDirectoryBody(const uint8_t* blocks, size_t available, uint64_t plainLength,
-                             std::vector<uint8_t>& plain);
+    bool DecodeDirectoryBody(const uint8_t* blocks, size_t available, uint64_t plainLength,
+                             DirectoryParser& parser);
     bool LoadEntries(const uint8_t* body, size_t size, uint32_t count, bool legacy);
+    bool DecodeEntries(const uint8_t* blocks, size_t available, uint64_t plainLength, uint32_t count,
+                       bool legacy);
+    void TakeParsedEntries(const DirectoryParser& parser, bool legacy);
 
     // Extractor.
     bool IsChosen(size_t index) const;
@@ -414,4 +422,8 @@ private:
     uint64_t solidBlockAt_ = 0;
     uint64_t solidDamagedLeft_ = 0;
     bool entryDamaged_ = false;
+    // With a key: the keystream where the solid stream last went on behind
+    // damage (position 0: none yet in this ExtractAll).
+    KeystreamCipher resumeCipher_;
+    uint64_t resumeCipherAt_ = 0;
 };

@@ -83,6 +83,7 @@ bool ArchiveEngine::ExtractAll() {
         solidFetched_ = 0;
         solidBlockAt_ = dataAt;
         solidDamagedLeft_ = 0;
+        resumeCipherAt_ = 0;
         cipherActive = false;
         if (encryptFiles != 0) cipher.SetKey(BaseKey());
         PreparePool(compressFiles, solid ? PiecesIn(progressTotal) : fileBlocks);

@@ -12,14 +12,23 @@
 //   head starts a chain of heads that ends exactly at the end of the data
 //   area, every block on it but the last holding 1 MiB. The unpacked bytes of
 //   that chain are the end of the stream, so the bytes lost in between are
-//   known as well. A candidate whose chain breaks is remembered, with every
-//   head on it, and never walked again.
+//   known as well.
+//
+// The search costs time in proportion to the bytes behind the damage: the
+// data area is read (and decrypted) once, window by window; every candidate
+// is looked at once, in order, its own head straight from the window; the
+// heads of a chain that breaks are remembered in an ordered set, so no head
+// is walked twice, and what lies behind the candidate being looked at is
+// forgotten. One budget bounds everything the search reads and every byte
+// of keystream it draws, with and without a key; when it runs out, or when
+// nothing is found, the rest of the stream is lost.
 //
 // With a key the keystream runs from the first byte of the data area, so
-// the keystream at any position is known: a cursor keyed at the start is
-// moved forward to it. When nothing is found, the rest of the stream is lost.
-#include <algorithm>
+// the keystream at any position is known: a cursor is moved forward to it,
+// from the place where the stream last went on behind damage (or from the
+// start), never from the start again for every damaged block.
 #include <cstring>
+#include <set>
 
 #include "archive/archive_engine.h"
 #include "codec/block_head.h"
@@ -32,7 +41,7 @@ struct ArchiveEngine::KeystreamCursor {
     bool active = false;  // no key: the bytes are stored as they are
 
     // Moves to `target`, drawing the keystream in between. False when the
-    // target lies behind, or when the budget of drawn bytes runs out.
+    // target lies behind, or when the budget runs out.
     bool AdvanceTo(uint64_t target, uint64_t* budget) {
         if (target < position) return false;
         uint64_t left = target - position;
@@ -57,17 +66,37 @@ struct ArchiveEngine::KeystreamCursor {
     }
 };
 
-// How far a cursor may be moved during one search: a few times the data
-// area behind the damage, so a search costs at worst a few passes over it.
-static uint64_t DrawBudget(uint64_t from, uint64_t dataEnd) {
+// What one search may cost, in bytes read from the archive and keystream
+// drawn: a few times the data area behind the damage, so a search costs at
+// worst a few passes over it.
+static uint64_t SearchBudget(uint64_t from, uint64_t dataEnd) {
     return 4 * (dataEnd > from ? dataEnd - from : 0) + (16u << 20);
 }
 
+// Reading a head from the file costs a seek and a read: it is charged as
+// this many bytes, whatever its length.
+const uint64_t kHeadReadCost = 64;
+
+static bool Spend(uint64_t* budget, uint64_t cost) {
+    if (cost > *budget) return false;
+    *budget -= cost;
+    return true;
+}
+
+// The keystream at `position`: from the place the stream last went on
+// behind damage when that is not behind it, else from the data area's start.
 ArchiveEngine::KeystreamCursor ArchiveEngine::CursorAt(uint64_t position) {
     KeystreamCursor cursor;
     cursor.position = static_cast<uint64_t>(archiveStart) + dataStart;
     cursor.active = encryptFiles != 0;
-    if (cursor.active) cursor.cipher.SetKey(BaseKey());
+    if (cursor.active) {
+        if (resumeCipherAt_ != 0 && resumeCipherAt_ >= cursor.position && resumeCipherAt_ <= position) {
+            cursor.cipher = resumeCipher_;
+            cursor.position = resumeCipherAt_;
+        } else {
+            cursor.cipher.SetKey(BaseKey());
+        }
+    }
     uint64_t unlimited = UINT64_MAX;
     cursor.AdvanceTo(position, &unlimited);
     return cursor;
@@ -84,26 +113,16 @@ static bool ReadAt(Stream& archive, uint64_t position, uint8_t* buffer, uint32_t
     return true;
 }
 
-// Reads and checks the block head at `position`; true when it is one a
-// decoder would accept and the block ends inside the data area. `cursor`
-// must not lie behind `position`; it is left behind the head.
-bool ArchiveEngine::ProbeHead(uint64_t position, KeystreamCursor& cursor, uint64_t* budget,
-                              uint32_t* unpacked, uint64_t* end) {
-    if (position >= dataEnd_ || dataEnd_ - position < kHeadStartLength) return false;
-    if (!cursor.AdvanceTo(position, budget)) return false;
-    uint8_t bytes[kWordHeadLength];
-    if (!ReadAt(*archiveStream, position, bytes, kHeadStartLength)) return false;
-    cursor.Decrypt(bytes, kHeadStartLength);
+// The head in `bytes` (plaintext, `available` of them): true when a decoder
+// would accept it and its block fits in `room`, the bytes of the data area
+// from the head on.
+static bool SaneHead(const uint8_t* bytes, uint64_t available, uint64_t room, uint32_t* unpacked,
+                     uint64_t* containerLength) {
+    if (available < kHeadStartLength) return false;
     BlockHead head = ReadHeadStart(bytes);
     if (head.form == BlockForm::kUnknown) return false;
-    const uint32_t headLength = head.HeadLength();
     if (head.form != BlockForm::kStored) {
-        if (dataEnd_ - position < headLength) return false;
-        if (!ReadAt(*archiveStream, position + kHeadStartLength, bytes + kHeadStartLength,
-                    headLength - kHeadStartLength)) {
-            return false;
-        }
-        cursor.Decrypt(bytes + kHeadStartLength, headLength - kHeadStartLength);
+        if (available < head.HeadLength()) return false;
         ReadCodedHeadFields(bytes, &head);
     }
     try {
@@ -111,27 +130,88 @@ bool ArchiveEngine::ProbeHead(uint64_t position, KeystreamCursor& cursor, uint64
     } catch (const VmlException&) {
         return false;
     }
-    if (head.length == 0 || head.ContainerLength() > dataEnd_ - position) return false;
+    if (head.length == 0 || head.ContainerLength() > room) return false;
     *unpacked = head.length;
-    *end = position + head.ContainerLength();
+    *containerLength = head.ContainerLength();
     return true;
 }
 
-// Walks the heads from `position` on. True when they chain up to exactly the
-// end of the data area with every block but the last holding 1 MiB; then
-// `unpacked` is what the chain holds. The heads of a chain that breaks are
-// added to `rejected`.
-bool ArchiveEngine::ChainReachesEnd(uint64_t position, KeystreamCursor cursor, uint64_t* budget,
-                                    std::vector<uint64_t>& rejected, uint64_t* unpacked) {
+// Reads and checks the block head at `position` from the file; true when it
+// is one a decoder would accept and the block ends inside the data area.
+// `cursor` must not lie behind `position`; it is left behind the head.
+bool ArchiveEngine::ProbeHead(uint64_t position, KeystreamCursor& cursor, uint64_t* budget,
+                              uint32_t* unpacked, uint64_t* end) {
+    if (position >= dataEnd_ || dataEnd_ - position < kHeadStartLength) return false;
+    if (!Spend(budget, kHeadReadCost) || !cursor.AdvanceTo(position, budget)) return false;
+    uint8_t bytes[kWordHeadLength];
+    if (!ReadAt(*archiveStream, position, bytes, kHeadStartLength)) return false;
+    cursor.Decrypt(bytes, kHeadStartLength);
+    const BlockForm form = FormOfTag(bytes);
+    uint32_t available = kHeadStartLength;
+    if (form == BlockForm::kFixed || form == BlockForm::kWithWord) {
+        const uint32_t headLength = form == BlockForm::kFixed ? kFixedHeadLength : kWordHeadLength;
+        if (dataEnd_ - position < headLength) return false;
+        if (!ReadAt(*archiveStream, position + kHeadStartLength, bytes + kHeadStartLength,
+                    headLength - kHeadStartLength)) {
+            return false;
+        }
+        cursor.Decrypt(bytes + kHeadStartLength, headLength - kHeadStartLength);
+        available = headLength;
+    }
+    uint64_t length = 0;
+    if (!SaneHead(bytes, available, dataEnd_ - position, unpacked, &length)) return false;
+    *end = position + length;
+    return true;
+}
+
+// The window of the data area the search has read and decrypted, and the
+// cursors it draws the keystream of other heads with.
+struct ArchiveEngine::ResyncWindow {
+    std::vector<uint8_t> bytes;
+    uint64_t at = 0;          // archive position of bytes[0]
+    uint32_t count = 0;       // bytes of it read
+    KeystreamCursor start;    // the keystream at `at`
+    KeystreamCursor behind;   // the keystream at at + count
+    KeystreamCursor ahead;    // for heads behind the window; forward only
+};
+
+// The head at `position` (not behind the window's start): from the window
+// when it lies there whole, else from the file with a cursor that is not
+// behind it.
+bool ArchiveEngine::HeadOnChain(uint64_t position, ResyncWindow& window, uint64_t* budget,
+                                uint32_t* unpacked, uint64_t* end) {
+    const uint64_t offset = position - window.at;
+    if (offset < window.count &&
+        (window.count - offset >= kWordHeadLength || window.at + window.count == dataEnd_)) {
+        uint64_t length = 0;
+        if (!SaneHead(window.bytes.data() + offset, window.count - offset, dataEnd_ - position, unpacked,
+                      &length)) {
+            return false;
+        }
+        *end = position + length;
+        return true;
+    }
+    if (window.ahead.position > position) window.ahead = window.behind;
+    if (window.ahead.position > position) window.ahead = window.start;
+    return ProbeHead(position, window.ahead, budget, unpacked, end);
+}
+
+// Walks the heads from `candidate` on. True when they chain up to exactly
+// the end of the data area with every block but the last holding 1 MiB;
+// then `unpacked` is what the chain holds. The heads behind the candidate
+// of a chain that breaks are added to `rejected`.
+bool ArchiveEngine::ChainReachesEnd(uint64_t candidate, ResyncWindow& window, uint64_t* budget,
+                                    std::set<uint64_t>& rejected, uint64_t* unpacked) {
     const uint64_t remaining = solidTotal_ - solidFetched_;
     std::vector<uint64_t> walked;
     uint64_t sum = 0;
+    uint64_t position = candidate;
     for (;;) {
-        if (std::binary_search(rejected.begin(), rejected.end(), position)) break;
+        if (rejected.count(position) != 0) break;
         walked.push_back(position);
         uint32_t length = 0;
         uint64_t end = 0;
-        if (!ProbeHead(position, cursor, budget, &length, &end)) break;
+        if (!HeadOnChain(position, window, budget, &length, &end)) break;
         sum += length;
         if (sum > remaining) break;
         if (end == dataEnd_) {
@@ -141,8 +221,8 @@ bool ArchiveEngine::ChainReachesEnd(uint64_t position, KeystreamCursor cursor, u
         if (length != kPieceSize) break;
         position = end;
     }
-    rejected.insert(rejected.end(), walked.begin(), walked.end());
-    std::sort(rejected.begin(), rejected.end());
+    // Later chains start behind this candidate: it is never met again.
+    if (walked.size() > 1) rejected.insert(walked.begin() + 1, walked.end());
     return false;
 }
 
@@ -153,10 +233,11 @@ bool ArchiveEngine::FindSolidResume(uint64_t failedAt, uint64_t* resumeAt, uint6
                                     KeystreamCursor* cursor) {
     if (solidFetched_ >= solidTotal_ || failedAt >= dataEnd_) return false;
     const uint64_t remaining = solidTotal_ - solidFetched_;
-    uint64_t budget = DrawBudget(failedAt, dataEnd_);
+    uint64_t budget = SearchBudget(failedAt, dataEnd_);
 
     // The damaged block's own head, and a sane one right behind it.
-    KeystreamCursor probe = CursorAt(failedAt);
+    const KeystreamCursor atFailure = CursorAt(failedAt);
+    KeystreamCursor probe = atFailure;
     uint32_t length = 0;
     uint64_t end = 0;
     if (ProbeHead(failedAt, probe, &budget, &length, &end)) {
@@ -179,37 +260,47 @@ bool ArchiveEngine::FindSolidResume(uint64_t failedAt, uint64_t* resumeAt, uint6
         }
     }
 
-    // A search for the first head that chains up to the end.
-    std::vector<uint64_t> rejected;
-    const uint32_t kWindow = 65536;
-    std::vector<uint8_t> window(kWindow);
-    uint64_t windowAt = failedAt + 1;
-    KeystreamCursor scan = CursorAt(windowAt);
-    while (windowAt < dataEnd_ && dataEnd_ - windowAt >= kHeadStartLength) {
-        const uint64_t left = dataEnd_ - windowAt;
-        const uint32_t count = left < kWindow ? static_cast<uint32_t>(left) : kWindow;
-        const KeystreamCursor atWindow = scan;
-        if (!ReadAt(*archiveStream, windowAt, window.data(), count)) return false;
-        scan.Decrypt(window.data(), count);
-        for (uint32_t i = 0; i + 4 <= count; ++i) {
-            if (window[i] != 'Z' || FormOfTag(window.data() + i) == BlockForm::kUnknown) continue;
-            const uint64_t candidate = windowAt + i;
-            KeystreamCursor at = atWindow;
-            if (!at.AdvanceTo(candidate, &budget)) return false;
+    // A search for the first head that chains up to the end. Windows
+    // overlap by a head's length less one byte, so every head that starts
+    // in a window but the last lies in it whole.
+    const uint32_t kWindowSize = 65536;
+    const uint32_t kOverlap = kWordHeadLength - 1;
+    std::set<uint64_t> rejected;
+    ResyncWindow window;
+    window.bytes.resize(kWindowSize);
+    window.at = failedAt + 1;
+    window.start = atFailure;
+    if (!window.start.AdvanceTo(window.at, &budget)) return false;
+    window.ahead = window.start;
+    while (window.at < dataEnd_ && dataEnd_ - window.at >= kHeadStartLength) {
+        const uint64_t left = dataEnd_ - window.at;
+        window.count = left < kWindowSize ? static_cast<uint32_t>(left) : kWindowSize;
+        const bool last = window.at + window.count == dataEnd_;
+        if (!Spend(&budget, window.count)) return false;
+        if (!ReadAt(*archiveStream, window.at, window.bytes.data(), window.count)) return false;
+        // The keystream is drawn once: up to where the next window starts,
+        // then over the overlap.
+        const uint32_t visit = last ? window.count - 3 : window.count - kOverlap;
+        window.behind = window.start;
+        window.behind.Decrypt(window.bytes.data(), visit);
+        const KeystreamCursor next = window.behind;
+        window.behind.Decrypt(window.bytes.data() + visit, window.count - visit);
+        for (uint32_t i = 0; i < visit; ++i) {
+            const uint8_t* tag = window.bytes.data() + i;
+            if (tag[0] != 'Z' || FormOfTag(tag) == BlockForm::kUnknown) continue;
+            const uint64_t candidate = window.at + i;
+            rejected.erase(rejected.begin(), rejected.lower_bound(candidate));
             uint64_t held = 0;
-            if (ChainReachesEnd(candidate, at, &budget, rejected, &held) && held < remaining) {
+            if (ChainReachesEnd(candidate, window, &budget, rejected, &held) && held < remaining) {
                 *resumeAt = candidate;
                 *unpackedAt = solidTotal_ - held;
-                *cursor = at;
-                return true;
+                *cursor = window.start;
+                return cursor->AdvanceTo(candidate, &budget);
             }
         }
-        if (count < kWindow) break;
-        // The next window starts a tag's length before this one's end, so
-        // no tag is missed across the seam.
-        windowAt += count - 3;
-        scan = atWindow;
-        if (!scan.AdvanceTo(windowAt, &budget)) return false;
+        if (last) break;
+        window.at += visit;
+        window.start = next;
     }
     return false;
 }
@@ -235,6 +326,11 @@ void ArchiveEngine::SkipDamagedSolid(Stream& archive, uint64_t failedAt) {
     solidFetched_ = unpackedAt;
     solidBlockAt_ = resumeAt;
     if (!archive.Seek(resumeAt)) throw VmlException(kVmlReadFailure);
-    if (cursor.active) cipher = cursor.cipher;
+    if (cursor.active) {
+        cipher = cursor.cipher;
+        // Damage further on is searched from here, not from the start.
+        resumeCipher_ = cursor.cipher;
+        resumeCipherAt_ = resumeAt;
+    }
     AddProgress(solidDamagedLeft_);
 }
