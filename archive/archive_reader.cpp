@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "archive/archive_engine.h"
+#include "archive/directory_parser.h"
 #include "crypto/format_constants.h"
 #include "platform/memory_stream.h"
 #include "platform/paths.h"
@@ -36,10 +37,17 @@ static uint64_t LargestDirectory(uint32_t count, uint32_t fixed, uint32_t record
     return fixed + extra + static_cast<uint64_t>(count) * (record + longestName);
 }
 
-// Longest stored names with their length fields: a u16 length in the
-// current form, a two-byte length below 0x2000 in the legacy form.
-const uint32_t kLongestStoredName = 2 + 65535;
-const uint32_t kLongestLegacyName = 2 + 0x1FFF;
+// Longest stored names a reader accepts, with their length fields (a u16,
+// or one or two bytes in the legacy form).
+const uint32_t kLongestStoredName = 2 + kLongestEntryName;
+const uint32_t kLongestLegacyName = 2 + kLongestEntryName;
+
+// Whether `plainSize` bytes can hold `count` entries: each needs its record
+// and at least one length byte of its name.
+static bool RoomForEntries(uint64_t plainSize, uint32_t count) {
+    const uint64_t recordBytes = static_cast<uint64_t>(count) * kEntryRecordSize;
+    return recordBytes <= plainSize && plainSize - recordBytes >= count;
+}
 
 void ArchiveEngine::Close() {
     if (archiveStream) {
@@ -141,22 +149,25 @@ private:
     size_t position_ = 0;
 };
 
-void ArchiveEngine::DecodeDirectoryBody(const uint8_t* blocks, size_t available,
-                                        uint64_t plainLength, std::vector<uint8_t>& plain) {
+// Decodes the compressed body block by block and hands each block to the
+// parser; stops once it has every entry. False when the plain form ends
+// before that or cannot be a directory; a damaged block raises code 5.
+bool ArchiveEngine::DecodeDirectoryBody(const uint8_t* blocks, size_t available, uint64_t plainLength,
+                                        DirectoryParser& parser) {
     const bool temporaryBuffers = !buffersReady;
     if (temporaryBuffers && !AllocateWorkBuffers()) throw VmlException(kVmlReadFailure);
     progressTotal = 0;
+    bool parsed = true;
     try {
         MemoryBlockSource source(blocks, available);
-        plain.clear();
-        // The plain form grows with the blocks actually decoded, so a length
-        // field that promises more than the blocks hold costs no memory.
-        while (plain.size() < plainLength) {
+        uint64_t decoded = 0;
+        while (parsed && !parser.Complete() && decoded < plainLength) {
             const uint32_t length = codec_->ReadBlock(workBuffer2_.get(), source);
-            if (length == 0 || length > kMaxBlockLength || length > plainLength - plain.size()) {
+            if (length == 0 || length > kMaxBlockLength || length > plainLength - decoded) {
                 throw VmlException(kVmlReadFailure);
             }
-            plain.insert(plain.end(), workBuffer2_.get(), workBuffer2_.get() + length);
+            decoded += length;
+            parsed = parser.Feed(workBuffer2_.get(), length, decoded == plainLength);
             // Progress only: the owner's control applies to Build and
             // ExtractAll, never to Open.
             progressDone += length;
@@ -167,44 +178,56 @@ void ArchiveEngine::DecodeDirectoryBody(const uint8_t* blocks, size_t available,
         throw;
     }
     if (temporaryBuffers) FreeWorkBuffers();
+    return parsed && parser.Complete();
 }
 
+// The entries of a plain body of `size` bytes.
 bool ArchiveEngine::LoadEntries(const uint8_t* body, size_t size, uint32_t count, bool legacy) {
-    const uint64_t recordBytes = static_cast<uint64_t>(count) * kEntryRecordSize;
-    // Every entry needs its record and at least one length byte of its name.
-    if (recordBytes > size || size - recordBytes < count) return false;
-    entryNames.clear();
-    entries.clear();
-    entryNames.reserve(count);
-    entries.reserve(count);
-    totalUnpacked = 0;
-    size_t position = static_cast<size_t>(recordBytes);
-    for (uint32_t i = 0; i < count; ++i) {
-        std::string name;
-        const bool fits = legacy ? ReadLegacyName(body, size, &position, &name)
-                                 : ReadStoredName(body, size, &position, &name);
-        if (!fits) {
-            entryNames.clear();
-            entries.clear();
-            return false;
-        }
-        EntryRecord record;
-        if (legacy) {
-            uint32_t flags = 0;
-            record = ReadLegacyRecord(body + static_cast<size_t>(i) * kLegacyRecordSize, &flags);
-            if (flags & kLegacyCompressed) compressFiles = true;
-            if (flags & kLegacyCrc) checkFileCrc = true;
-            if (flags & kLegacyEncrypted) encryptFiles = 1;
-        } else {
-            record = ReadEntryRecord(body + static_cast<size_t>(i) * kEntryRecordSize);
-        }
-        entryNames.push_back(name);
-        entries.push_back(record);
-        totalUnpacked += record.unpackedSize;
+    if (!RoomForEntries(size, count)) return false;
+    DirectoryParser parser(count, legacy, entryNames, entries);
+    if (!parser.Feed(body, size, true)) {
+        entryNames.clear();
+        entries.clear();
+        return false;
     }
-    entryCount = static_cast<int>(count);
-    directoryLoaded = true;
+    TakeParsedEntries(parser, legacy);
     return true;
+}
+
+// The entries of a compressed body: the blocks at blocks[0..available)
+// that decode to `plainLength` bytes.
+bool ArchiveEngine::DecodeEntries(const uint8_t* blocks, size_t available, uint64_t plainLength,
+                                  uint32_t count, bool legacy) {
+    if (!RoomForEntries(plainLength, count)) return false;
+    DirectoryParser parser(count, legacy, entryNames, entries);
+    bool parsed = false;
+    try {
+        parsed = DecodeDirectoryBody(blocks, available, plainLength, parser);
+    } catch (...) {
+        entryNames.clear();
+        entries.clear();
+        throw;
+    }
+    if (!parsed) {
+        entryNames.clear();
+        entries.clear();
+        return false;
+    }
+    TakeParsedEntries(parser, legacy);
+    return true;
+}
+
+void ArchiveEngine::TakeParsedEntries(const DirectoryParser& parser, bool legacy) {
+    if (legacy) {
+        const uint32_t flags = parser.LegacyFlags();
+        if (flags & kLegacyCompressed) compressFiles = true;
+        if (flags & kLegacyCrc) checkFileCrc = true;
+        if (flags & kLegacyEncrypted) encryptFiles = 1;
+    }
+    totalUnpacked = 0;
+    for (const EntryRecord& record : entries) totalUnpacked += record.unpackedSize;
+    entryCount = static_cast<int>(entries.size());
+    directoryLoaded = true;
 }
 
 bool ArchiveEngine::ReadCurrentDirectory(uint64_t position, uint64_t fileSize) {
@@ -248,9 +271,7 @@ bool ArchiveEngine::ReadCurrentDirectory(uint64_t position, uint64_t fileSize) {
     if (bodySize < 8) return false;
     const uint32_t plainLength = static_cast<uint32_t>(GetU64(body));
     if (plainLength > LargestDirectory(count, 0, kEntryRecordSize, kLongestStoredName, 0)) return false;
-    std::vector<uint8_t> plain;
-    DecodeDirectoryBody(body + 8, bodySize - 8, plainLength, plain);
-    return LoadEntries(plain.data(), plain.size(), count, false);
+    return DecodeEntries(body + 8, bodySize - 8, plainLength, count, false);
 }
 
 bool ArchiveEngine::ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bool afterLead) {
@@ -296,9 +317,7 @@ bool ArchiveEngine::ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bo
     if (body.size() < 4) return false;
     const uint32_t plainLength = GetU32(body.data());
     if (plainLength > LargestDirectory(count, 0, kLegacyRecordSize, kLongestLegacyName, 16)) return false;
-    std::vector<uint8_t> plain;
-    DecodeDirectoryBody(body.data() + 4, body.size() - 4, plainLength, plain);
-    return LoadEntries(plain.data(), plain.size(), count, true);
+    return DecodeEntries(body.data() + 4, body.size() - 4, plainLength, count, true);
 }
 
 bool ArchiveEngine::AnyEntryExists() {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "archive/archive_engine.h"
+#include "archive/directory_parser.h"
 #include "archive/archive_output.h"
 #include "archive/build_state.h"
 #include "archive/entry_order.h"
@@ -40,7 +41,8 @@ static std::string WhyNotStorable(const std::string& walkName, std::string* stor
         return "its name has no exact form in code page " + std::to_string(GetArchiveCodePage()) +
                ", so it would not come back the same";
     }
-    if (stored->size() > kMaxStoredNameLength) return "its name is longer than the archive holds (65,535 bytes)";
+    // A reader takes such a name for damage: no file system makes one.
+    if (stored->size() > kLongestEntryName) return "its name is longer than an archive holds (4,096 bytes)";
     // Never store what extraction would refuse: the file would be lost.
     if (!IsCleanStoredName(*stored)) {
         if (FindLastChar(*stored, ':') >= 0) return "unpacking refuses a name holding ':' (Windows reads it as a drive)";
