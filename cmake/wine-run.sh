@@ -103,8 +103,16 @@ start_display() {
         echo "wine-run.sh: Xvfb did not start" >&2
         return 1
     fi
-    echo "$number $pid" >"$state"
+    write_whole "$state" "$number $pid"
     export DISPLAY=:$number
+}
+
+# write_whole FILE TEXT: FILE holds TEXT or what it held before, never less:
+# the new text is renamed into place, so a reader outside the lock cannot
+# find it emptied by the truncation of a plain ">".
+write_whole() {
+    echo "$2" >"$1.$$"
+    mv -f "$1.$$" "$1"
 }
 
 mkdir -p "$(dirname "$prefix")"
@@ -149,7 +157,7 @@ mkdir -p "$(dirname "$prefix")"
     fi
     if [ "$prefix" != "$base_prefix" ]; then
         start_display || exit 1
-        echo "$DISPLAY" >"$prefix.current-display"
+        write_whole "$prefix.current-display" "$DISPLAY"
     fi
     # One server for the whole run, detached from the caller's pipes so that
     # CTest does not wait for it, and from the lock (fd 9) so that it does

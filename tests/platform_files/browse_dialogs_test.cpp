@@ -33,13 +33,18 @@ BOOL CALLBACK NoteDialog(HWND window, LPARAM data) {
     return TRUE;
 }
 
-// Waits up to 20 s for a visible dialog of the given thread.
+// A bound for the dialogs to open and settle, generous for a loaded machine
+// (the window tests run with every core busy).
+const int kPatienceSteps = 1200;  // of 50 ms: 60 s
+const DWORD kStepMilliseconds = 50;
+
+// Waits for a visible dialog of the given thread.
 HWND WaitForDialog(DWORD threadId) {
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < kPatienceSteps; ++i) {
         DialogSearch search = {threadId, nullptr};
         EnumThreadWindows(threadId, NoteDialog, reinterpret_cast<LPARAM>(&search));
         if (search.found != nullptr) return search.found;
-        Sleep(50);
+        Sleep(kStepMilliseconds);
     }
     return nullptr;
 }
@@ -112,12 +117,12 @@ private:
         found_ = true;
         title_ = WindowTitle(dialog);
         if (!actions_.selectedName.empty()) {
-            // The picker selects its start folder while it opens; up to 20 s
-            // under load until the tree shows it.
-            for (int i = 0; i < 400; ++i) {
+            // The picker selects its start folder while it opens; under load
+            // it takes a while until the tree shows it.
+            for (int i = 0; i < kPatienceSteps; ++i) {
                 selected_ = SelectedFolderName(dialog);
                 if (lstrcmpiA(selected_.c_str(), actions_.selectedName.c_str()) == 0) break;
-                Sleep(50);
+                Sleep(kStepMilliseconds);
             }
         }
         if (!actions_.fileName.empty()) {
@@ -142,7 +147,11 @@ class PickerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
-        if (display == nullptr || *display == 0) GTEST_SKIP() << "no display for the dialogs";
+        if (display != nullptr && *display != 0) return;
+        // Run as a window test (cmake/wine-run.sh sets up the display), a
+        // missing display is a fault of the run, not a reason to skip.
+        if (std::getenv("ZRK_WINE_GUI") != nullptr) FAIL() << "the window tests' display is missing";
+        GTEST_SKIP() << "no display for the dialogs";
     }
 };
 class BrowseForFolderTest : public PickerTest {};
