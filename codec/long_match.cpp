@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "codec/match_length.h"
 #include "codec/range_coder.h"
 #include "platform/vml_exception.h"
 
@@ -20,22 +21,6 @@ struct SideModels {
 };
 
 inline uint32_t NextContext(uint32_t context, uint32_t byte) { return ((context << 8) | byte) & 0xFFFFu; }
-
-// Length of the run where a and b agree, at most limit bytes.
-uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
-    uint32_t i = 0;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    while (limit - i >= 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y) return i + (static_cast<uint32_t>(__builtin_ctzll(x ^ y)) >> 3);
-        i += 8;
-    }
-#endif
-    while (i < limit && a[i] == b[i]) ++i;
-    return i;
-}
 
 [[noreturn]] void Corrupt() { throw VmlException(kVmlReadFailure); }
 

@@ -5,6 +5,8 @@
 
 #include "codec/block_codec.h"
 #include "codec/block_sort.h"
+#include "codec/long_match.h"
+#include "platform/memory_stream.h"
 #include "platform/vml_exception.h"
 #include "test_content.h"
 
@@ -59,6 +61,51 @@ protected:
         return result;
     }
 
+    struct Outcome {
+        bool noise;
+        SortResult sorted;
+    };
+
+    // One transform, the codec's or the reference sort's.
+    Outcome Run(const Bytes& block, bool limitWork, bool reference) {
+        BlockSortArrays arrays = {rotations_.data(), scratch_.data(), groupSize_.data(),
+                                  groupDepth_.data(), pairCounts_.data()};
+        BlockSorter sorter(arrays);
+        std::copy(block.begin(), block.end(), literals_.begin());
+        Outcome outcome{false, SortResult{Bytes(block.size()), 0}};
+        try {
+            const uint32_t n = uint32_t(block.size());
+            outcome.sorted.primaryIndex =
+                reference ? sorter.ReferenceTransform(literals_.data(), n, outcome.sorted.lastColumn.data(),
+                                                      limitWork, &statistics_)
+                          : sorter.ForwardTransform(literals_.data(), n, outcome.sorted.lastColumn.data(),
+                                                    limitWork, &statistics_);
+        } catch (const VmlZRKAddNoise&) {
+            outcome.noise = true;
+        }
+        return outcome;
+    }
+
+    // The codec's transform against the reference sort: the same noise
+    // decision with the limit, and where a sort finishes the same T and
+    // primary index. Returns whether the reference sort raised.
+    bool ExpectSameAsReference(const Bytes& block, const std::string& what, bool withoutLimit = true) {
+        const Outcome reference = Run(block, true, true);
+        const Outcome ours = Run(block, true, false);
+        EXPECT_EQ(ours.noise, reference.noise) << what;
+        if (!reference.noise && !ours.noise) {
+            EXPECT_EQ(ours.sorted.primaryIndex, reference.sorted.primaryIndex) << what;
+            EXPECT_EQ(ours.sorted.lastColumn, reference.sorted.lastColumn) << what;
+        }
+        if (withoutLimit) {
+            const Outcome doubling = Run(block, false, true);
+            const Outcome suffixes = Run(block, false, false);
+            EXPECT_EQ(suffixes.sorted.primaryIndex, doubling.sorted.primaryIndex) << what << " without limit";
+            EXPECT_EQ(suffixes.sorted.lastColumn, doubling.sorted.lastColumn) << what << " without limit";
+        }
+        return reference.noise;
+    }
+
     Bytes Inverse(const SortResult& sorted) {
         Bytes out(sorted.lastColumn.size());
         InverseTransform(sorted.lastColumn.data(), uint32_t(out.size()), sorted.primaryIndex,
@@ -66,15 +113,20 @@ protected:
         return out;
     }
 
-    // Both the limited sort and the unlimited one (which orders tied groups
-    // differently) must give the oracle's output.
+    // The codec's transform with and without the limit and the reference
+    // sort both ways must give the oracle's output.
     void ExpectMatchesOracle(const Bytes& block, const std::string& what) {
         const SortResult want = SortAllRotations(block);
         for (bool limitWork : {true, false}) {
-            const SortResult got = Sort(block, limitWork);
-            ASSERT_EQ(got.primaryIndex, want.primaryIndex) << what << " limit " << limitWork;
-            ASSERT_EQ(got.lastColumn, want.lastColumn) << what << " limit " << limitWork;
-            ASSERT_EQ(Inverse(got), block) << what;
+            for (bool reference : {false, true}) {
+                const Outcome got = Run(block, limitWork, reference);
+                ASSERT_FALSE(got.noise) << what;
+                ASSERT_EQ(got.sorted.primaryIndex, want.primaryIndex)
+                    << what << " limit " << limitWork << " reference " << reference;
+                ASSERT_EQ(got.sorted.lastColumn, want.lastColumn)
+                    << what << " limit " << limitWork << " reference " << reference;
+                ASSERT_EQ(Inverse(got.sorted), block) << what;
+            }
         }
     }
 
@@ -226,6 +278,75 @@ TEST_F(BlockSortTest, NoLimitWithoutTheMask) {
     expected.insert(expected.end(), 4000, 'a');
     EXPECT_EQ(r.lastColumn, expected);
     EXPECT_EQ(r.primaryIndex, 0u);
+}
+
+// Blocks like the codec's: the literal streams the pre-pass leaves of
+// several kinds of content, long repeats included.
+TEST_F(BlockSortTest, SameAsTheReferenceOnLiteralStreams) {
+    const DataKind kinds[] = {DataKind::kText, DataKind::kBinary, DataKind::kMixed, DataKind::kMixedWithRepeats,
+                              DataKind::kRandom};
+    std::vector<int32_t> positions(kPositionTableEntries);
+    for (DataKind kind : kinds) {
+        const Bytes block = MakeData(kind, 700000, 21);
+        MemoryStream side;
+        ASSERT_TRUE(side.Allocate(uint32_t(block.size())));
+        bool complete = false;
+        Bytes literals(block.size());
+        const uint32_t n = LongMatchPrepass(positions.data())
+                               .Encode(block.data(), uint32_t(block.size()), literals.data(), &side, &complete);
+        literals.resize(n);
+        EXPECT_FALSE(ExpectSameAsReference(literals, DataKindName(kind))) << DataKindName(kind);
+    }
+}
+
+// Periodic blocks of many periods (the block a power of a shorter string,
+// or not quite when the length is no multiple), near-periodic ones with one
+// changed byte, and lengths around the radix passes' minimum: the noise
+// decision and the output agree, whether or not the reference sort gives
+// up.
+TEST_F(BlockSortTest, SameAsTheReferenceOnRepetitiveBlocks) {
+    int noisy = 0;
+    for (uint32_t period : {1u, 2u, 3u, 7u, 100u, 256u, 257u}) {
+        const Bytes pattern = MakeData(DataKind::kRandom, period, period);
+        for (uint32_t length : {period * 24, period * 24 + 1, 6000u}) {
+            const Bytes block = Repeat(pattern, length);
+            const std::string what = "period " + std::to_string(period) + " length " + std::to_string(length);
+            noisy += ExpectSameAsReference(block, what);
+            Bytes changed = block;
+            changed[length / 3] ^= 0x40;
+            noisy += ExpectSameAsReference(changed, what + " one change");
+        }
+    }
+    EXPECT_GT(noisy, 0);  // some reach the work limit, so both decisions are checked
+    for (uint32_t n : {63u, 64u, 65u}) {
+        ExpectSameAsReference(MakeData(DataKind::kSmallAlphabet, n, n), std::to_string(n) + " bytes");
+        ExpectSameAsReference(Bytes(n, 'z'), std::to_string(n) + " equal bytes");
+    }
+    for (uint32_t count : {256u, 257u}) {
+        ExpectSameAsReference(MotifBlock(count, 40, count), std::to_string(count) + " tied rotations");
+    }
+}
+
+// A 1 MiB block of one 100-byte pattern: the reference sort gives up, so
+// does the codec's transform; without the limit the suffix sort orders the
+// copies of each rotation of the pattern by ascending start.
+TEST_F(BlockSortTest, RepeatedPatternWithoutLimit) {
+    const Bytes pattern = MakeData(DataKind::kRandom, 100, 3);
+    const Bytes block = Repeat(pattern, kMaxBlockLength);
+    EXPECT_TRUE(Run(block, true, false).noise);
+    EXPECT_TRUE(Run(block, true, true).noise);
+    const Outcome got = Run(block, false, false);
+    // 1 MiB is no multiple of 100: the block is primitive, so compare with
+    // the pattern's power just below it as well.
+    const SortResult viaInverse = got.sorted;
+    EXPECT_EQ(Inverse(viaInverse), block);
+    const Bytes power = Repeat(pattern, 10000 * 100);
+    const Outcome powerSorted = Run(power, false, false);
+    const SortResult root = SortAllRotations(pattern);
+    Bytes expected;
+    for (uint8_t t : root.lastColumn) expected.insert(expected.end(), 10000, t);
+    EXPECT_EQ(powerSorted.sorted.lastColumn, expected);
+    EXPECT_EQ(powerSorted.sorted.primaryIndex, root.primaryIndex * 10000);
 }
 
 }  // namespace

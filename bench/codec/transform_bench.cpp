@@ -1,0 +1,157 @@
+// The forward transform on real blocks: every 1 MiB piece of the files of a
+// corpus list (see bench/make_corpus.sh) goes through the long-match
+// pre-pass, then through the reference sort and the codec's transform with
+// the work limit, and through both sorts without it: suffix sorting and the
+// reference's prefix doubling. Prints the processor seconds of each and
+// stops with an error at the first block where T, the primary index or
+// the noise decision differ.
+//
+//   transform_bench <corpus-list> [repetitions]
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#endif
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "codec/block_codec.h"
+#include "codec/block_sort.h"
+#include "codec/long_match.h"
+#include "platform/memory_stream.h"
+#include "platform/vml_exception.h"
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+// Processor seconds of this process (user + system).
+double Now() {
+#if defined(_WIN32)
+    FILETIME created, ended, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+    const auto seconds = [](const FILETIME& t) {
+        return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+#else
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+#endif
+}
+
+struct Arrays {
+    std::vector<uint32_t> rotations, scratch, groupSize, groupDepth, pairCounts;
+    Bytes literals, output;
+    Arrays()
+        : rotations(kMaxBlockLength), scratch(kMaxBlockLength), groupSize(kMaxBlockLength),
+          groupDepth(kMaxBlockLength), pairCounts(kPairCountEntries), literals(2 * kMaxBlockLength),
+          output(kMaxBlockLength) {}
+    BlockSorter Sorter() {
+        BlockSortArrays a = {rotations.data(), scratch.data(), groupSize.data(), groupDepth.data(),
+                             pairCounts.data()};
+        return BlockSorter(a);
+    }
+};
+
+struct Outcome {
+    bool noise = false;
+    uint32_t primaryIndex = 0;
+    Bytes lastColumn;
+};
+
+enum class Sort { kLimitedReference, kLimited, kSuffixSort, kDoubling };
+
+// One transform of literals[0..n).
+Outcome Transform(Arrays& arrays, const Bytes& literals, uint32_t n, Sort sort, double* seconds) {
+    BlockSorter sorter = arrays.Sorter();
+    BlockStatistics statistics;
+    Outcome outcome;
+    std::copy(literals.begin(), literals.begin() + n, arrays.literals.begin());
+    uint8_t* block = arrays.literals.data();
+    uint8_t* output = arrays.output.data();
+    const double start = Now();
+    try {
+        if (sort == Sort::kLimitedReference) {
+            outcome.primaryIndex = sorter.ReferenceTransform(block, n, output, true, &statistics);
+        } else if (sort == Sort::kLimited) {
+            outcome.primaryIndex = sorter.ForwardTransform(block, n, output, true, &statistics);
+        } else if (sort == Sort::kSuffixSort) {
+            outcome.primaryIndex = sorter.ForwardTransform(block, n, output, false, &statistics);
+        } else {
+            outcome.primaryIndex = sorter.ReferenceTransform(block, n, output, false, &statistics);
+        }
+    } catch (const VmlZRKAddNoise&) {
+        outcome.noise = true;
+    }
+    *seconds += Now() - start;
+    if (!outcome.noise) outcome.lastColumn.assign(output, output + n);
+    return outcome;
+}
+
+bool Same(const Outcome& a, const Outcome& b) {
+    return a.noise == b.noise && a.primaryIndex == b.primaryIndex && a.lastColumn == b.lastColumn;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <corpus-list> [repetitions]\n", argv[0]);
+        return 2;
+    }
+    const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    std::ifstream list(argv[1]);
+    Bytes data;
+    std::string line;
+    while (std::getline(list, line)) {
+        std::istringstream fields(line);
+        std::string kind, path;
+        fields >> kind;
+        std::getline(fields >> std::ws, path);
+        std::ifstream in(path, std::ios::binary);
+        data.insert(data.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    Arrays arrays;
+    std::vector<int32_t> positions(kPositionTableEntries);
+    Bytes literals(kMaxBlockLength);
+    double reference = 0, limited = 0, suffix = 0, doubling = 0;
+    int blocks = 0, noisy = 0;
+    for (size_t at = 0; at < data.size(); at += kMaxBlockLength) {
+        const uint32_t length = uint32_t(std::min<size_t>(kMaxBlockLength, data.size() - at));
+        MemoryStream side;
+        side.Allocate(length / 8 + 1024);
+        bool complete = false;
+        const uint32_t n = LongMatchPrepass(positions.data()).Encode(data.data() + at, length, literals.data(),
+                                                                      &side, &complete);
+        if (n == 0) continue;
+        Outcome first, codec, bySuffix, byDoubling;
+        for (int rep = 0; rep < repetitions; ++rep) {
+            first = Transform(arrays, literals, n, Sort::kLimitedReference, &reference);
+            codec = Transform(arrays, literals, n, Sort::kLimited, &limited);
+            bySuffix = Transform(arrays, literals, n, Sort::kSuffixSort, &suffix);
+            byDoubling = Transform(arrays, literals, n, Sort::kDoubling, &doubling);
+        }
+        ++blocks;
+        noisy += first.noise;
+        if (!Same(first, codec) || !Same(bySuffix, byDoubling) || (!first.noise && !Same(first, bySuffix))) {
+            std::fprintf(stderr, "block at %zu (%u literals): the sorts differ\n", at, n);
+            return 1;
+        }
+    }
+    std::printf("%d blocks (%d reach the work limit): every sort gives the same T, primary index and "
+                "noise decision\n", blocks, noisy);
+    std::printf("processor seconds over %d repetition(s):\n  with the limit: reference %.3f, the codec's "
+                "transform %.3f (%.2fx)\n  without: prefix doubling %.3f, suffix sorting %.3f (%.2fx)\n",
+                repetitions, reference, limited, reference / limited, doubling, suffix, doubling / suffix);
+    return 0;
+}
