@@ -3,13 +3,15 @@
 #include <cstring>
 #include <utility>
 
-#include "codec/match_length.h"
 #include "codec/rotation_order.h"
-#include "codec/sort_work_bound.h"
 #include "platform/vml_exception.h"
 
 namespace {
 
+// Tied groups up to this size are merge-sorted; larger ones are refined.
+const uint32_t kMergeSortGroupLimit = 256;
+// Work counted per rotation of a refinement level.
+const uint32_t kRefineWorkPerRotation = 16;
 // Rotations shorter than this are merge-sorted whole, without radix passes.
 const uint32_t kRadixMinimumLength = 64;
 
@@ -25,31 +27,21 @@ uint32_t PairAt(const uint8_t* p) { return (uint32_t(p[0]) << 8) | p[1]; }
 
 uint32_t BlockSorter::ForwardTransform(uint8_t* block, uint32_t length, uint8_t* output,
                                        bool limitWork, BlockStatistics* statistics) {
-    if (length < kRadixMinimumLength) return ReferenceTransform(block, length, output, limitWork, statistics);
+    if (limitWork || length < kRadixMinimumLength) {
+        return ReferenceTransform(block, length, output, limitWork, statistics);
+    }
     std::memcpy(block + length, block, length);
     block_ = block;
     length_ = length;
     rotations_ = arrays_.rotations;
     // The suffix sort's counts, buckets and types take the arrays the
-    // reference sort's groups use; the common lengths land in groupSize.
+    // reference sort's groups use.
     const SuffixArraySpace space = {arrays_.groupDepth, arrays_.scratch,
                                     reinterpret_cast<uint8_t*>(arrays_.groupSize), arrays_.pairCounts};
     if (!OrderRotations(block, length, rotations_, space)) {
-        return ReferenceTransform(block, length, output, limitWork, statistics);
+        return ReferenceTransform(block, length, output, false, statistics);
     }
-    if (!limitWork) return WriteOutput(output, statistics);
-    // Whether the block is perturbed stays the reference sort's decision:
-    // the order found is the answer when the bound on the reference sort's
-    // work proves that sort finishes under the limit; otherwise the
-    // reference sort's limited run decides (and gives the same order when
-    // it finishes).
-    uint32_t* lcp = arrays_.groupSize;
-    uint32_t primaryIndex = 0;
-    if (WriteOutputPass<true>(output, statistics, lcp, &primaryIndex) &&
-        SortWorkBound(lcp, length, kSortWorkLimit, arrays_.scratch) < kSortWorkLimit) {
-        return primaryIndex;
-    }
-    return ReferenceTransform(block, length, output, true, statistics);
+    return WriteOutput(output, statistics);
 }
 
 uint32_t BlockSorter::ReferenceTransform(uint8_t* block, uint32_t length, uint8_t* output,
@@ -206,49 +198,24 @@ void BlockSorter::MergeSortByKey(uint32_t lo, uint32_t hi) {
 }
 
 uint32_t BlockSorter::WriteOutput(uint8_t* output, BlockStatistics* statistics) {
-    uint32_t primaryIndex = 0;
-    WriteOutputPass<false>(output, statistics, nullptr, &primaryIndex);
-    return primaryIndex;
-}
-
-// One pass over the sorted rotations writes T and its statistics and, with
-// kLengths, the common length of each rotation with the one before (the
-// random load of the byte before a rotation brings in its first bytes as
-// well). Returns false as soon as those lengths beyond the first 8 bytes
-// sum to the work limit, which no block that the limit spares comes near.
-template <bool kLengths>
-bool BlockSorter::WriteOutputPass(uint8_t* output, BlockStatistics* statistics, uint32_t* lcp,
-                                  uint32_t* primaryIndex) {
-    const uint32_t kPrefetchDistance = 16;
     const uint8_t* last = block_ + length_ - 1;  // byte before rotation s is last[s]
     uint32_t* histogram = statistics->histogram;
     std::memset(histogram, 0, sizeof(statistics->histogram));
     uint32_t repeats = 0;
     uint32_t previous = 0;
-    uint64_t beyond = 0;
+    uint32_t primaryIndex = 0;
     for (uint32_t i = 0; i < length_; ++i) {
         const uint32_t s = rotations_[i];
-        if (s == 0) *primaryIndex = i;
+        if (s == 0) primaryIndex = i;
         const uint32_t t = last[s];
         output[i] = static_cast<uint8_t>(t);
         ++histogram[t];
         repeats += (t == previous);
         previous = t;
-        if (kLengths) {
-#if defined(__GNUC__)
-            if (i + kPrefetchDistance < length_) __builtin_prefetch(last + rotations_[i + kPrefetchDistance]);
-#endif
-            const uint32_t common = i == 0 ? 0 : MatchLength(block_ + rotations_[i - 1], block_ + s, length_);
-            lcp[i] = common;
-            if (common > kRadixSortedBytes) {
-                beyond += common - kRadixSortedBytes;
-                if (beyond >= kSortWorkLimit) return false;
-            }
-        }
     }
     statistics->repeatCount = repeats;
     statistics->length = length_;
-    return true;
+    return primaryIndex;
 }
 
 // Compares rotations a and b over count bytes from offset. Each step over an
