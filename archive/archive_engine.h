@@ -166,9 +166,16 @@ public:
     std::string outputFolder;
     int sourceCount = 0;
     std::vector<std::string> sources;
+    // Build: the folder each source's items are stored under, one per
+    // source, "\"-separated without a separator at either end (zrk stores
+    // src/a.txt for the input src/a.txt). Empty, or no string for a source:
+    // its items keep their walk names, a source's name under its folder, as
+    // the window program stores them.
+    std::vector<std::string> sourceFolders;
     // Build leaves out every item of the walk that one of these patterns
     // chooses (matched against its name as it will be stored, in native
-    // form, see entry_patterns.h).
+    // form, see entry_patterns.h); afterwards its NeverChosen() are the
+    // patterns that left nothing out.
     PatternList excludedNames;
     std::unique_ptr<FileStream> archiveStream;
     bool directoryLoaded = false;

@@ -107,7 +107,9 @@ bool ArchiveEngine::IsArchiveItself(const std::string& diskPath, uint64_t size, 
 bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list, uint64_t archiveSize) {
     sourceCount = static_cast<int>(sources.size());
     std::map<std::string, std::string> diskPathOfStored;
-    for (const std::string& source : sources) {
+    for (size_t sourceIndex = 0; sourceIndex < sources.size(); ++sourceIndex) {
+        const std::string& source = sources[sourceIndex];
+        const std::string storedFolder = sourceIndex < sourceFolders.size() ? sourceFolders[sourceIndex] : "";
         std::vector<FileEntry> found;
         std::vector<WalkProblem> problems;
         CollectMatches(source, found, &problems);
@@ -117,11 +119,13 @@ bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list, uint64_t arch
         const std::string diskPrefix = DiskPrefix(MakeFullPath(source));
         std::vector<PendingEntry> fromSource;
         std::vector<std::string> storedNames;
-        for (const FileEntry& item : found) {
-            if (!excludedNames.Empty() && excludedNames.Chooses(NativeSeparators(item.name))) continue;
+        for (FileEntry& item : found) {
+            const std::string diskPath = diskPrefix + NativeSeparators(item.name);
+            if (!storedFolder.empty()) item.name = storedFolder + "\\" + item.name;
+            if (!excludedNames.Empty() && excludedNames.ChoosesNoting(NativeSeparators(item.name))) continue;
             PendingEntry entry;
             entry.walk = item;
-            entry.diskPath = diskPrefix + NativeSeparators(item.name);
+            entry.diskPath = diskPath;
             if (!IsFolderEntry(item.attributes) && IsArchiveItself(entry.diskPath, item.size, archiveSize)) {
                 RaiseEvent(kEventSourceIsArchive, entry.diskPath);
                 continue;

@@ -27,22 +27,20 @@ static size_t CharacterLength(const std::string& text, size_t at, NameEncoding e
     return length;
 }
 
-// The character of the pattern at `p` matches the path's character at `s`.
+// The character of the pattern at `p` matches the part's character at `s`.
 static bool SameCharacter(const std::string& pattern, size_t p, size_t patternLength,
-                          const std::string& path, size_t s, size_t pathLength) {
-    if (patternLength != pathLength) return false;
-    if (patternLength == 1 && IsSeparator(pattern[p]) && IsSeparator(path[s])) return true;
-    return pattern.compare(p, patternLength, path, s, pathLength) == 0;
+                          const std::string& part, size_t s, size_t partLength) {
+    return patternLength == partLength && pattern.compare(p, patternLength, part, s, partLength) == 0;
 }
 
 // Iterative matching with one backtracking point, the last "*" seen: when a
-// later character fails, that "*" takes one more character of the path.
-// Linear in the common cases, never worse than pattern length x path length.
-bool WildcardMatch(const std::string& pattern, const std::string& path, NameEncoding encoding) {
+// later character fails, that "*" takes one more character of the part.
+// Linear in the common cases, never worse than pattern length x part length.
+bool PartMatch(const std::string& pattern, const std::string& part, NameEncoding encoding) {
     size_t p = 0, s = 0;
     size_t starP = std::string::npos, starS = 0;
-    while (s < path.size()) {
-        const size_t sLength = CharacterLength(path, s, encoding);
+    while (s < part.size()) {
+        const size_t sLength = CharacterLength(part, s, encoding);
         if (p < pattern.size()) {
             const size_t pLength = CharacterLength(pattern, p, encoding);
             if (pattern[p] == '*') {
@@ -50,7 +48,7 @@ bool WildcardMatch(const std::string& pattern, const std::string& path, NameEnco
                 starS = s;
                 continue;
             }
-            if (pattern[p] == '?' || SameCharacter(pattern, p, pLength, path, s, sLength)) {
+            if (pattern[p] == '?' || SameCharacter(pattern, p, pLength, part, s, sLength)) {
                 p += pLength;
                 s += sLength;
                 continue;
@@ -58,22 +56,66 @@ bool WildcardMatch(const std::string& pattern, const std::string& path, NameEnco
         }
         if (starP == std::string::npos) return false;
         p = starP;
-        starS += CharacterLength(path, starS, encoding);
+        starS += CharacterLength(part, starS, encoding);
         s = starS;
     }
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
 }
 
-bool PatternChooses(const std::string& pattern, const std::string& path, NameEncoding encoding) {
-    // "src/" means the folder src.
-    std::string bare = pattern;
-    while (bare.size() > 1 && IsSeparator(bare.back())) bare.pop_back();
-    if (WildcardMatch(bare, path, encoding)) return true;
-    for (size_t at = 0; at < path.size(); at += CharacterLength(path, at, encoding)) {
-        if (IsSeparator(path[at]) && WildcardMatch(bare, path.substr(0, at), encoding)) return true;
+// The non-empty parts between separators, double-byte characters whole (a
+// Shift-JIS trail byte may be 0x5C, the backslash).
+static std::vector<std::string> Parts(const std::string& path, NameEncoding encoding) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t at = 0; at <= path.size();) {
+        if (at == path.size() || IsSeparator(path[at])) {
+            if (at > start) parts.push_back(path.substr(start, at - start));
+            start = ++at;
+        } else {
+            at += CharacterLength(path, at, encoding);
+        }
+    }
+    return parts;
+}
+
+// Matches the pattern's parts against the path's parts; with `folderToo`
+// the pattern may also end at a folder of the path. A table of which
+// (pattern part, path part) pairs can still match keeps "**" from costing
+// more than pattern parts x path parts.
+static bool PartsMatch(const std::vector<std::string>& pattern, const std::vector<std::string>& path,
+                       bool folderToo, NameEncoding encoding) {
+    const size_t columns = path.size() + 1;
+    // reach[p * columns + s]: the first p pattern parts can match the first s path parts.
+    std::vector<char> reach((pattern.size() + 1) * columns, 0);
+    reach[0] = 1;
+    for (size_t p = 0; p < pattern.size(); ++p) {
+        const bool any = pattern[p] == "**";
+        for (size_t s = 0; s < columns; ++s) {
+            if (!reach[p * columns + s]) continue;
+            if (any) {
+                for (size_t t = s; t < columns; ++t) reach[(p + 1) * columns + t] = 1;
+                break;
+            }
+            if (s < path.size() && PartMatch(pattern[p], path[s], encoding)) reach[(p + 1) * columns + s + 1] = 1;
+        }
+    }
+    const size_t last = pattern.size() * columns;
+    if (reach[last + path.size()]) return true;
+    if (!folderToo) return false;
+    // Ending at a folder: some path part is still left below the match.
+    for (size_t s = 1; s < path.size(); ++s) {
+        if (reach[last + s]) return true;
     }
     return false;
+}
+
+bool WildcardMatch(const std::string& pattern, const std::string& path, NameEncoding encoding) {
+    return PartsMatch(Parts(pattern, encoding), Parts(path, encoding), false, encoding);
+}
+
+bool PatternChooses(const std::string& pattern, const std::string& path, NameEncoding encoding) {
+    return PartsMatch(Parts(pattern, encoding), Parts(path, encoding), true, encoding);
 }
 
 int PatternList::FirstChoosing(const std::string& path) const {
@@ -85,16 +127,44 @@ int PatternList::FirstChoosing(const std::string& path) const {
 
 bool PatternList::Chooses(const std::string& path) const { return FirstChoosing(path) >= 0; }
 
+bool PatternList::ChoosesNoting(const std::string& path) {
+    chose_.resize(patterns.size(), false);
+    bool chosen = false;
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        if (PatternChooses(patterns[i], path)) chose_[i] = chosen = true;
+    }
+    return chosen;
+}
+
+std::vector<size_t> PatternList::NeverChosen() const {
+    std::vector<size_t> never;
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        if (i >= chose_.size() || !chose_[i]) never.push_back(i);
+    }
+    return never;
+}
+
 std::string NativePathOfEntry(const std::string& storedName) {
     std::string native;
     if (StoredToNativeName(storedName, &native)) return native;
     return storedName;
 }
 
+// The patterns whose flag is still false.
+static void Unused(const PatternList& list, const std::vector<bool>& used, std::vector<std::string>* unused) {
+    if (unused == nullptr) return;
+    unused->clear();
+    for (size_t n = 0; n < list.patterns.size(); ++n) {
+        if (!used[n]) unused->push_back(list.patterns[n]);
+    }
+}
+
 std::vector<bool> ChooseEntries(const std::vector<std::string>& storedNames, const PatternList& names,
-                                const PatternList& excludes, std::vector<std::string>* unmatched) {
+                                const PatternList& excludes, std::vector<std::string>* unmatched,
+                                std::vector<std::string>* unmatchedExcludes) {
     std::vector<bool> chosen(storedNames.size(), false);
     std::vector<bool> nameUsed(names.patterns.size(), false);
+    std::vector<bool> excludeUsed(excludes.patterns.size(), false);
     for (size_t i = 0; i < storedNames.size(); ++i) {
         const std::string path = NativePathOfEntry(storedNames[i]);
         bool wanted = names.Empty();
@@ -104,13 +174,17 @@ std::vector<bool> ChooseEntries(const std::vector<std::string>& storedNames, con
                 nameUsed[n] = true;
             }
         }
-        chosen[i] = wanted && !excludes.Chooses(path);
-    }
-    if (unmatched != nullptr) {
-        unmatched->clear();
-        for (size_t n = 0; n < names.patterns.size(); ++n) {
-            if (!nameUsed[n]) unmatched->push_back(names.patterns[n]);
+        if (!wanted) continue;
+        bool excluded = false;
+        for (size_t n = 0; n < excludes.patterns.size(); ++n) {
+            if (PatternChooses(excludes.patterns[n], path)) {
+                excluded = true;
+                excludeUsed[n] = true;
+            }
         }
+        chosen[i] = !excluded;
     }
+    Unused(names, nameUsed, unmatched);
+    Unused(excludes, excludeUsed, unmatchedExcludes);
     return chosen;
 }

@@ -13,6 +13,7 @@
 #include "cli/listing.h"
 #include "cli/messages.h"
 #include "cli/standard_output.h"
+#include "cli/stored_paths.h"
 #include "cli/zrk_session.h"
 #include "crypto/key_file.h"
 #include "platform/file_info.h"
@@ -127,25 +128,42 @@ static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
         BuildSelfExtractPrefix(kStubImage, kStubImageSize, 0, flags, texts, &prefix);
         SetEnginePrefix(engine, prefix);
     }
+    std::vector<PackedInput> inputs;
     for (const std::string& path : o.paths) {
         // "." packs what the current folder holds, as ".." and "dir/." pack
-        // what those folders hold, each item under its own name.
-        const std::string full = path == "." ? JoinPath(CurrentFolder(), ".") : AbsolutePath(path);
-        if (!PathExists(full)) {
+        // what those folders hold.
+        PackedInput input;
+        input.diskPath = path == "." ? JoinPath(CurrentFolder(), ".") : AbsolutePath(path);
+        if (!PathExists(input.diskPath)) {
             ReportError(session, "nothing to pack at " + QuotedName(path) + ": no such file or folder");
             return kExitFailure;
         }
-        engine.sources.push_back(full);
+        std::string why;
+        if (!StoredFolderOfInput(path, &input.storedFolder, &why)) {
+            ReportError(session, "cannot store " + QuotedName(path) + " as typed: " + why);
+            return kExitFailure;
+        }
+        engine.sources.push_back(input.diskPath);
+        engine.sourceFolders.push_back(input.storedFolder);
+        inputs.push_back(input);
     }
-    engine.excludedNames = session.excludes;
+    // -x patterns meet the names as they will be stored.
+    for (const std::string& pattern : session.excludes.patterns) {
+        engine.excludedNames.patterns.push_back(PatternAsStored(pattern, CurrentFolder(), inputs));
+    }
     session.entryFolder = CurrentFolder();
     SetEngineLevel(engine, o.level);
     // An archive already there is updated, never silently replaced.
     engine.updateExisting = true;
     const bool updating = GetPathKind(session.archivePath) == kPathFile;
     if (!SetKey(session, engine)) return kExitFailure;
-    const int status = RunBuild(session, engine, "cannot write the archive " + ArchiveName(session) + " (no permission?)",
-                                NothingPackedReason(session));
+    int status = RunBuild(session, engine, "cannot write the archive " + ArchiveName(session) + " (no permission?)",
+                          NothingPackedReason(session));
+    const std::vector<size_t> never = engine.excludedNames.NeverChosen();
+    for (size_t i : never) {
+        ReportWarning(session, "the -x pattern " + QuotedName(session.excludes.patterns[i]) + " left nothing out");
+    }
+    if (status == kExitSuccess && !never.empty()) status = kExitWarnings;
     if (status != kExitFailure) {
         PrintSummary(session, std::string(updating ? "updated, " : "") +
                                   CountOf(session.filesPacked, "file", "files") + " packed");
@@ -200,12 +218,18 @@ static size_t ChosenFiles(const ArchiveEngine& engine) {
 static bool ChooseEntriesToHandle(ZrkSession& session, ArchiveEngine& engine) {
     const CliOptions& o = session.options;
     if (o.paths.empty() && session.excludes.Empty()) return true;
-    PatternList names;
-    names.patterns = o.paths;
-    std::vector<std::string> unmatched;
-    engine.entryChoice = ChooseEntries(engine.entryNames, names, session.excludes, &unmatched);
+    PatternList names, excludes;
+    for (const std::string& name : o.paths) names.patterns.push_back(WithoutLeadingDotParts(name));
+    for (const std::string& pattern : session.excludes.patterns) {
+        excludes.patterns.push_back(WithoutLeadingDotParts(pattern));
+    }
+    std::vector<std::string> unmatched, unmatchedExcludes;
+    engine.entryChoice = ChooseEntries(engine.entryNames, names, excludes, &unmatched, &unmatchedExcludes);
     for (const std::string& name : unmatched) {
         ReportWarning(session, "no entry of the archive matches " + QuotedName(name));
+    }
+    for (const std::string& pattern : unmatchedExcludes) {
+        ReportWarning(session, "the -x pattern " + QuotedName(pattern) + " left nothing out");
     }
     if (!o.toStandardOutput) return true;
     const size_t files = ChosenFiles(engine);

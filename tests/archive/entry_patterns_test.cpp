@@ -1,11 +1,11 @@
-// Choosing entries by name and wildcard: what "*" and "?" match, folders
-// choosing what lies below them, double-byte characters, and the names that
-// chose nothing.
+// Choosing entries by name and wildcard: what "*", "?" and "**" match,
+// folders choosing what lies below them, double-byte characters, and the
+// names and exclusions that chose nothing.
 #include <gtest/gtest.h>
 
 #include "archive/entry_patterns.h"
 
-TEST(EntryPatterns, WildcardsMatchAcrossTheWholePath) {
+TEST(EntryPatterns, WildcardsMatchWithinAPartAndDoubleStarAcrossParts) {
     struct Case {
         const char* pattern;
         const char* path;
@@ -14,18 +14,31 @@ TEST(EntryPatterns, WildcardsMatchAcrossTheWholePath) {
         {"a.txt", "a.txt", true},
         {"a.txt", "A.txt", false},          // case matters
         {"*.txt", "a.txt", true},
-        {"*.txt", "src/deep/a.txt", true},  // "*" crosses separators
+        {"*.txt", "src/deep/a.txt", false},  // "*" stays inside its part
         {"*.txt", "a.txt.bak", false},
-        {"src/*", "src/a/b.c", true},
+        {"src/*", "src/a", true},
+        {"src/*", "src/a/b.c", false},
         {"src/*", "srcx/a", false},
-        {"*/*.txt", "a/b.txt", true},       // wildcards in every component
+        {"*/*.txt", "a/b.txt", true},       // wildcards in every part
         {"*/*.txt", "b.txt", false},
+        {"*/*.txt", "a/b/c.txt", false},
         {"?.c", "a.c", true},
         {"?.c", "ab.c", false},
-        {"a?b", "a/b", true},               // "?" is any one character, a separator too
+        {"a?b", "a/b", false},              // "?" is no separator
         {"src\\a.c", "src/a.c", true},      // either separator in a pattern
         {"src/a.c", "src\\a.c", true},
-        {"*", "", true},
+        {"src//a.c/", "src/a.c", true},     // empty parts do not count
+        {"**", "a/b/c", true},
+        {"**/*.txt", "a.txt", true},        // "**" matches no part too
+        {"**/*.txt", "a/b/c.txt", true},
+        {"src/**/c.txt", "src/c.txt", true},
+        {"src/**/c.txt", "src/a/b/c.txt", true},
+        {"src/**/c.txt", "lib/a/c.txt", false},
+        {"**/b/**", "a/b/c", true},
+        {"**/b/**/d", "a/b/c/e", false},
+        {"a**", "a/b", false},              // "**" inside a part is "*"
+        {"a**", "axx", true},
+        {"*", "", false},                   // an empty path has no part to match
         {"", "", true},
         {"", "a", false},
         {"**a", "xxa", true},
@@ -69,6 +82,10 @@ TEST(EntryPatterns, AFolderChoosesWhatLiesBelowIt) {
         {"src/sub", "src/subway.c", false},
         {"sub", "src/sub/a.c", false},  // a folder is named from the top
         {"*/sub", "src/sub/a.c", true},
+        {"*", "src/sub/a.c", true},     // "*" chooses every top folder, so everything
+        {"src/*", "src/sub/a.c", true}, // and src/* everything below src
+        {"**/sub", "x/y/sub/a.c", true},
+        {"src/*.c", "src/sub/a.c", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PatternChooses(c.pattern, c.path, NameEncoding::kUtf8), c.chooses)
@@ -84,11 +101,13 @@ TEST(EntryPatterns, ChooseEntriesAppliesNamesThenExclusions) {
     EXPECT_EQ(ChooseEntries(stored, all, all, &unmatched), std::vector<bool>(4, true));
     EXPECT_TRUE(unmatched.empty());
 
-    names.patterns = {"t/*.txt", "nothing*", "u"};
-    excludes.patterns = {"*/sub/*"};
-    EXPECT_EQ(ChooseEntries(stored, names, excludes, &unmatched),
+    names.patterns = {"t/*.txt", "nothing*", "u", "t/sub"};
+    excludes.patterns = {"*/sub/*", "u/none"};
+    std::vector<std::string> unmatchedExcludes;
+    EXPECT_EQ(ChooseEntries(stored, names, excludes, &unmatched, &unmatchedExcludes),
               (std::vector<bool>{true, false, false, true}));
     EXPECT_EQ(unmatched, std::vector<std::string>{"nothing*"});
+    EXPECT_EQ(unmatchedExcludes, std::vector<std::string>{"u/none"});
 
     // A name whose entries are all excluded still counts as matched.
     names.patterns = {"t/sub"};
@@ -96,4 +115,16 @@ TEST(EntryPatterns, ChooseEntriesAppliesNamesThenExclusions) {
     EXPECT_TRUE(unmatched.empty());
     EXPECT_EQ(excludes.FirstChoosing("t/sub/c.txt"), 0);
     EXPECT_EQ(excludes.FirstChoosing("t/c.txt"), -1);
+}
+
+TEST(EntryPatterns, AListRemembersWhichPatternsNeverChose) {
+    PatternList list;
+    list.patterns = {"a/*", "**/b.txt", "never"};
+    EXPECT_TRUE(list.ChoosesNoting("a/x"));
+    EXPECT_TRUE(list.ChoosesNoting("a/b.txt"));  // both of the first two
+    EXPECT_FALSE(list.ChoosesNoting("c/d"));
+    EXPECT_EQ(list.NeverChosen(), std::vector<size_t>{2});
+    PatternList fresh;
+    fresh.patterns = {"x"};
+    EXPECT_EQ(fresh.NeverChosen(), std::vector<size_t>{0});
 }

@@ -52,7 +52,7 @@ TEST_F(ZrkExe, NamesAndWildcardsChooseEntries) {
         ASSERT_EQ(Zrk("x" + archive + " -o q" + level + " \"t\\?.txt\""), 0) << Text("err.txt");
         EXPECT_TRUE(PathExists(scratch.At("q" + level + "\\t\\" + doubleByte)));
         EXPECT_FALSE(PathExists(scratch.At("q" + level + "\\t\\ab.txt")));  // "?" is one character
-        ASSERT_EQ(Zrk("x" + archive + " -o s" + level + " \"t/*\" -x *.txt"), 0) << Text("err.txt");
+        ASSERT_EQ(Zrk("x" + archive + " -o s" + level + " \"t/*\" -x t\\*.txt"), 0) << Text("err.txt");
         EXPECT_TRUE(PathExists(scratch.At("s" + level + "\\t\\sub\\b.c")));
         EXPECT_FALSE(PathExists(scratch.At("s" + level + "\\t\\ab.txt")));
         EXPECT_EQ(Zrk("t" + archive + " nothing"), 1);

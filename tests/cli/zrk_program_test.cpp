@@ -266,7 +266,8 @@ TEST_F(ZrkProgram, NamesComeBackExactlyOrAreLeftOut) {
 TEST_F(ZrkProgram, TwoInputsOfOneStoredNameKeepTheFirst) {
     Write("a/f.txt", "first");
     Write("b/f.txt", "second");
-    ZrkRun packed = Zrk("a dup.zrk a/f.txt b/f.txt");
+    // Absolute inputs are stored from their last part: both are f.txt.
+    ZrkRun packed = Zrk("a dup.zrk '" + (root / "a/f.txt").string() + "' '" + (root / "b/f.txt").string() + "'");
     EXPECT_EQ(packed.status, 1) << packed.output;
     EXPECT_TRUE(Mentions(packed, (root / "a/f.txt").string())) << packed.output;
     EXPECT_TRUE(Mentions(packed, "left out 'b/f.txt'")) << packed.output;
@@ -445,11 +446,14 @@ TEST_F(ZrkProgram, NamesAndWildcardsChooseWhatIsUnpackedOrChecked) {
             const char* arguments;
             std::vector<std::string> unpacked;
         } cases[] = {
-            {"'*.txt'", {"t/a.txt", "t/src/deep/y.txt"}},
-            {"'t/src/*' -x '*/deep/*'", {"t/src/x.c"}},
+            {"'**/*.txt'", {"t/a.txt", "t/src/deep/y.txt"}},
+            {"'t/*.txt'", {"t/a.txt"}},                     // "*" stays inside its folder
+            {"'t/src/*' -x '**/deep'", {"t/src/x.c"}},
             {"t/src", {"t/src/x.c", "t/src/deep/y.txt"}},
+            {"'t/**/y.txt' ./t/big", {"t/src/deep/y.txt", "t/big"}},
             {"'t\\src\\?.c' t/big", {"t/src/x.c", "t/big"}},
-            {"-x '*/*.txt' -x t/big", {"t/src/x.c"}},
+            {"-x '**/*.txt' -x t/big", {"t/src/x.c"}},
+            {"'*' -x 't/?ig'", {"t/a.txt", "t/src/x.c", "t/src/deep/y.txt"}},
         };
         for (const Case& c : cases) {
             fs::remove_all(root / "o");
@@ -494,8 +498,8 @@ TEST_F(ZrkProgram, OnlyTheDataOfChosenEntriesIsRead) {
 TEST_F(ZrkProgram, ExclusionsWhenPacking) {
     for (const char* file : kChoiceFiles) Write(file, "x");
     Write("t/skip.tmp", "x");
-    Write("list.txt", "*.tmp\r\n\n t/big\nt/big\n");
-    ASSERT_EQ(Zrk("a e.zrk t -x '*/*/*.txt' -x@list.txt").status, 0);
+    Write("list.txt", "**/*.tmp\r\n\nt/big\n");
+    ASSERT_EQ(Zrk("a e.zrk t -x 't/*/*/*.txt' -x@list.txt").status, 0);
     ZrkRun listed = Zrk("l e.zrk");
     EXPECT_NE(listed.output.find("t/a.txt"), std::string::npos) << listed.output;
     EXPECT_NE(listed.output.find("t/src/x.c"), std::string::npos) << listed.output;
@@ -682,13 +686,12 @@ TEST_F(ZrkProgram, AddOnAnExistingArchiveUpdatesIt) {
     Write("new.txt", "new file");
     ZrkRun updated = Zrk("a u.zrk old/a.txt new.txt");
     ASSERT_EQ(updated.status, 0) << updated.output;
-    // old/a.txt was packed from inside old/, so its stored name is a.txt.
-    ASSERT_EQ(Zrk("a u.zrk old").status, 0);
+    // old/a.txt is stored as typed: it replaces the entry old/a.txt.
     ASSERT_EQ(Zrk("x u.zrk -o out").status, 0);
     EXPECT_EQ(Read("out/old/a.txt"), "second a");
     EXPECT_EQ(Read("out/old/b.txt"), "first b");
     EXPECT_EQ(Read("out/new.txt"), "new file");
-    EXPECT_EQ(Read("out/a.txt"), "second a");
+    EXPECT_FALSE(fs::exists(root / "out/a.txt"));
     // The level of the command line: solid now, and back to per file.
     ASSERT_EQ(Zrk("a -2 u.zrk new.txt").status, 0);
     EXPECT_NE(Zrk("l u.zrk").output.find("solid"), std::string::npos);
@@ -917,4 +920,139 @@ TEST_F(ZrkProgram, ExtractWithoutFoldersAndListChosenEntries) {
     ZrkRun none = Zrk("l e.zrk nothing");
     EXPECT_EQ(none.status, 1) << none.output;
     EXPECT_TRUE(Mentions(none, "zrk: warning: no entry of the archive matches 'nothing'")) << none.output;
+}
+
+// What is stored for each input: the path typed, cleaned of "." parts and
+// of ".." parts above the start; an absolute input from its last part.
+TEST_F(ZrkProgram, InputsAreStoredAsTyped) {
+    Write("top/src/a.txt", "a");
+    Write("top/src/sub/c.txt", "c");
+    Write("top/lib/a.txt", "lib a");
+    Write("top/lib/.hidden", "h");
+    const std::string top = (root / "top").string();
+    struct Case {
+        const char* folder;  // where zrk runs, below root
+        std::string inputs;
+        std::vector<std::string> stored;  // as zrk l shows them, in path order
+    } cases[] = {
+        {"top", "src/a.txt", {"src/a.txt"}},
+        {"top", "src/a.txt lib/a.txt", {"lib/a.txt", "src/a.txt"}},
+        {"top", "./src/a.txt", {"src/a.txt"}},
+        {"top", "src/./sub/../a.txt", {"src/a.txt"}},
+        {"top", "src", {"src/a.txt", "src/sub/c.txt"}},
+        {"top", "src/", {"src/a.txt", "src/sub/c.txt"}},
+        {"top", "src/sub", {"src/sub/c.txt"}},
+        {"top/src", "../lib/a.txt", {"lib/a.txt"}},
+        {"top/src", "../lib", {"lib/.hidden", "lib/a.txt"}},
+        {"top/src", "sub/.", {"sub/c.txt"}},
+        {"top/src/sub", "..", {"a.txt", "sub/c.txt"}},
+        {"top", "lib/.hidden", {"lib/.hidden"}},
+        {"", top + "/src/sub", {"sub/c.txt"}},
+        {"", top + "/lib/a.txt", {"a.txt"}},
+        {"top", "'" + top + "/src/sub/'", {"sub/c.txt"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string archive = (root / ("s" + std::to_string(++n) + ".zrk")).string();
+        ZrkRun packed = Zrk("a -q '" + archive + "' " + c.inputs, "", c.folder);
+        ASSERT_EQ(packed.status, 0) << c.inputs << ": " << packed.output;
+        ZrkRun listed = Zrk("l -slt '" + archive + "'");
+        std::vector<std::string> stored;
+        std::istringstream lines(listed.output);
+        bool first = true;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("Path = ", 0) != 0) continue;
+            if (!first) stored.push_back(line.substr(7));
+            first = false;
+        }
+        EXPECT_EQ(stored, c.stored) << "in " << c.folder << ": zrk a " << c.inputs;
+    }
+    // Packing a file again by the same path updates its entry.
+    Write("top/src/a.txt", "a again");
+    ASSERT_EQ(Zrk("a -q ../again.zrk src/a.txt lib/a.txt", "", "top").status, 0);
+    ASSERT_EQ(Zrk("a -q ../again.zrk ./src/a.txt", "", "top").status, 0);
+    ZrkRun listed = Zrk("l again.zrk");
+    EXPECT_TRUE(Mentions(listed, "2 files, 0 folders")) << listed.output;
+    ASSERT_EQ(Zrk("x -q again.zrk -o out").status, 0);
+    EXPECT_EQ(Read("out/src/a.txt"), "a again");
+    EXPECT_EQ(Read("out/lib/a.txt"), "lib a");
+}
+
+// -x patterns meet the names as stored, whether typed as stored, with ./
+// or as an absolute path; one that leaves nothing out is a warning naming
+// it, for every command.
+TEST_F(ZrkProgram, ExclusionsThatExcludeNothingAreNamed) {
+    Write("src/a.txt", "a");
+    Write("src/sub/c.txt", "c");
+    const std::string absolute = (root / "src/a.txt").string();
+    struct Case {
+        std::string line;
+        int status;
+        bool aStored;
+        const char* warning;  // nullptr: none
+    } cases[] = {
+        {"-x src/a.txt", 0, false, nullptr},
+        {"-x ./src/a.txt", 0, false, nullptr},
+        {"-x '" + absolute + "'", 0, false, nullptr},
+        {"-x '**/a.txt'", 0, false, nullptr},
+        {"-x 'src/*.txt'", 0, false, nullptr},
+        {"-x a.txt", 1, true, "zrk: warning: the -x pattern 'a.txt' left nothing out"},
+        {"-x '*.txt'", 1, true, "zrk: warning: the -x pattern '*.txt' left nothing out"},
+        {"-x '/elsewhere/a.txt'", 1, true, "the -x pattern '/elsewhere/a.txt' left nothing out"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string archive = "x" + std::to_string(++n) + ".zrk";
+        ZrkRun packed = Zrk("a " + archive + " src " + c.line);
+        EXPECT_EQ(packed.status, c.status) << c.line << ": " << packed.output;
+        if (c.warning != nullptr) EXPECT_TRUE(Mentions(packed, c.warning)) << c.line << ": " << packed.output;
+        ZrkRun listed = Zrk("l " + archive);
+        EXPECT_EQ(Mentions(listed, "src/a.txt"), c.aStored) << c.line << ": " << listed.output;
+        EXPECT_TRUE(Mentions(listed, "src/sub/c.txt")) << c.line << ": " << listed.output;
+    }
+    ASSERT_EQ(Zrk("a all.zrk src").status, 0);
+    for (const char* command : {"x -o out", "e -o flat", "t", "l"}) {
+        ZrkRun run = Zrk(std::string(command).substr(0, 1) + " all.zrk" + std::string(command).substr(1) +
+                         " -x nothing.txt");
+        EXPECT_EQ(run.status, 1) << command << ": " << run.output;
+        EXPECT_TRUE(Mentions(run, "zrk: warning: the -x pattern 'nothing.txt' left nothing out")) << command;
+    }
+}
+
+// d: "*" and "?" stay inside a folder; a folder's name takes what is below
+// it; deleting every entry needs -y; -v names what goes.
+TEST_F(ZrkProgram, DeleteChoosesAsEveryCommandDoes) {
+    Write("src/a.txt", "a");
+    Write("src/b.txt", "b");
+    Write("src/sub/c.txt", "c");
+    Write("top.txt", "t");
+    struct Case {
+        const char* names;
+        int status;
+        std::vector<std::string> left;
+    } cases[] = {
+        {"'src/*.txt'", 0, {"src/sub/c.txt", "top.txt"}},
+        {"src", 0, {"top.txt"}},
+        {"'**/c.txt' top.txt", 0, {"src/a.txt", "src/b.txt"}},
+        {"'src/?.txt' nothing", 1, {"src/sub/c.txt", "top.txt"}},
+        {"'*'", 2, {"src/a.txt", "src/b.txt", "src/sub/c.txt", "top.txt"}},
+        {"-y '*'", 0, {}},
+        {"'**' -x top.txt", 0, {"top.txt"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove(root / "d.zrk");
+        ASSERT_EQ(Zrk("a -q d.zrk src top.txt").status, 0);
+        ZrkRun deleted = Zrk(std::string("d d.zrk ") + c.names);
+        EXPECT_EQ(deleted.status, c.status) << c.names << ": " << deleted.output;
+        ZrkRun listed = Zrk("l -slt d.zrk");
+        std::vector<std::string> left;
+        std::istringstream lines(listed.output);
+        bool first = true;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("Path = ", 0) != 0) continue;
+            if (!first) left.push_back(line.substr(7));
+            first = false;
+        }
+        EXPECT_EQ(left, c.left) << c.names;
+    }
 }
