@@ -1,6 +1,27 @@
 #include "platform/path_syntax.h"
 
-#include "platform/paths.h"
+// Shift-JIS lead bytes are 0x81..0x9F and 0xE0..0xF5; flipping bit 5 maps
+// both ranges onto the one run 0xA1..0xD5.
+bool IsLeadByte(uint8_t byte) {
+    return static_cast<uint8_t>((byte ^ 0x20) - 0xA1) <= 0xD5 - 0xA1;
+}
+
+bool IsTrailByte(uint8_t byte) {
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+int FindLastChar(const char* text, char character) {
+    int found = -1;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+    for (int i = 0;; ++i) {
+        if (bytes[i] == static_cast<uint8_t>(character)) found = i;
+        if (bytes[i] == 0) break;
+        // A lead byte takes its trail byte with it: a trail byte equal to "\"
+        // (0x5C) is the second half of a character, never a separator.
+        if (IsLeadByte(bytes[i]) && IsTrailByte(bytes[i + 1])) ++i;
+    }
+    return found;
+}
 
 std::string JoinWindowsPath(const std::string& folder, const std::string& name) {
     int length = static_cast<int>(folder.size());

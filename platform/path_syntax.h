@@ -1,10 +1,22 @@
-// The pure string rules of the two path forms, kept apart from the process's
-// base directory so that both can be checked on any build: Windows paths with
-// "\" and drive colons, POSIX paths with "/". JoinPath and MakeFullPath pick
-// the native form.
+// The pure string rules of paths, kept apart from the process's base
+// directory so that both forms can be checked on any build: the double-byte
+// characters of the code page, which a search for "\" or ":" must step over,
+// and the two path forms, Windows paths with "\" and drive colons, POSIX
+// paths with "/". JoinPath and MakeFullPath pick the native form.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+// The bytes of a double-byte character of the code page (Shift-JIS).
+bool IsLeadByte(uint8_t byte);
+bool IsTrailByte(uint8_t byte);
+// Index of the last occurrence of an ASCII character, or -1; trail bytes of
+// double-byte characters are never matched.
+int FindLastChar(const char* text, char character);
+inline int FindLastChar(const std::string& text, char character) {
+    return FindLastChar(text.c_str(), character);
+}
 
 // folder + "\" + name, without a second separator when the folder is empty
 // or already ends in "\" or ":".

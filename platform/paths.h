@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// The code page's lead and trail bytes and FindLastChar.
+#include "platform/path_syntax.h"
+
 // One item found by the directory walk.
 struct FileEntry {
     std::string name;            // relative to the folder holding the selection, "\"-separated
@@ -41,15 +44,6 @@ const char kPathSeparator = '\\';
 #else
 const char kPathSeparator = '/';
 #endif
-
-bool IsLeadByte(uint8_t byte);
-bool IsTrailByte(uint8_t byte);
-// Index of the last occurrence of an ASCII character, or -1; trail bytes of
-// double-byte characters are never matched.
-int FindLastChar(const char* text, char character);
-inline int FindLastChar(const std::string& text, char character) {
-    return FindLastChar(text.c_str(), character);
-}
 
 std::string GetModuleDirectory();
 void InitBaseDirectory();
