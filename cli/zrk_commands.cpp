@@ -115,6 +115,44 @@ static int RunBuild(ZrkSession& session, ArchiveEngine& engine, const std::strin
     return ExitStatus(session, built);
 }
 
+// What an existing archive is made like, as an update finds it.
+struct ArchiveKind {
+    int level = 1;
+    bool encrypted = false;
+};
+
+// Opens the archive at the engine's path on an engine of its own, with the
+// same key, to learn its level; false (nothing said) when it cannot be
+// opened, which the update itself then reports.
+static bool ReadArchiveKind(const ArchiveEngine& engine, ArchiveKind* kind) {
+    std::unique_ptr<ArchiveEngine> probe(new ArchiveEngine);
+    probe->SetArchivePath(engine.archivePath);
+    probe->key = engine.key;
+    probe->encryptHeader = engine.encryptHeader;
+    if (!LocateArchiveStart(engine.archivePath, &probe->archiveStart)) return false;
+    try {
+        if (OpenEngineArchive(*probe) != kOpenDone) return false;
+    } catch (const VmlException&) {
+        return false;
+    }
+    kind->level = ArchiveLevel(*probe);
+    kind->encrypted = probe->encryptFiles != 0;
+    return true;
+}
+
+// An update that changed the archive's level or protection says so.
+static void ReportKindChange(ZrkSession& session, const ArchiveKind& before, int level, bool encrypted) {
+    if (level != before.level) {
+        ReportNote(session, ArchiveName(session) + " was " + LevelName(before.level) + " (-" +
+                                std::to_string(before.level) + "); the update made it " + LevelName(level) +
+                                " (-" + std::to_string(level) + ")");
+    }
+    if (encrypted && !before.encrypted) {
+        ReportNote(session, ArchiveName(session) +
+                                " was not protected; the update protected every entry with the key given");
+    }
+}
+
 static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
     const CliOptions& o = session.options;
     std::vector<uint8_t> prefix;
@@ -152,11 +190,15 @@ static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
         engine.excludedNames.patterns.push_back(PatternAsStored(pattern, CurrentFolder(), inputs));
     }
     session.entryFolder = CurrentFolder();
-    SetEngineLevel(engine, o.level);
-    // An archive already there is updated, never silently replaced.
+    // An archive already there is updated, never silently replaced, and
+    // keeps its level unless the command gives one.
     engine.updateExisting = true;
     const bool updating = GetPathKind(session.archivePath) == kPathFile;
     if (!SetKey(session, engine)) return kExitFailure;
+    ArchiveKind before;
+    const bool known = updating && ReadArchiveKind(engine, &before);
+    const int level = known && !o.levelGiven ? before.level : o.level;
+    SetEngineLevel(engine, level);
     int status = RunBuild(session, engine, "cannot write the archive " + ArchiveName(session) + " (no permission?)",
                           NothingPackedReason(session));
     const std::vector<size_t> never = engine.excludedNames.NeverChosen();
@@ -164,6 +206,7 @@ static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
         ReportWarning(session, "the -x pattern " + QuotedName(session.excludes.patterns[i]) + " left nothing out");
     }
     if (status == kExitSuccess && !never.empty()) status = kExitWarnings;
+    if (status != kExitFailure && known) ReportKindChange(session, before, level, engine.encryptFiles != 0);
     if (status != kExitFailure) {
         PrintSummary(session, std::string(updating ? "updated, " : "") +
                                   CountOf(session.filesPacked, "file", "files") + " packed");

@@ -1056,3 +1056,38 @@ TEST_F(ZrkProgram, DeleteChoosesAsEveryCommandDoes) {
         EXPECT_EQ(left, c.left) << c.names;
     }
 }
+
+// An update keeps the archive's level unless the command gives one, and
+// says so when it changes the level or the protection.
+TEST_F(ZrkProgram, UpdatesKeepTheLevelAndSayWhatChanged) {
+    Write("f1.txt", "one");
+    Write("f2.txt", "two");
+    struct Case {
+        const char* first;   // makes the archive
+        const char* update;  // adds f2.txt
+        const char* level;   // as zrk l names it afterwards
+        const char* note;    // nullptr: no note
+    } cases[] = {
+        {"a -2", "a", "solid", nullptr},
+        {"a -0", "a", "stored", nullptr},
+        {"a -1", "a", "per-file", nullptr},
+        {"a -2", "a -2", "solid", nullptr},
+        {"a -2", "a -1", "per-file", "zrk: note: 'u.zrk' was solid (-2); the update made it per-file (-1)\n"},
+        {"a -0", "a -2", "solid", "zrk: note: 'u.zrk' was stored (-0); the update made it solid (-2)\n"},
+        {"a -2 -ppw", "a -ppw", "solid", nullptr},
+        {"a -1", "a -ppw", "per-file",
+         "zrk: note: 'u.zrk' was not protected; the update protected every entry with the key given\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(root / "u.zrk");
+        ASSERT_EQ(Zrk(std::string(c.first) + " -q u.zrk f1.txt").status, 0) << c.first;
+        ZrkRun updated = Zrk(std::string(c.update) + " u.zrk f2.txt");
+        EXPECT_EQ(updated.status, 0) << c.update << ": " << updated.output;
+        EXPECT_EQ(updated.output, std::string(c.note ? c.note : "") + "u.zrk: updated, 1 file packed\n")
+            << c.first << " then " << c.update;
+        const std::string key = std::string(c.update).find("-p") != std::string::npos ? " -ppw" : "";
+        ZrkRun listed = Zrk("l u.zrk" + key);
+        EXPECT_TRUE(Mentions(listed, std::string("2 files, 0 folders; ") + c.level)) << c.update << listed.output;
+        EXPECT_EQ(Mentions(listed, "encrypted"), !key.empty()) << c.update;
+    }
+}
