@@ -268,6 +268,11 @@ public:
     uint64_t writeLimitForTesting = UINT64_MAX;
 
 private:
+    // ExtractAll: the folders it made for folder entries and their times,
+    // set once every entry is written (writing into a folder changes its
+    // time).
+    std::vector<std::pair<std::string, uint64_t>> folderTimes_;
+    void SetFolderTimes();
     class ArchiveSource;
     class CodecProgress;
     struct KeystreamCursor;

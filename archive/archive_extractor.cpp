@@ -58,7 +58,18 @@ static uint64_t SolidStreamLength(const std::vector<EntryRecord>& entries) {
     return total;
 }
 
+void ArchiveEngine::SetFolderTimes() {
+    for (const auto& folder : folderTimes_) SetFolderLastWriteTime(folder.first, folder.second);
+    folderTimes_.clear();
+}
+
 bool ArchiveEngine::ExtractAll() {
+    // However ExtractAll ends, the folders it made get their times.
+    struct FolderTimesAtEnd {
+        ArchiveEngine* engine;
+        ~FolderTimesAtEnd() { engine->SetFolderTimes(); }
+    } folderTimesAtEnd{this};
+    folderTimes_.clear();
     if (!directoryLoaded && !Open()) return false;
     if (!buffersReady && !AllocateWorkBuffers()) return false;
     bytesWritten_ = 0;
@@ -260,6 +271,7 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
             return false;
         }
         SetPathAttributes(MakeFullPath(outputPath), record.attributes);
+        folderTimes_.emplace_back(outputPath, record.lastWriteTime);
         RaiseEvent(kEventEntryExtracted, outputPath);
         return true;
     }

@@ -42,10 +42,15 @@ int CollectFiles(const std::string& folder, const std::string& prefix, std::vect
         return 0;
     }
     int count = 0;
-    FileEntry last;
+    FileEntry last, self;
+    bool selfListed = false;
     do {
         last = item;
         if (IsFolder(item)) {
+            if (item.name == ".") {
+                self = item;
+                selfListed = true;
+            }
             if (IsDotOrDotDot(item.name)) continue;
             count += CollectFiles(JoinPath(folder, item.name), RelativeName(prefix, item.name), list, problems);
         } else if (const std::string path = JoinPath(folder, item.name); !FitsTheSystem(path, path, problems)) {
@@ -59,14 +64,16 @@ int CollectFiles(const std::string& folder, const std::string& prefix, std::vect
     listing.Close();
     if (count == 0 && !prefix.empty()) {
         // The folder contributed nothing: one entry for the folder itself so
-        // that it reaches the archive. For an empty folder the last listed item
-        // is its ".." and lends its attributes and time; when only temporary
+        // that it reaches the archive, with the folder's own attributes and
+        // time, which its "." item carries (its ".." would give the parent's).
+        // Without a "." the last listed item lends them; when only temporary
         // files were listed the entry is still made a folder entry.
+        const FileEntry& source = selfListed ? self : last;
         FileEntry folderEntry;
         folderEntry.name = prefix;
-        folderEntry.attributes = IsFolder(last) ? last.attributes : kAttributeDirectory;
+        folderEntry.attributes = IsFolder(source) ? source.attributes : kAttributeDirectory;
         folderEntry.size = 0;
-        folderEntry.lastWriteTime = last.lastWriteTime;
+        folderEntry.lastWriteTime = source.lastWriteTime;
         list.push_back(folderEntry);
         count = 1;
     }

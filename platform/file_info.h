@@ -9,6 +9,9 @@
 
 // Sets the last-write time of an open file; creation and access times stay.
 bool SetFileLastWriteTime(FileStream& file, uint64_t fileTime);
+// Sets the last-write time of a folder (path through MakeFullPath). False
+// where the system cannot (Windows 95, 98 and Me open no folder for it).
+bool SetFolderLastWriteTime(const std::string& path, uint64_t fileTime);
 // Sets the attributes of a file or folder (path through MakeFullPath).
 bool SetPathAttributes(const std::string& path, uint32_t attributes);
 // Attributes of a path, or false when it does not exist.

@@ -5,6 +5,7 @@
 // extractor sets a folder's attributes and must still create files in it;
 // read-only only takes the write bits of group and others from a folder.
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,9 @@
 #include "platform/paths.h"
 #include "platform/posix/stat_translation.h"
 
-bool SetFileLastWriteTime(FileStream& file, uint64_t fileTime) {
+// The access time left as it is and the last-write time, for futimens and
+// utimensat.
+static void WriteTimeOnly(uint64_t fileTime, struct timespec times[2]) {
     int64_t nanos = FileTimeToUnixNanos(fileTime);
     int64_t seconds = nanos / 1000000000;
     int64_t rest = nanos % 1000000000;
@@ -20,12 +23,22 @@ bool SetFileLastWriteTime(FileStream& file, uint64_t fileTime) {
         rest += 1000000000;
         --seconds;
     }
-    struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;  // access time stays
     times[1].tv_sec = static_cast<time_t>(seconds);
     times[1].tv_nsec = static_cast<long>(rest);
+}
+
+bool SetFileLastWriteTime(FileStream& file, uint64_t fileTime) {
+    struct timespec times[2];
+    WriteTimeOnly(fileTime, times);
     return futimens(file.GetHandle(), times) == 0;
+}
+
+bool SetFolderLastWriteTime(const std::string& path, uint64_t fileTime) {
+    struct timespec times[2];
+    WriteTimeOnly(fileTime, times);
+    return utimensat(AT_FDCWD, MakeFullPath(path).c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool SetPathAttributes(const std::string& path, uint32_t attributes) {

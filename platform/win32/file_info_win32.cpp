@@ -10,6 +10,19 @@ bool SetFileLastWriteTime(FileStream& file, uint64_t fileTime) {
     return SetFileTime(file.GetHandle(), nullptr, nullptr, &lastWrite) != 0;
 }
 
+bool SetFolderLastWriteTime(const std::string& path, uint64_t fileTime) {
+    // Backup semantics open a folder on NT; Windows 95, 98 and Me refuse.
+    HANDLE folder = CreateFileA(MakeFullPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    FILETIME lastWrite;
+    lastWrite.dwLowDateTime = static_cast<DWORD>(fileTime & 0xFFFFFFFFu);
+    lastWrite.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
+    const bool set = SetFileTime(folder, nullptr, nullptr, &lastWrite) != 0;
+    CloseHandle(folder);
+    return set;
+}
+
 bool SetPathAttributes(const std::string& path, uint32_t attributes) {
     return SetFileAttributesA(MakeFullPath(path).c_str(), attributes) != 0;
 }

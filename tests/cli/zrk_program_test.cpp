@@ -2,6 +2,7 @@
 // and the exit codes and messages of what goes wrong.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -1089,5 +1090,54 @@ TEST_F(ZrkProgram, UpdatesKeepTheLevelAndSayWhatChanged) {
         ZrkRun listed = Zrk("l u.zrk" + key);
         EXPECT_TRUE(Mentions(listed, std::string("2 files, 0 folders; ") + c.level)) << c.update << listed.output;
         EXPECT_EQ(Mentions(listed, "encrypted"), !key.empty()) << c.update;
+    }
+}
+
+static void SetTime(const fs::path& path, const char* when) {
+    struct tm parts = {};
+    ASSERT_NE(strptime(when, "%Y-%m-%d %H:%M:%S", &parts), nullptr);
+    const time_t seconds = mktime(&parts);
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+static std::string LocalTimeOf(const fs::path& path) {
+    struct stat facts;
+    if (stat(path.c_str(), &facts) != 0) return "(missing)";
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::localtime(&facts.st_mtime));
+    return text;
+}
+
+static std::string LineEndingWith(const std::string& text, const std::string& end) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0) return line;
+    }
+    return std::string();
+}
+
+// A folder entry carries the folder's own time, not its parent's, and x
+// gives it back once the folder's contents are written.
+TEST_F(ZrkProgram, FoldersKeepTheirOwnTimes) {
+    Write("src/a.txt", "a");
+    fs::create_directories(root / "src/empty");
+    fs::create_directories(root / "src/deep/er");
+    SetTime(root / "src/empty", "2020-01-01 00:00:00");
+    SetTime(root / "src/deep/er", "2018-03-04 05:06:07");
+    SetTime(root / "src/deep", "2017-01-01 00:00:00");
+    SetTime(root / "src", "2019-05-05 00:00:00");
+    for (const char* level : {"-0", "-1", "-2"}) {
+        fs::remove(root / "f.zrk");
+        fs::remove_all(root / "out");
+        ASSERT_EQ(Zrk(std::string("a -q ") + level + " f.zrk src").status, 0);
+        ZrkRun listed = Zrk("l f.zrk");
+        EXPECT_EQ(LineEndingWith(listed.output, "  src/empty/").substr(0, 25), "2020-01-01 00:00:00 ...D.")
+            << listed.output;
+        EXPECT_EQ(LineEndingWith(listed.output, "  src/deep/er/").substr(0, 25), "2018-03-04 05:06:07 ...D.")
+            << listed.output;
+        ASSERT_EQ(Zrk("x -q f.zrk -o out").status, 0);
+        EXPECT_EQ(LocalTimeOf(root / "out/src/empty"), "2020-01-01 00:00:00") << level;
+        EXPECT_EQ(LocalTimeOf(root / "out/src/deep/er"), "2018-03-04 05:06:07") << level;
     }
 }
