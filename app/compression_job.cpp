@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "app/engine_setup.h"
+#include "app/failure_causes.h"
 #include "app/jobs.h"
 #include "app/progress_model.h"
 #include "app/request_naming.h"
@@ -9,6 +10,8 @@
 #include "archive/archive_engine.h"
 #include "archive/self_extract_format.h"
 #include "crypto/key_file.h"
+#include "platform/file_failure.h"
+#include "platform/file_info.h"
 #include "platform/millisecond_clock.h"
 #include "platform/paths.h"
 
@@ -21,7 +24,15 @@ static void AskForCompressionOptions(JobHost& host, int setupArc, JobRequest& re
         showDialog = true;  // every later pass lets the user change the name or cancel
         if (request.action != kActionCompress) return;
         std::string outputPath = CompressionOutputPath(request);
-        if (!PathExists(outputPath)) return;
+        const PathKind kind = GetPathKind(outputPath);
+        if (kind == kPathMissing) return;
+        if (kind != kPathFile) {
+            // A folder (or a device, a link) is never replaced: no question
+            // whose Yes could only fail; the dialog comes back instead.
+            host.ShowMessage(EngineEventMessage(kEventArchivePathNotFile, host.TextOfPath(outputPath)),
+                             kCaptionError, kButtonsOk);
+            continue;
+        }
         if (host.ShowMessage(ArchiveExistsQuestion(host.TextOfPath(outputPath)), kCaptionNotice,
                              kButtonsYesNo)) {
             return;
@@ -52,9 +63,24 @@ static bool BuildPrefixFor(JobHost& host, const JobRequest& job, std::vector<uin
                                   job.selfExtractData, prefix);
 }
 
-bool RunCompressionJob(JobHost& host, const JobRequest& job, const std::atomic<int>* control) {
+// A source that is not there (a mistyped command line, a file removed since
+// it was chosen) is named before anything is written. Wildcard patterns are
+// the engine's to expand.
+static bool ReportMissingSource(JobHost& host, const JobRequest& job) {
+    for (const std::string& path : job.paths) {
+        if (path.find_first_of("*?") != std::string::npos || GetPathKind(path) != kPathMissing) continue;
+        host.ShowMessage(EngineEventMessage(kEventSourceOpenFailed, host.TextOfPath(path), kCauseNotFound),
+                         kCaptionError, kButtonsOk);
+        return true;
+    }
+    return false;
+}
+
+bool RunCompressionJob(JobHost& host, const JobRequest& job, const JobControl* control) {
     uint32_t startTime = MillisecondClock();
+    ClearFileFailure();
     if (KeyFileIsRefused(job)) return false;  // emptied after it was checked
+    if (ReportMissingSource(host, job)) return false;
     std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
     if (!engine->AllocateBuffers()) return false;
     AttachEngineToJob(*engine, host, control);
@@ -74,7 +100,7 @@ bool RunCompressionJob(JobHost& host, const JobRequest& job, const std::atomic<i
     engine->ReleaseBuffers();
 
     if (host.CompletionMessageOn(kActionCompress)) {
-        uint32_t elapsed = MillisecondClock() - startTime;
+        uint32_t elapsed = JobElapsedMilliseconds(startTime, control);
         host.BringMainWindowToFront();
         host.ShowMessage(CompressionFinishedText(elapsed), kCaptionNotice, kButtonsOk);
     }

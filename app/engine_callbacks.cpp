@@ -20,8 +20,10 @@ int OnEngineEvent(uint32_t code, std::string text, ArchiveEngine* engine) {
     // give back; the user is told once per job.
     const bool toldBefore = code == kEventArchiveReadFailed && engine != nullptr && engine->readFailureCount > 1;
     if (reaction.text != nullptr && host != nullptr && !toldBefore) {
-        std::wstring message = EngineEventMessage(code, host->TextOfPath(text));
-        host->ShowMessage(message, reaction.caption, kButtonsOk);
+        // The cause as the system gave it, before anything else can fail.
+        const std::string file = EventConcernsArchive(code) ? engine->archivePath : text;
+        const std::wstring cause = EngineEventCause(code, file);
+        host->ShowMessage(EngineEventMessage(code, host->TextOfPath(file), cause), reaction.caption, kButtonsOk);
     }
     return reaction.answer;
 }

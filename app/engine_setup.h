@@ -1,19 +1,23 @@
 // Options a job carries over to its archive engine.
 #pragma once
 
-#include <atomic>
+#include <cstdint>
 
 #include "archive/engine_setup.h"
 #include "archive/job_request.h"
 
 class ArchiveEngine;
 class JobHost;
+struct JobControl;
 
 // What every job's engine shares: the host as the callbacks' context, the
 // progress and event callbacks, the job's control, and codec workers on
 // every processor that the machine's memory allows (the output is the same
 // for any count).
-void AttachEngineToJob(ArchiveEngine& engine, JobHost& host, const std::atomic<int>* control);
+void AttachEngineToJob(ArchiveEngine& engine, JobHost& host, const JobControl* control);
+
+// Milliseconds since startTime, less the time the user held the job.
+uint32_t JobElapsedMilliseconds(uint32_t startTime, const JobControl* control);
 
 // The job's key kind, password and key file (archive/engine_setup.h).
 inline bool SetEngineKey(ArchiveEngine& engine, const JobRequest& job) {

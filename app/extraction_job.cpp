@@ -2,11 +2,13 @@
 
 #include "app/engine_callbacks.h"
 #include "app/engine_setup.h"
+#include "app/failure_causes.h"
 #include "app/jobs.h"
 #include "app/progress_model.h"
 #include "app/request_naming.h"
 #include "app/user_messages.h"
 #include "archive/archive_engine.h"
+#include "platform/file_failure.h"
 #include "platform/millisecond_clock.h"
 #include "platform/paths.h"
 
@@ -25,8 +27,11 @@ PreCheckResult PreCheckExtraction(JobHost& host, const JobRequest& request) {
     engine->context = &host;
     engine->SetArchivePath(request.outputName);
     engine->eventCallback = OnEngineEvent;
+    ClearFileFailure();
     if (!SetEngineKey(*engine, request)) {
-        host.ShowMessage(kTextKeyFileOpenFailed, kCaptionNotice, kButtonsOk);
+        host.ShowMessage(MessageNamingFile(kTextKeyFileOpenFailed, host.TextOfPath(request.keyFilePath),
+                                           FileFailureText(LastFileFailure())),
+                         kCaptionNotice, kButtonsOk);
         return kPreCheckDropped;
     }
     engine->archiveStart = request.archiveOffset;
@@ -35,7 +40,9 @@ PreCheckResult PreCheckExtraction(JobHost& host, const JobRequest& request) {
     case kOpenKeyError: return kPreCheckAskAgain;
     case kOpenCrcReported: return kPreCheckDropped;  // the event callback has said so
     case kOpenFailed:
-        host.ShowMessage(kTextArchiveOpenFailed, kCaptionNotice, kButtonsOk);
+        host.ShowMessage(MessageNamingFile(kTextArchiveOpenFailed, host.TextOfPath(request.outputName),
+                                           ArchiveOpenCause(request.outputName, request.archiveOffset)),
+                         kCaptionNotice, kButtonsOk);
         return kPreCheckDropped;
     }
     engine->outputFolder = ExtractionOutputFolder(request);
@@ -61,8 +68,9 @@ void PrepareExtraction(JobHost& host, int setupExt, JobRequest& request) {
     }
 }
 
-bool RunExtractionJob(JobHost& host, const JobRequest& job, const std::atomic<int>* control) {
+bool RunExtractionJob(JobHost& host, const JobRequest& job, const JobControl* control, size_t* damagedFiles) {
     uint32_t startTime = MillisecondClock();
+    ClearFileFailure();
     std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
     if (!engine->AllocateBuffers()) return false;
     AttachEngineToJob(*engine, host, control);
@@ -73,11 +81,15 @@ bool RunExtractionJob(JobHost& host, const JobRequest& job, const std::atomic<in
     if (job.makeFolder) CreateDirectoryChain(outputFolder);
     engine->outputFolder = outputFolder;
     engine->archiveStart = job.archiveOffset;
-    if (!engine->ExtractAll()) return false;
+    const bool extracted = engine->ExtractAll();
+    // Files that came out damaged (each told by its own message) make the
+    // job a failure, never a success.
+    if (damagedFiles != nullptr) *damagedFiles = engine->damagedEntries.size();
+    if (!extracted || !engine->damagedEntries.empty()) return false;
     engine->ReleaseBuffers();
 
     if (host.CompletionMessageOn(kActionExtract)) {
-        uint32_t elapsed = MillisecondClock() - startTime;
+        uint32_t elapsed = JobElapsedMilliseconds(startTime, control);
         host.BringMainWindowToFront();
         host.ShowMessage(ExtractionFinishedText(elapsed), kCaptionNotice, kButtonsOk);
     }

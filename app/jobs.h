@@ -5,9 +5,10 @@
 // to go on, or 0 when it was cancelled or failed.
 #pragma once
 
-#include <atomic>
+#include <cstddef>
 
 #include "app/job_host.h"
+#include "app/request_queue.h"
 #include "archive/job_request.h"
 
 // Names the archive (sourceName, outputName), then loops over the options
@@ -17,10 +18,13 @@ void PrepareCompression(JobHost& host, int setupArc, JobRequest& request);
 // overwrite question.
 void PrepareExtraction(JobHost& host, int setupExt, JobRequest& request);
 
-// `control` (EngineControl values, may be null) is what the job's engine
-// watches: the job stops at the next piece when it is cancelled.
-bool RunCompressionJob(JobHost& host, const JobRequest& job, const std::atomic<int>* control = nullptr);
-bool RunExtractionJob(JobHost& host, const JobRequest& job, const std::atomic<int>* control = nullptr);
+// `control` (may be null) is what the job's engine watches: the job stops at
+// the next piece when it is cancelled; the time it was held is left out of
+// the completion time. An extraction that met damaged files fails;
+// damagedFiles (may be null) receives their count.
+bool RunCompressionJob(JobHost& host, const JobRequest& job, const JobControl* control = nullptr);
+bool RunExtractionJob(JobHost& host, const JobRequest& job, const JobControl* control = nullptr,
+                      size_t* damagedFiles = nullptr);
 
 // The whole of a request's preparation: classification, the stored defaults
 // and the kind's steps. Returns false when the request ends without a job

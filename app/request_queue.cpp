@@ -1,6 +1,7 @@
 #include "app/request_queue.h"
 
 #include "archive/archive_engine.h"
+#include "platform/millisecond_clock.h"
 
 void RequestQueue::Submit(const JobRequest& request) {
     LockGuard guard(lock_);
@@ -51,7 +52,8 @@ bool JobList::TakeLast(JobRequest* job) {
     jobs_.pop_back();
     running_ = true;
     if (++serial_ == 0) serial_ = 1;
-    control_.store(kControlRun);
+    control_.state.store(kControlRun);
+    control_.heldMilliseconds.store(0);
     return true;
 }
 
@@ -67,18 +69,20 @@ bool JobList::IsRunning() {
 
 uint32_t JobList::HoldRunning() {
     LockGuard guard(lock_);
-    if (!running_ || control_.load() != kControlRun) return 0;
-    control_.store(kControlHold);
+    if (!running_ || control_.state.load() != kControlRun) return 0;
+    control_.state.store(kControlHold);
+    holdStart_ = MillisecondClock();
     return serial_;
 }
 
 void JobList::ReleaseHeld(uint32_t serial, bool cancel) {
     LockGuard guard(lock_);
-    if (!running_ || serial != serial_ || control_.load() != kControlHold) return;
-    control_.store(cancel ? kControlCancel : kControlRun);
+    if (!running_ || serial != serial_ || control_.state.load() != kControlHold) return;
+    control_.heldMilliseconds.fetch_add(MillisecondClock() - holdStart_);
+    control_.state.store(cancel ? kControlCancel : kControlRun);
 }
 
-bool JobList::RunningWasCancelled() const { return control_.load() == kControlCancel; }
+bool JobList::RunningWasCancelled() const { return control_.state.load() == kControlCancel; }
 
 void JobList::Clear() {
     LockGuard guard(lock_);

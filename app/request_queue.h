@@ -32,10 +32,18 @@ private:
     int requestBusy_ = 0;
 };
 
-// The JobList also keeps the control of the job being run, which that job's
-// engine watches (EngineControl values): the window thread holds the job
-// while it asks the user whether to cancel it, then lets it run on or
-// cancels it. Every job starts with a control of its own set to run.
+// What the running job's engine watches (EngineControl values), and how long
+// the user has kept the job on hold so far: its completion time leaves that
+// out.
+struct JobControl {
+    std::atomic<int> state{0};
+    std::atomic<uint32_t> heldMilliseconds{0};
+};
+
+// The JobList also keeps the control of the job being run: the window thread
+// holds the job while it asks the user whether to cancel it, then lets it
+// run on or cancels it. Every job starts with a control of its own set to
+// run.
 class JobList {
 public:
     void Append(const JobRequest& job);
@@ -49,7 +57,7 @@ public:
     size_t Count();
 
     bool IsRunning();
-    const std::atomic<int>* Control() const { return &control_; }
+    const JobControl* Control() const { return &control_; }
     // Holds the running job at its next piece; the job's serial number, or
     // 0 when no job runs.
     uint32_t HoldRunning();
@@ -65,5 +73,6 @@ private:
     int jobBusy_ = 0;
     bool running_ = false;
     uint32_t serial_ = 0;
-    std::atomic<int> control_{0};
+    JobControl control_;
+    uint32_t holdStart_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/failure_causes.h"
 #include "archive/archive_engine.h"
 
 const wchar_t kCaptionNotice[] = L"おしらせ";
@@ -46,17 +47,17 @@ static const EventRow kEventTable[] = {
     // same error as a file that cannot be opened, and the build stops rather
     // than leave it out.
     {kEventSourceSkipped, {L"ファイルをオープンできませんでした。", kCaptionError, kEventTextSecondLine, 1, nullptr}},
-    {kEventArchiveReadFailed, {L"アーカイブの読み込みエラー", kCaptionNotice, kEventTextLeftOut, 1, nullptr}},
+    {kEventArchiveReadFailed, {L"アーカイブの読み込みエラー", kCaptionNotice, kEventTextSecondLine, 1, nullptr}},
     {kEventSourceReadFailed, {L"ファイルの読み込みエラー", kCaptionNotice, kEventTextSecondLine, 1, nullptr}},
-    {kEventArchiveWriteFailed, {L"アーカイブへの書き込みエラー", kCaptionNotice, kEventTextLeftOut, 1, nullptr}},
+    {kEventArchiveWriteFailed, {L"アーカイブへの書き込みエラー", kCaptionNotice, kEventTextSecondLine, 1, nullptr}},
     {kEventOutputWriteFailed, {L"ファイルの書き込みエラー", kCaptionNotice, kEventTextSecondLine, 1, nullptr}},
-    {kEventHeaderCrcMismatch, {L"ヘッダのCRCエラー", kCaptionNotice, kEventTextLeftOut, 1, nullptr}},
+    {kEventHeaderCrcMismatch, {L"ヘッダのCRCエラー", kCaptionNotice, kEventTextSecondLine, 1, nullptr}},
     {kEventFileCrcMismatch, {L"ファイルのCRCエラー", kCaptionNotice, kEventTextSecondLine, 0, nullptr}},
     {kEventWrongKey, {L"暗号が違うか、暗号解除に失敗しました", kCaptionNotice, kEventTextLeftOut, 1, nullptr}},
     {kEventFolderCreateFailed, {kFolderPrefix, kCaptionNotice, kEventTextInside, 1, kFolderSuffix}},
     {kEventUnsafeEntryName, {kUnsafeNamePrefix, kCaptionNotice, kEventTextInside, 0, kNameSuffix}},
     {kEventSourceNameNotStorable, {kUnstorableNamePrefix, kCaptionError, kEventTextInside, 1, kNameSuffix}},
-    {kEventUnknownFormat, {L"未知の形式のアーカイブです", kCaptionNotice, kEventTextLeftOut, 1, nullptr}},
+    {kEventUnknownFormat, {L"未知の形式のアーカイブです", kCaptionNotice, kEventTextSecondLine, 1, nullptr}},
     {kEventArchivePathNotFile, {kNotFilePrefix, kCaptionError, kEventTextInside, 1, kNotFileSuffix}},
 };
 
@@ -70,14 +71,46 @@ EngineEventReaction ReactionToEngineEvent(uint32_t code) {
     return EngineEventReaction{nullptr, nullptr, kEventTextLeftOut, 0, nullptr};
 }
 
-std::wstring EngineEventMessage(uint32_t code, const std::wstring& eventText) {
+std::wstring EngineEventMessage(uint32_t code, const std::wstring& eventText, const std::wstring& cause) {
     EngineEventReaction reaction = ReactionToEngineEvent(code);
     if (reaction.text == nullptr) return std::wstring();
-    if (reaction.place == kEventTextInside) return reaction.text + eventText + reaction.suffix;
-    if (reaction.place == kEventTextSecondLine && !eventText.empty()) {
-        return reaction.text + (L"\n" + eventText);
+    if (reaction.place == kEventTextInside) {
+        return MessageNamingFile(reaction.text + eventText + reaction.suffix, std::wstring(), cause);
     }
+    if (reaction.place == kEventTextSecondLine) return MessageNamingFile(reaction.text, eventText, cause);
     return reaction.text;
+}
+
+bool EventConcernsArchive(uint32_t code) {
+    switch (code) {
+    case kEventArchiveReadFailed:
+    case kEventArchiveWriteFailed:
+    case kEventHeaderCrcMismatch:
+    case kEventUnknownFormat:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::wstring EngineEventCause(uint32_t code, const std::string& file) {
+    switch (code) {
+    case kEventArchiveWriteFailed: return ArchiveWriteCause(file);
+    case kEventArchiveReadFailed:
+    case kEventHeaderCrcMismatch: return kCauseDamaged;
+    case kEventUnknownFormat: return kCauseNotArchive;
+    case kEventSourceOpenFailed:
+    case kEventSourceReadFailed:
+    case kEventOutputWriteFailed:
+    case kEventFolderCreateFailed: return FileFailureText(LastFileFailure());
+    default: return std::wstring();
+    }
+}
+
+std::wstring ExtractionFailedText(size_t damagedFiles) {
+    if (damagedFiles == 0) return kTextExtractionFailed;
+    return std::wstring(kTextExtractionFailed) + L"\n壊れているファイルが" + std::to_wstring(damagedFiles) +
+           L"個ありました。";
 }
 
 MessageIcon IconForMessage(const std::wstring& caption, MessageButtons buttons) {

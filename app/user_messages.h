@@ -5,6 +5,7 @@
 // widened by the caller.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -44,8 +45,20 @@ struct EngineEventReaction {
 EngineEventReaction ReactionToEngineEvent(uint32_t code);
 // The full message of an event: the path inside it for a folder that
 // cannot be created or a refused name, on a second line for a file (when
-// the engine named one); empty when the event shows nothing.
-std::wstring EngineEventMessage(uint32_t code, const std::wstring& eventText);
+// the engine named one), and the cause (when known) on the last line;
+// empty when the event shows nothing.
+std::wstring EngineEventMessage(uint32_t code, const std::wstring& eventText,
+                                const std::wstring& cause = std::wstring());
+// Events about the archive itself: their message names the archive (a read
+// failure is told once per job, so it names the archive, not an entry).
+bool EventConcernsArchive(uint32_t code);
+// The cause of a failure event concerning `file`, as far as it is known
+// now (on the engine's thread, right after the failure); empty otherwise.
+std::wstring EngineEventCause(uint32_t code, const std::string& file);
+
+// "展開処理に失敗しました。", with the count of damaged files below it when
+// there were any.
+std::wstring ExtractionFailedText(size_t damagedFiles);
 
 extern const wchar_t kTextCancelQuestion[];  // "処理を中止しますか？"
 

@@ -68,10 +68,10 @@ void RequestCycle(void* argument) {
 
 // Runs one job; false when it failed. Anything thrown out of the engine
 // counts as a failure of the job, not of the thread.
-static bool RunJob(JobHost& host, const JobRequest& job, const std::atomic<int>* control) {
+static bool RunJob(JobHost& host, const JobRequest& job, const JobControl* control, size_t* damagedFiles) {
     try {
         return job.action == kActionCompress ? RunCompressionJob(host, job, control)
-                                             : RunExtractionJob(host, job, control);
+                                             : RunExtractionJob(host, job, control, damagedFiles);
     } catch (const VmlException&) {
         return false;
     } catch (const std::bad_alloc&) {
@@ -87,12 +87,13 @@ void RunJobCycleOnce(ApplicationCore& application, WorkerThread* jobThread) {
         JobList& jobs = application.jobs;
         // A job the user cancelled while it ran ends without a word, as does
         // any other action (a request cancelled before it became a job).
-        if (job.action == kActionCompress && !RunJob(host, job, jobs.Control()) &&
-            !jobs.RunningWasCancelled()) {
-            host.ShowMessage(kTextCompressionFailed, kCaptionNotice, kButtonsOk);
-        } else if (job.action == kActionExtract && !RunJob(host, job, jobs.Control()) &&
-                   !jobs.RunningWasCancelled()) {
-            host.ShowMessage(kTextExtractionFailed, kCaptionNotice, kButtonsOk);
+        if (job.action == kActionCompress || job.action == kActionExtract) {
+            size_t damagedFiles = 0;
+            if (!RunJob(host, job, jobs.Control(), &damagedFiles) && !jobs.RunningWasCancelled()) {
+                host.ShowMessage(job.action == kActionCompress ? std::wstring(kTextCompressionFailed)
+                                                               : ExtractionFailedText(damagedFiles),
+                                 kCaptionNotice, kButtonsOk);
+            }
         }
         jobs.EndRunning();
     }

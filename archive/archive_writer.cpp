@@ -199,7 +199,12 @@ bool ArchiveEngine::Build() {
 bool ArchiveEngine::WriteTemporary(std::vector<PendingEntry>& list) {
     const std::string temporary = TemporaryNameFor(archivePath);
     FileStream archive;
-    if (!archive.Open(temporary, ModeCreate)) return false;
+    if (!archive.Open(temporary, ModeCreate)) {
+        // A read-only drive, a folder without the right to write: said, not
+        // only failed.
+        RaiseEvent(kEventArchiveWriteFailed, std::string());
+        return false;
+    }
     bool complete = false;
     uint64_t fileBlocks = 0;
     uint64_t totalBytes = 0;

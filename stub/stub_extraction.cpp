@@ -17,11 +17,13 @@ int StubEventAnswer(uint32_t eventCode, bool* hasMessage, StubMessage* message) 
     }
 }
 
-static int OnStubEvent(uint32_t eventCode, std::string, ArchiveEngine* engine) {
+static int OnStubEvent(uint32_t eventCode, std::string text, ArchiveEngine* engine) {
     bool hasMessage = false;
     StubMessage message = kStubMessageOpenFailed;
     const int answer = StubEventAnswer(eventCode, &hasMessage, &message);
-    if (hasMessage) static_cast<StubDialogs*>(engine->context)->ShowMessage(message);
+    // A damaged directory is the archive's own: the message names it.
+    const std::string& file = eventCode == kEventHeaderCrcMismatch ? engine->archivePath : text;
+    if (hasMessage) static_cast<StubDialogs*>(engine->context)->ShowMessage(message, file);
     return answer;
 }
 
@@ -38,7 +40,7 @@ static int OnStubProgress(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow
 static bool ApplyKeyChoice(const StubKeyChoice& choice, ArchiveEngine& engine,
                            StubDialogs& dialogs) {
     if (SetEngineKey(engine, choice.kind, choice.password, choice.keyFilePath)) return true;
-    dialogs.ShowMessage(kStubMessageKeyFileOpenFailed);
+    dialogs.ShowMessage(kStubMessageKeyFileOpenFailed, choice.keyFilePath);
     return false;
 }
 
@@ -54,7 +56,7 @@ static StubExtractionResult OpenWithKeyLoop(ArchiveEngine& engine, StubDialogs& 
         case kOpenKeyError: continue;
         case kOpenCrcReported: return kStubFailed;  // its event has said so
         case kOpenFailed:
-            dialogs.ShowMessage(kStubMessageOpenFailed);
+            dialogs.ShowMessage(kStubMessageOpenFailed, engine.archivePath);
             return kStubFailed;
         }
         return kStubFailed;
@@ -75,7 +77,8 @@ static StubExtractionResult ExtractWithEngine(ArchiveEngine& engine, const std::
     const StubExtractionResult opened = OpenWithKeyLoop(engine, dialogs);
     if (opened != kStubExtracted) return opened;
     if (engine.AnyEntryExists() && !dialogs.AskOverwrite()) return kStubStopped;
-    if (!engine.ExtractAll()) return kStubFailed;
+    // Files that came out damaged (each told already) make it a failure.
+    if (!engine.ExtractAll() || !engine.damagedEntries.empty()) return kStubFailed;
     engine.ReleaseBuffers();
     dialogs.ShowProgress(0, engine.progressTotal);
     return kStubExtracted;
@@ -87,6 +90,6 @@ StubExtractionResult RunStubExtraction(const std::string& archivePath, uint32_t 
     std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
     const StubExtractionResult result =
         ExtractWithEngine(*engine, archivePath, archiveStart, destination, dialogs);
-    if (result == kStubFailed) dialogs.ShowMessage(kStubMessageExtractFailed);
+    if (result == kStubFailed) dialogs.ShowMessage(kStubMessageExtractFailed, std::string());
     return result;
 }

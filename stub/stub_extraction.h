@@ -29,7 +29,9 @@ struct StubKeyChoice {
 class StubDialogs {
 public:
     virtual ~StubDialogs() {}
-    virtual void ShowMessage(StubMessage message) = 0;
+    // `file`: the file the message is about, shown on its second line
+    // (empty: none).
+    virtual void ShowMessage(StubMessage message, const std::string& file) = 0;
     // "Overwrite the existing files?"; true only for Yes.
     virtual bool AskOverwrite() = 0;
     // The password dialog over `choice`; false when the user cancels.
@@ -41,7 +43,7 @@ public:
 enum StubExtractionResult : int {
     kStubExtracted,  // every entry extracted
     kStubStopped,    // the user cancelled the password dialog or declined to overwrite
-    kStubFailed,     // failed; the failure message has been shown
+    kStubFailed,     // failed, or some files came out damaged; the failure message has been shown
 };
 
 // The stub's answer to an engine event; `hasMessage` tells whether the event

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/file_failure.h"
 #include "platform/file_stream.h"
 #include "platform/paths.h"
 
@@ -20,6 +21,31 @@ static const int kOpenFlags[] = {
     O_WRONLY | O_CREAT | O_TRUNC, // ModeCreate
     O_RDWR | O_CREAT | O_TRUNC,   // ModeCreateReadWrite
 };
+
+// Notes why the call that just failed failed.
+static void NoteSystemFailure(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        NoteFileFailure(kFileFailureNotFound);
+        break;
+    case EACCES:
+    case EPERM:
+    case ETXTBSY:
+        NoteFileFailure(kFileFailureAccessDenied);
+        break;
+    case EROFS:
+        NoteFileFailure(kFileFailureWriteProtected);
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        NoteFileFailure(kFileFailureDiskFull);
+        break;
+    default:
+        NoteFileFailure(kFileFailureNone);
+        break;
+    }
+}
 
 bool FileStream::QuerySystemSize(uint64_t* size) const {
     struct stat facts;
@@ -38,7 +64,10 @@ int FileStream::Open(const std::string& name, int mode) {
     do {
         descriptor = open(full.c_str(), kOpenFlags[mode] | O_CLOEXEC, 0666);
     } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) return 0;
+    if (descriptor < 0) {
+        NoteSystemFailure(errno);
+        return 0;
+    }
     // A folder opens for reading on POSIX but is not a file, as on Windows.
     struct stat facts;
     if (fstat(descriptor, &facts) != 0 || S_ISDIR(facts.st_mode)) {
@@ -56,7 +85,10 @@ uint32_t FileStream::Read(void* buffer, uint32_t count) {
     do {
         done = read(handle_, buffer, count);
     } while (done < 0 && errno == EINTR);
-    if (done < 0) return 0;
+    if (done < 0) {
+        NoteSystemFailure(errno);
+        return 0;
+    }
     if (done == 0) eof = 1;
     return static_cast<uint32_t>(done);
 }
@@ -66,6 +98,7 @@ uint32_t FileStream::Write(const void* buffer, uint32_t count) {
     do {
         done = write(handle_, buffer, count);
     } while (done < 0 && errno == EINTR);
+    if (done < 0) NoteSystemFailure(errno);
     return done < 0 ? 0 : static_cast<uint32_t>(done);
 }
 

@@ -3,6 +3,7 @@
 // every Windows version has.
 #include <windows.h>
 
+#include "platform/file_failure.h"
 #include "platform/file_stream.h"
 #include "platform/paths.h"
 
@@ -20,6 +21,33 @@ static const OpenModeRule kOpenModeRules[] = {
     {GENERIC_WRITE, CREATE_ALWAYS},                 // ModeCreate
     {GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS},  // ModeCreateReadWrite
 };
+
+// Notes why the call that just failed failed.
+static void NoteSystemFailure() {
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+        NoteFileFailure(kFileFailureNotFound);
+        break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        NoteFileFailure(kFileFailureAccessDenied);
+        break;
+    case ERROR_WRITE_PROTECT:
+        NoteFileFailure(kFileFailureWriteProtected);
+        break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        NoteFileFailure(kFileFailureDiskFull);
+        break;
+    default:
+        NoteFileFailure(kFileFailureNone);
+        break;
+    }
+}
 
 bool FileStream::QuerySystemSize(uint64_t* size) const {
     DWORD high = 0;
@@ -39,7 +67,10 @@ int FileStream::Open(const std::string& name, int mode) {
     // Others may read the file while it is open, but not write or delete it.
     handle_ = CreateFileA(full.c_str(), rule.access, FILE_SHARE_READ, nullptr, rule.disposition,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) return 0;
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        NoteSystemFailure();
+        return 0;
+    }
     uint64_t size = 0;
     size_ = QuerySystemSize(&size) ? size : 0;
     if (size_ > 0) eof = 0;
@@ -48,14 +79,21 @@ int FileStream::Open(const std::string& name, int mode) {
 
 uint32_t FileStream::Read(void* buffer, uint32_t count) {
     DWORD done = 0;
-    if (!ReadFile(handle_, buffer, count, &done, nullptr)) return done;
+    if (!ReadFile(handle_, buffer, count, &done, nullptr)) {
+        NoteSystemFailure();
+        return done;
+    }
     if (done == 0) eof = 1;
     return done;
 }
 
 uint32_t FileStream::Write(const void* buffer, uint32_t count) {
     DWORD done = 0;
-    WriteFile(handle_, buffer, count, &done, nullptr);
+    if (!WriteFile(handle_, buffer, count, &done, nullptr)) {
+        NoteSystemFailure();
+    } else if (done < count) {
+        NoteFileFailure(kFileFailureDiskFull);  // a short write without an error: no room
+    }
     return done;
 }
 

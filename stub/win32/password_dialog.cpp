@@ -14,7 +14,7 @@ static const int kPasswordCapacity = 4096;   // 4,095 characters and the end
 static const int kKeyFilePathCapacity = 261;
 
 static void ShowNotice(HWND dialog, const std::wstring& text) {
-    MessageBoxW(dialog, text.c_str(), L"おしらせ", MB_OK);
+    MessageBoxW(dialog, text.c_str(), L"おしらせ", MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
 }
 
 static std::string ReadItemText(HWND dialog, int item, int capacity) {

@@ -1,5 +1,8 @@
 #include "stub/win32/stub_dialogs.h"
 
+#include <string>
+
+#include "platform/win32/text_conversion.h"
 #include "stub/win32/password_dialog.h"
 
 static const wchar_t* const kCaption = L"おしらせ";
@@ -17,13 +20,22 @@ static const wchar_t* MessageText(StubMessage message) {
     return L"";
 }
 
-void WindowStubDialogs::ShowMessage(StubMessage message) {
-    MessageBoxW(window_.Handle(), MessageText(message), kCaption, MB_OK);
+// As the archiver's own boxes: owned by the stub's window, brought to the
+// front so that the keyboard works on them at once, the question icon on a
+// question and the information icon on the rest (all are "おしらせ").
+static int ShowBox(HWND owner, const std::wstring& text, UINT buttons, UINT icon) {
+    return MessageBoxW(owner, text.c_str(), kCaption, buttons | icon | MB_SETFOREGROUND);
+}
+
+void WindowStubDialogs::ShowMessage(StubMessage message, const std::string& file) {
+    std::wstring text = MessageText(message);
+    if (!file.empty()) text += L"\n" + WideFromText(file, CP_ACP);
+    ShowBox(window_.Handle(), text, MB_OK, MB_ICONINFORMATION);
 }
 
 bool WindowStubDialogs::AskOverwrite() {
-    return MessageBoxW(window_.Handle(), L"出力先にファイルが、既に存在します。\n上書きしますか？",
-                       kCaption, MB_YESNO) == IDYES;
+    return ShowBox(window_.Handle(), L"出力先にファイルが、既に存在します。\n上書きしますか？", MB_YESNO,
+                   MB_ICONQUESTION) == IDYES;
 }
 
 bool WindowStubDialogs::AskKey(StubKeyChoice* choice) {

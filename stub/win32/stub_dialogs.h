@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "stub/stub_extraction.h"
 #include "stub/win32/stub_window.h"
 
@@ -11,7 +13,7 @@ class WindowStubDialogs : public StubDialogs {
 public:
     WindowStubDialogs(HINSTANCE instance, StubWindow& window) : instance_(instance), window_(window) {}
 
-    void ShowMessage(StubMessage message) override;
+    void ShowMessage(StubMessage message, const std::string& file) override;
     bool AskOverwrite() override;
     bool AskKey(StubKeyChoice* choice) override;
     void ShowProgress(uint64_t done, uint64_t total) override;

@@ -202,7 +202,8 @@ TEST_F(JobsTest, VanishedSourceEndsWithTheFailureMessage) {
     ASSERT_FALSE(host.messages.empty());
     EXPECT_EQ(host.messages.back().text, kTextCompressionFailed);
     for (size_t i = 0; i + 1 < host.messages.size(); ++i) {
-        EXPECT_EQ(host.messages[i].text, L"ファイルをオープンできませんでした。\n" + host.TextOfPath(doomed));
+        EXPECT_EQ(host.messages[i].text,
+                  L"ファイルをオープンできませんでした。\n" + host.TextOfPath(doomed) + L"\n見つかりません。");
         EXPECT_EQ(host.messages[i].caption, L"エラー");
     }
     EXPECT_FALSE(PathExists(JoinPath(input, "gone.ZRK")));
@@ -281,7 +282,8 @@ TEST_F(JobsTest, UnknownFileIsNotOpened) {
     WriteWholeFile(fake, std::string(4000, 'x'));
     Run(kActionNone, {fake});
     ASSERT_FALSE(host.messages.empty());
-    EXPECT_EQ(host.messages.back().text, kTextArchiveOpenFailed);
+    EXPECT_EQ(host.messages.back().text, std::wstring(kTextArchiveOpenFailed) + L"\n" + host.TextOfPath(fake) +
+                                             L"\nZRKのアーカイブではありません。");
     EXPECT_EQ(host.dialogsShown.size(), 0u);
 }
 
@@ -290,7 +292,9 @@ TEST_F(JobsTest, MissingKeyFileInThePreCheckDropsTheRequest) {
     host.extractDefaults.cryptoType = kCryptoKeyFile;
     host.extractDefaults.keyFilePath = JoinPath(root, "missing.key");
     Run(kActionNone, {archive});
-    EXPECT_EQ(Texts(), (std::vector<std::wstring>{kTextKeyFileOpenFailed}));
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{std::wstring(kTextKeyFileOpenFailed) + L"\n" +
+                                                  host.TextOfPath(host.extractDefaults.keyFilePath) +
+                                                  L"\n見つかりません。"}));
 }
 
 // Damages every byte of the archive's tail (its directory) in turn and
@@ -358,7 +362,11 @@ TEST_F(JobsTest, DamagedEntriesAreToldOnceAndTheIntactOnesExtracted) {
     host.extractDefaults.outputPathFlag = 1;
     host.extractDefaults.outputPath = JoinPath(root, "damaged-out");
     Run(kActionNone, {damaged});
-    EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"アーカイブの読み込みエラー", kTextExtractionFailed}));
+    // Told once, naming the archive; the job fails with the count of the
+    // damaged files.
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{
+                           L"アーカイブの読み込みエラー\n" + host.TextOfPath(damaged) + L"\nアーカイブが壊れています。",
+                           L"展開処理に失敗しました。\n壊れているファイルが2個ありました。"}));
     for (int i : {1, 2, 4, 5}) {
         EXPECT_EQ(ReadWholeFileText(
                       JoinPath(JoinPath(JoinPath(root, "damaged-out"), "many"), "f" + std::to_string(i) + ".txt")),

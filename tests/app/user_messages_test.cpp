@@ -72,25 +72,44 @@ TEST(EngineEventReaction, EveryEngineEventHasAReaction) {
     EXPECT_EQ(ReactionToEngineEvent(0x12345678).answer, 0);
 }
 
-// Messages about one file keep their text as the first line and name the
-// file on the second; messages about the archive name nothing.
-TEST(EngineEventReaction, FileMessagesNameTheFileOnASecondLine) {
+// Failure messages keep their text as the first line, name the file (the
+// archive for the archive's own events) on the second and the cause, when
+// known, on the third.
+TEST(EngineEventReaction, FailuresNameTheFileThenTheCause) {
     const struct {
         uint32_t code;
+        const wchar_t* cause;
         const wchar_t* shown;
     } cases[] = {
-        {kEventSourceOpenFailed, L"ファイルをオープンできませんでした。\nC:\\in\\a.txt"},
-        {kEventSourceReadFailed, L"ファイルの読み込みエラー\nC:\\in\\a.txt"},
-        {kEventOutputWriteFailed, L"ファイルの書き込みエラー\nC:\\in\\a.txt"},
-        {kEventFileCrcMismatch, L"ファイルのCRCエラー\nC:\\in\\a.txt"},
-        {kEventArchiveReadFailed, L"アーカイブの読み込みエラー"},
-        {kEventHeaderCrcMismatch, L"ヘッダのCRCエラー"},
+        {kEventSourceOpenFailed, L"", L"ファイルをオープンできませんでした。\nC:\\in\\a.txt"},
+        {kEventSourceReadFailed, L"", L"ファイルの読み込みエラー\nC:\\in\\a.txt"},
+        {kEventOutputWriteFailed, L"ディスクの空き容量が足りません。",
+         L"ファイルの書き込みエラー\nC:\\in\\a.txt\nディスクの空き容量が足りません。"},
+        {kEventFileCrcMismatch, L"", L"ファイルのCRCエラー\nC:\\in\\a.txt"},
+        {kEventArchiveReadFailed, L"アーカイブが壊れています。",
+         L"アーカイブの読み込みエラー\nC:\\in\\a.txt\nアーカイブが壊れています。"},
+        {kEventArchiveWriteFailed, L"読み取り専用のファイルです。",
+         L"アーカイブへの書き込みエラー\nC:\\in\\a.txt\n読み取り専用のファイルです。"},
+        {kEventHeaderCrcMismatch, L"", L"ヘッダのCRCエラー\nC:\\in\\a.txt"},
+        {kEventWrongKey, L"", L"暗号が違うか、暗号解除に失敗しました"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(EngineEventMessage(c.code, L"C:\\in\\a.txt"), std::wstring(c.shown)) << std::hex << c.code;
+        EXPECT_EQ(EngineEventMessage(c.code, L"C:\\in\\a.txt", c.cause), std::wstring(c.shown)) << std::hex << c.code;
     }
     // Without a path the text stands alone.
     EXPECT_EQ(EngineEventMessage(kEventSourceReadFailed, L""), L"ファイルの読み込みエラー");
+    for (uint32_t code : {kEventArchiveReadFailed, kEventArchiveWriteFailed, kEventHeaderCrcMismatch,
+                          kEventUnknownFormat}) {
+        EXPECT_TRUE(EventConcernsArchive(code)) << std::hex << code;
+    }
+    EXPECT_FALSE(EventConcernsArchive(kEventSourceOpenFailed));
+    EXPECT_EQ(EngineEventCause(kEventUnknownFormat, ""), L"ZRKのアーカイブではありません。");
+    EXPECT_EQ(EngineEventCause(kEventArchiveReadFailed, ""), L"アーカイブが壊れています。");
+}
+
+TEST(CompletionText, ExtractionFailureCountsTheDamagedFiles) {
+    EXPECT_EQ(ExtractionFailedText(0), L"展開処理に失敗しました。");
+    EXPECT_EQ(ExtractionFailedText(3), L"展開処理に失敗しました。\n壊れているファイルが3個ありました。");
 }
 
 TEST(MessageIcons, ErrorsQuestionsAndNotices) {

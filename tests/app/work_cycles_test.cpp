@@ -65,31 +65,31 @@ TEST(JobList, HoldReleaseAndCancelTheRunningJob) {
     JobRequest job;
     ASSERT_TRUE(list.TakeLast(&job));
     EXPECT_TRUE(list.IsRunning());
-    EXPECT_EQ(list.Control()->load(), kControlRun);
+    EXPECT_EQ(list.Control()->state.load(), kControlRun);
     const uint32_t held = list.HoldRunning();
     ASSERT_NE(held, 0u);
-    EXPECT_EQ(list.Control()->load(), kControlHold);
+    EXPECT_EQ(list.Control()->state.load(), kControlHold);
     EXPECT_EQ(list.HoldRunning(), 0u);  // asked once at a time
     list.ReleaseHeld(held, false);
-    EXPECT_EQ(list.Control()->load(), kControlRun);
+    EXPECT_EQ(list.Control()->state.load(), kControlRun);
     list.ReleaseHeld(held, true);  // not held: nothing
-    EXPECT_EQ(list.Control()->load(), kControlRun);
+    EXPECT_EQ(list.Control()->state.load(), kControlRun);
     list.ReleaseHeld(list.HoldRunning(), true);
-    EXPECT_EQ(list.Control()->load(), kControlCancel);
+    EXPECT_EQ(list.Control()->state.load(), kControlCancel);
     EXPECT_TRUE(list.RunningWasCancelled());
 
     // The next job starts afresh; a late answer about the first changes nothing.
     list.EndRunning();
     EXPECT_EQ(list.HoldRunning(), 0u);
     ASSERT_TRUE(list.TakeLast(&job));
-    EXPECT_EQ(list.Control()->load(), kControlRun);
+    EXPECT_EQ(list.Control()->state.load(), kControlRun);
     EXPECT_FALSE(list.RunningWasCancelled());
     const uint32_t second = list.HoldRunning();
     EXPECT_NE(second, held);
     list.ReleaseHeld(held, true);
-    EXPECT_EQ(list.Control()->load(), kControlHold);
+    EXPECT_EQ(list.Control()->state.load(), kControlHold);
     list.ReleaseHeld(second, false);
-    EXPECT_EQ(list.Control()->load(), kControlRun);
+    EXPECT_EQ(list.Control()->state.load(), kControlRun);
 }
 
 TEST(JobRequestCopy, PathsAreCopiedByValue) {

@@ -149,7 +149,9 @@ TEST_F(Failures, FullDiskWhileBuildingKeepsTheOldArchive) {
     }
 }
 
-TEST_F(Failures, NoEntriesAndUncreatableArchiveFailWithoutEvent) {
+// Nothing to pack fails without an event; an archive that cannot even be
+// created is said to be unwritable, so that the user learns why.
+TEST_F(Failures, NoEntriesFailWithoutEventAndUncreatableArchiveIsSaid) {
     CreateDirectoryChain(scratch.At("nothing-here"));
     ArchiveEngine writer;
     ASSERT_TRUE(writer.AllocateBuffers());
@@ -157,11 +159,12 @@ TEST_F(Failures, NoEntriesAndUncreatableArchiveFailWithoutEvent) {
     writer.SetArchivePath(scratch.At("a.zrk"));
     writer.sources.push_back(scratch.At("does-not-exist"));
     EXPECT_FALSE(writer.Build());
+    EXPECT_TRUE(log.codes.empty());
     writer.SetArchivePath(scratch.At("no\\such\\folder\\a.zrk"));
     MakeFile(scratch.At("f.txt"), MakeData(DataKind::kMixed, 5, 1), kTime);
     writer.sources = {scratch.At("f.txt")};
     EXPECT_FALSE(writer.Build());
-    EXPECT_TRUE(log.codes.empty());
+    EXPECT_EQ(log.codes, (std::vector<uint32_t>{kEventArchiveWriteFailed}));
     EXPECT_FALSE(PathExists(scratch.At("a.zrk")));
     ExpectNoPartialFiles();
 }

@@ -21,7 +21,10 @@ namespace fs = std::filesystem;
 // Answers the stub's questions from a script and records every message.
 class ScriptedDialogs : public StubDialogs {
 public:
-    void ShowMessage(StubMessage message) override { messages.push_back(message); }
+    void ShowMessage(StubMessage message, const std::string& file) override {
+        messages.push_back(message);
+        files.push_back(file);
+    }
     bool AskOverwrite() override {
         ++overwriteQuestions;
         return overwriteAnswer;
@@ -40,6 +43,7 @@ public:
     }
 
     std::vector<StubMessage> messages;
+    std::vector<std::string> files;  // what each message named
     std::vector<StubKeyChoice> keyAnswers;
     bool overwriteAnswer = true;
     int overwriteQuestions = 0;
@@ -98,6 +102,10 @@ protected:
         engine.hasPrefix = true;
         engine.prefix = prefix.data();
         engine.prefixLength = static_cast<uint32_t>(prefix.size());
+        if (stored) {
+            engine.compressFiles = false;
+            engine.compressHeader = false;
+        }
         if (!key.empty()) {
             engine.encryptFiles = 1;
             engine.encryptHeader = 1;
@@ -122,6 +130,7 @@ protected:
 
     fs::path root;
     std::vector<uint8_t> stubBytes;
+    bool stored = false;  // the next archive stores its files as they are
 };
 
 TEST_F(StubExtraction, FindsTheArchiveBehindTheStubAndExtractsIt) {
@@ -260,6 +269,7 @@ TEST_F(StubExtraction, UnreadableKeyFileFailsWithItsMessage) {
     EXPECT_EQ(Run(path, dialogs), kStubFailed);
     EXPECT_EQ(dialogs.messages, (std::vector<StubMessage>{kStubMessageEncrypted, kStubMessageKeyFileOpenFailed,
                                                           kStubMessageExtractFailed}));
+    EXPECT_EQ(dialogs.files, (std::vector<std::string>{"", (root / "no such key").string(), ""}));
 }
 
 TEST_F(StubExtraction, ExistingFilesAreReplacedOnlyAfterYes) {
@@ -301,6 +311,25 @@ TEST_F(StubExtraction, DamagedArchiveBehindAValidMarkerFailsWithMessages) {
         ASSERT_FALSE(dialogs.messages.empty()) << c.what;
         EXPECT_EQ(dialogs.messages.back(), kStubMessageExtractFailed) << c.what;
     }
+}
+
+// A file whose bytes changed in the archive: the CRC message names it, the
+// other files come out, and the extraction ends as a failure.
+TEST_F(StubExtraction, DamagedFileIsNamedAndTheExtractionFails) {
+    stored = true;
+    const std::string path = MakeSelfExtractor();
+    std::string bytes = ReadWholeFileText(path);
+    const size_t at = bytes.find("read me first");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] ^= 0x20;
+    WriteWholeFile(path, bytes);
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(Run(path, dialogs), kStubFailed);
+    EXPECT_EQ(dialogs.messages, (std::vector<StubMessage>{kStubMessageCrcError, kStubMessageExtractFailed}));
+    ASSERT_EQ(dialogs.files.size(), 2u);
+    EXPECT_EQ(fs::path(dialogs.files[0]).filename(), "readme.txt");
+    EXPECT_EQ(ReadWholeFileText((root / "out" / "pack" / "data" / "table.bin").string()),
+              std::string(300000, '\x5C') + "end");
 }
 
 TEST(StubEvents, AnswersAndMessagesFollowTheEventTable) {

@@ -310,6 +310,29 @@ class StubWindows(unittest.TestCase):
                 return field
         return None
 
+    def test_a_damaged_archive_names_itself_in_boxes_of_the_stub(self):
+        path = self.make_sfx()
+        with open(path, "rb") as f:
+            data = bytearray(f.read())
+        start = os.path.getsize(self.stub) + 16  # behind the marker block without entries
+        self.assertEqual(bytes(data[start:start + 4]), b"ZRKX")
+        for i in range(start, start + 24):
+            data[i] ^= 0x5A
+        with open(path, "wb") as f:
+            f.write(data)
+        program, picker = self.run_to_picker(path)
+        self.session.click(picker, IDOK)
+        stub = self.session.find_window(STUB_CLASS)
+        box, text = self.session.message_box()
+        self.assertEqual(text, "ファイルのオープンに失敗しました。\n" + self.win(path))
+        self.assertEqual([owner for h, _, _, owner, _ in self.session.windows() if h == box], [stub])
+        self.assertEqual(self.session.message_icon(box), "information")
+        self.assertTrue(self.session.wait_until(lambda: self.session.foreground() == box))
+        self.session.click(box, IDOK)
+        self.session.wait_gone(box)
+        self.answer_box("展開処理に失敗しました。")
+        self.expect_exit(program)
+
     def test_the_stub_alone_ends_at_once(self):
         alone = os.path.join(self.folder, "stub.exe")
         shutil.copy(self.stub, alone)

@@ -8,8 +8,8 @@ import unittest
 
 from app_session import AppTestCase, COMPRESS_DONE, tree
 
-EXTRACT_FAILED = "展開処理に失敗しました。"
-READ_FAILED = "アーカイブの読み込みエラー"
+EXTRACT_FAILED = "展開処理に失敗しました。\n壊れているファイルが2個ありました。"
+READ_FAILED = "アーカイブの読み込みエラー\n%s\nアーカイブが壊れています。"
 
 
 def block_starts(data, count):
@@ -52,7 +52,7 @@ class DamagedArchive(AppTestCase):
             f.write(data)
 
         program, window = self.start(self.win(damaged))
-        self.expect_message(text=READ_FAILED)
+        self.expect_message(text=READ_FAILED % self.win(damaged))
         self.expect_message(text=EXTRACT_FAILED)
         time.sleep(2)
         boxes = [h for h, cls, *_ in self.s.windows() if cls == "#32770"]

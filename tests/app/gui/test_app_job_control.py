@@ -192,7 +192,8 @@ class JobControl(AppTestCase):
         self.assertEqual(self.s.message_icon(box), "information")
         self.s.click(box, IDOK)
         self.s.wait_gone(box)
-        self.expect_message(EXTRACT_DONE)
+        # A job with a damaged file is no success: the failure and the count.
+        self.expect_message(text="展開処理に失敗しました。\n壊れているファイルが1個ありました。")
 
         # An error: a file whose path is too long for the system.
         deep = os.path.join(self.work, "deep")

@@ -72,7 +72,8 @@ class Questions(AppTestCase):
         shown = self.expect_message()
         if shown.startswith("未知の形式のアーカイブです"):
             shown = self.expect_message()
-        self.assertEqual(shown.rstrip("\n"), "ファイルのオープンに失敗しました。")
+        self.assertEqual(shown.rstrip("\n"), "ファイルのオープンに失敗しました。\n%s\nZRKのアーカイブではありません。"
+                         % self.win(junk))
         # The program goes on and can still work.
         self.s.start(self.exe, [self.win(self.src, "single.txt")])
         self.expect_message(COMPRESS_DONE)
@@ -89,10 +90,12 @@ class Questions(AppTestCase):
             f.write(data)
         self.s.start(self.exe, [self.win(damaged)])
         shown = self.expect_message()
-        self.assertIn(shown.rstrip("\n"), ("ヘッダのCRCエラー", "ファイルのオープンに失敗しました。",
-                                           "未知の形式のアーカイブです"))
+        # The first line says what failed, the second names the archive.
+        first, named = shown.rstrip("\n").split("\n")[:2]
+        self.assertIn(first, ("ヘッダのCRCエラー", "ファイルのオープンに失敗しました。", "未知の形式のアーカイブです"))
+        self.assertEqual(named, self.win(damaged))
         if shown.startswith("未知"):
-            self.expect_message(text="ファイルのオープンに失敗しました。")
+            self.assertTrue(self.expect_message().startswith("ファイルのオープンに失敗しました。\n"))
         self.assertFalse(os.path.exists(os.path.join(self.work, "docs")))
         self.close_program(program, window)
 

@@ -1,0 +1,42 @@
+#include "app/failure_causes.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/file_failure.h"
+#include "platform/file_stream.h"
+#include "platform/paths.h"
+#include "scratch_folder.h"
+
+// What the system said about the last failed file operation of the thread.
+TEST(FailureCauses, FileStreamNotesWhyItFailed) {
+    ScratchFolder folder;
+    ClearFileFailure();
+    FileStream missing;
+    EXPECT_FALSE(missing.OpenRead(folder.At("no such file")));
+    EXPECT_EQ(LastFileFailure(), kFileFailureNotFound);
+    EXPECT_EQ(FileFailureText(LastFileFailure()), L"見つかりません。");
+    EXPECT_EQ(FileFailureText(kFileFailureDiskFull), L"ディスクの空き容量が足りません。");
+    EXPECT_EQ(FileFailureText(kFileFailureWriteProtected), L"書き込み禁止のドライブです。");
+    EXPECT_EQ(FileFailureText(kFileFailureNone), L"");
+}
+
+// Why an archive did not open, told apart after the fact.
+TEST(FailureCauses, ArchiveOpenCauses) {
+    ScratchFolder folder;
+    const std::string text = folder.At("notes.ZRK");
+    const std::string cut = folder.At("cut.ZRK");
+    {
+        FileStream file;
+        ASSERT_TRUE(file.Open(text, ModeCreate));
+        file.Write("plain text, renamed", 19);
+        ASSERT_TRUE(file.Open(cut, ModeCreate));
+        file.Write("ZRKX\0\0\0\0", 8);  // a lead record cut short
+    }
+    CreateDirectoryChain(folder.At("a folder"));
+    EXPECT_EQ(ArchiveOpenCause(folder.At("missing.ZRK"), 0), L"見つかりません。");
+    EXPECT_EQ(ArchiveOpenCause(folder.At("a folder"), 0), L"フォルダです。");
+    EXPECT_EQ(ArchiveOpenCause(text, 0), L"ZRKのアーカイブではありません。");
+    EXPECT_EQ(ArchiveOpenCause(cut, 0), L"アーカイブが壊れています。");
+    EXPECT_EQ(ArchiveOpenCause(cut, 100), L"ZRKのアーカイブではありません。");  // nothing there
+}
+
