@@ -19,8 +19,11 @@ const wchar_t kTextArchiveOpenFailed[] = L"ファイルのオープンに失敗�
 const wchar_t kTextNotSelfExtracting[] = L"指定されたファイルはZRKの自己展開形式ではありません。";
 const wchar_t kTextForceQuit[] = L"強制終了しますか？";
 const wchar_t kTextCancelQuestion[] = L"処理を中止しますか？";
+// The systems on a line of their own: beside the version the line grows
+// wider than a message box and wraps inside "NT 4.0".
 const wchar_t kTextVersion[] =
-    L"Zirkonpack Version 1.0.0  (Windows 95/98/Me/NT 4.0/2000/XP)\n"
+    L"Zirkonpack Version 1.0.0\n"
+    L"Windows 95/98/Me/NT 4.0/2000/XP\n"
     L"Copyright (C) Quorim. All rights reserved.";
 
 static const wchar_t kFolderPrefix[] = L"フォルダ(";

@@ -57,6 +57,13 @@ static void RestoreFromTray(HWND window) {
     RemoveTrayIcon(window);
 }
 
+static bool SetTrayTip(HWND window, const std::string& tip) {
+    NOTIFYICONDATAA record = TrayIconRecord(window);
+    lstrcpynA(record.szTip, tip.c_str(), sizeof(record.szTip));
+    record.uFlags = NIF_TIP;
+    return Shell_NotifyIconA(NIM_MODIFY, &record) != FALSE;
+}
+
 // The right-click menu of the tray icon (中止, 元のサイズに戻す, 終了); the item
 // picked comes back as an ordinary command. 中止 is there only while a job
 // runs.
@@ -67,12 +74,19 @@ static void ShowTrayMenu(HWND window) {
     if (!TheProgram().core.jobs.IsRunning()) EnableMenuItem(menu, IDM_CANCEL_JOB, MF_BYCOMMAND | MF_GRAYED);
     POINT cursor;
     GetCursorPos(&cursor);
+    // The icon's tip would stay up over the menu's last item: it is emptied
+    // while the menu is open (the status timer leaves it alone meanwhile)
+    // and comes back afterwards.
+    TheProgram().trayMenuOpen = true;
+    SetTrayTip(window, std::string());
     // The menu closes when the user clicks elsewhere only if its owner is
     // the foreground window, and the message after it lets it close at once.
     SetForegroundWindow(window);
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, window, nullptr);
     PostMessageA(window, WM_NULL, 0, 0);
     DestroyMenu(bar);
+    TheProgram().trayMenuOpen = false;
+    SetTrayTip(window, TheProgram().shownTip);
 }
 
 // The caption (and, in the tray, the icon's tip) follow the running job:
@@ -91,14 +105,12 @@ static void UpdateStatus(HWND window) {
         SetWindowTextA(window, caption.c_str());
         program.shownCaption = caption;
     }
-    if (!program.trayIconShown) return;
+    if (!program.trayIconShown || program.trayMenuOpen) return;
     NOTIFYICONDATAA record = TrayIconRecord(window);
     const std::string tip =
         TrayTipText(running, done, total, TheCurrentEntry().Get(), sizeof(record.szTip));
     if (tip == program.shownTip) return;
-    lstrcpynA(record.szTip, tip.c_str(), sizeof(record.szTip));
-    record.uFlags = NIF_TIP;
-    if (Shell_NotifyIconA(NIM_MODIFY, &record)) program.shownTip = tip;
+    if (SetTrayTip(window, tip)) program.shownTip = tip;
 }
 
 static std::string WebPageAddress() {

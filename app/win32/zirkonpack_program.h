@@ -18,6 +18,7 @@ struct ZirkonpackProgram {
     WindowJobHost host;
     ApplicationCore core;
     bool trayIconShown = false;
+    bool trayMenuOpen = false;  // the tray icon's menu is up (its tip is hidden)
     // What the caption and the tray tip last said (window thread).
     std::string shownCaption = kMainWindowClass;
     std::string shownTip = "ZRK";

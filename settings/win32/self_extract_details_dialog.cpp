@@ -1,6 +1,8 @@
 // Template 130: the self-extract option flags 0 to 6 and texts 1 to 5.
 #include <string>
 
+#include "platform/win32/modal_dialog.h"
+#include "platform/win32/system_function.h"
 #include "resources/dialog_ids.h"
 #include "settings/win32/dialog_support.h"
 #include "settings/win32/option_dialogs.h"
@@ -47,7 +49,44 @@ struct DetailsDialogRun : ModalDialog {
     }
 };
 
+template <typename Text>
+void RemoveLineBreaks(Text& text) {
+    for (size_t at = text.find('\r'); at != Text::npos; at = text.find('\r', at)) {
+        text.erase(at, at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1);
+    }
+}
+
+// The caption of the last check box carries a line break of its own in the
+// middle of its closing note, which then shows cut in two. Shown as one
+// text, the box wraps it between phrases. Wide where the dialog is wide
+// (its Chinese text has no form in every code page); on Windows 9x the
+// bytes of the code page, where a line break is never part of a double-byte
+// character.
+void JoinCaptionLines(HWND dialog, int id) {
+    HWND box = GetDlgItem(dialog, id);
+    if (box == nullptr) return;
+    typedef int(WINAPI * GetText)(HWND, LPWSTR, int);
+    typedef BOOL(WINAPI * SetText)(HWND, LPCWSTR);
+    const bool wide = !SystemLacksWideDialogs();
+    GetText getText = wide ? SystemFunction<GetText>("user32.dll", "GetWindowTextW") : nullptr;
+    SetText setText = wide ? SystemFunction<SetText>("user32.dll", "SetWindowTextW") : nullptr;
+    if (getText != nullptr && setText != nullptr) {
+        wchar_t buffer[1024] = {};
+        getText(box, buffer, 1024);
+        std::wstring caption = buffer;
+        RemoveLineBreaks(caption);
+        setText(box, caption.c_str());
+        return;
+    }
+    char buffer[1024] = {};
+    GetWindowTextA(box, buffer, sizeof(buffer));
+    std::string caption = buffer;
+    RemoveLineBreaks(caption);
+    SetWindowTextA(box, caption.c_str());
+}
+
 void Initialise(HWND dialog, const JobRequest& record) {
+    JoinCaptionLines(dialog, IDC_SFX_DELETE_AFTER);
     for (const FlagControl& control : kFlagControls) {
         // Only exactly 1 counts as on; anything else shows unchecked.
         SetItemChecked(dialog, control.checkBox, record.selfExtractFlags[control.flag] == 1);

@@ -26,9 +26,11 @@ class SelfExtractDialogTest(DialogTestCase):
                 self.assertEqual(s.is_enabled(h, edit), state, edit)
         self.assertEqual(s.read_text(h, 1061), "title")
         self.assertEqual(s.read_text(h, 1066), "cmd")
+        # The caption's own line break would cut its closing note in two: the
+        # text flows as one and wraps between phrases.
         self.assertEqual(s.read_text(h, 1060),
                          "自动运行操作后,它被指定的签署程序生效。 在程序终止之后,自动删除原文件"
-                         "(注意:解压先选择主文件\r\n无效)")
+                         "(注意:解压先选择主文件无效)")
         fields = self.finish(program, h, IDCANCEL)
         self.assertEqual(fields["accepted"], "0")
         self.assertEqual(fields["flag1"], "2")

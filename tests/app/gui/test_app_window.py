@@ -155,6 +155,8 @@ class MenuCommands(MainWindowCase):
         shown = self.expect_message(title="ZRKのバージョン情報")
         self.assertIn("Zirkonpack", shown)
         self.assertIn("Quorim", shown)
+        # The systems on a line of their own, which never wraps inside "NT 4.0".
+        self.assertIn("Windows 95/98/Me/NT 4.0/2000/XP", shown.split("\n"))
         self.s.menu(window, 40006)
         self.assertEqual(program.wait(timeout=60), 0)
 
