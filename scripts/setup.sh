@@ -18,11 +18,12 @@ need_root() {
 # Native tool chain and libraries, the cross compilers (posix thread model
 # for the tests, win32 thread model for the executables that must run on
 # Windows 95), Wine's 32-bit part,
-# the display server for window tests, the Japanese locale, test peers.
+# the display server for window tests (with Wine's own fonts, which draw the
+# title-bar buttons of the screenshots), the Japanese locale, test peers.
 NATIVE="cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest libbenchmark-dev locales \
 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 \
 binutils-mingw-w64-i686 mingw-w64-i686-dev \
-xvfb x11-utils imagemagick fonts-noto-cjk xdotool \
+xvfb x11-utils imagemagick fonts-noto-cjk fonts-wine xdotool \
 bzip2 lbzip2 xz-utils zstd 7zip python3"
 WINE32="wine wine32:i386 wine64"
 

@@ -24,6 +24,7 @@ IDOK, IDCANCEL = 1, 2
 IDM_ENVIRONMENT, IDM_DEFAULT_COMPRESS, IDM_DEFAULT_EXTRACT = 40001, 40010, 40011
 IDC_SELF_EXTRACT_DETAILS = 1054
 PROGRAM_FOLDER = r"C:\Program Files\Zirkonpack"
+WINE_FONTS = "/usr/share/wine/fonts"
 DATA_FOLDER = r"C:\Data"
 
 
@@ -36,6 +37,14 @@ class DesktopSession(harness.WineSession):
     """Every window of the prefix in one Wine virtual desktop."""
 
     def prepare_prefix(self):
+        # Wine's own fonts (Debian's fonts-wine): Marlett draws the title
+        # bars' buttons, which otherwise show as letters. Copied into the
+        # prefix's font folder, which Wine reads at every start.
+        fonts = os.path.join(self.prefix, "drive_c", "windows", "Fonts")
+        os.makedirs(fonts, exist_ok=True)
+        for name in sorted(os.listdir(WINE_FONTS)) if os.path.isdir(WINE_FONTS) else []:
+            if name.lower().endswith(".ttf"):
+                shutil.copy(os.path.join(WINE_FONTS, name), fonts)
         for key, value, data in ((r"HKCU\Software\Wine\Explorer", "Desktop", "Default"),
                                  (r"HKCU\Software\Wine\Explorer\Desktops", "Default", "1024x768")):
             self.run_tool(["reg", "add", key, "/v", value, "/d", data, "/f"])
