@@ -1,5 +1,7 @@
 #include "archive/archive_output.h"
 
+#include <set>
+
 #include "platform/directory_listing.h"
 #include "platform/file_info.h"
 #include "platform/file_replace.h"
@@ -82,6 +84,23 @@ void SweepStaleTemporaries(const std::string& target, std::vector<std::string>* 
                            std::vector<std::string>* kept) {
     std::string folder, targetName;
     SplitPath(MakeFullPath(target), &folder, &targetName);
+    SweepStaleTemporariesIn(folder, std::set<std::string>{targetName}, removed, kept);
+}
+
+// The writer of `name` when it is a temporary file of one of `targetNames`:
+// the target's name is what comes before the last "." ahead of the suffix.
+static bool TemporaryWriterOfAny(const std::string& name, const std::set<std::string>& targetNames,
+                                 uint32_t* writer) {
+    const size_t suffixLength = sizeof kTemporarySuffix - 1;
+    if (name.size() <= suffixLength) return false;
+    const size_t dot = name.rfind('.', name.size() - suffixLength - 1);
+    if (dot == std::string::npos) return false;
+    const std::string targetName = name.substr(0, dot);
+    return targetNames.count(targetName) != 0 && TemporaryWriter(name, targetName, writer);
+}
+
+void SweepStaleTemporariesIn(const std::string& folder, const std::set<std::string>& targetNames,
+                             std::vector<std::string>* removed, std::vector<std::string>* kept) {
     DirectoryListing listing;
     FileEntry item;
     if (folder.empty() || !listing.OpenFolder(folder, &item)) return;
@@ -89,7 +108,7 @@ void SweepStaleTemporaries(const std::string& target, std::vector<std::string>* 
     std::vector<std::string> stale;
     do {
         uint32_t writer = 0;
-        if ((item.attributes & kAttributeDirectory) != 0 || !TemporaryWriter(item.name, targetName, &writer) ||
+        if ((item.attributes & kAttributeDirectory) != 0 || !TemporaryWriterOfAny(item.name, targetNames, &writer) ||
             writer == self) {
             continue;
         }

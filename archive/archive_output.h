@@ -8,6 +8,7 @@
 // still exists.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,3 +28,8 @@ void DiscardUnfinished(const std::string& temporary);
 // `kept`. This process's own are never touched.
 void SweepStaleTemporaries(const std::string& target, std::vector<std::string>* removed,
                            std::vector<std::string>* kept);
+
+// The same for a whole folder at once: the temporary files there of any of
+// `targetNames` (names without folder) that other runs left.
+void SweepStaleTemporariesIn(const std::string& folder, const std::set<std::string>& targetNames,
+                             std::vector<std::string>* removed, std::vector<std::string>* kept);
