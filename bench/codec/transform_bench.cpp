@@ -7,12 +7,6 @@
 // index differ.
 //
 //   transform_bench <corpus-list> [repetitions]
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <sys/resource.h>
-#endif
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/codec/process_time.h"
 #include "codec/block_codec.h"
 #include "codec/block_sort.h"
 #include "codec/long_match.h"
@@ -31,23 +26,6 @@
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
-
-// Processor seconds of this process (user + system).
-double Now() {
-#if defined(_WIN32)
-    FILETIME created, ended, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
-    const auto seconds = [](const FILETIME& t) {
-        return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
-    };
-    return seconds(kernel) + seconds(user);
-#else
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-#endif
-}
 
 struct Arrays {
     std::vector<uint32_t> rotations, scratch, groupSize, groupDepth, pairCounts;
@@ -79,7 +57,7 @@ Outcome Transform(Arrays& arrays, const Bytes& literals, uint32_t n, Sort sort, 
     std::copy(literals.begin(), literals.begin() + n, arrays.literals.begin());
     uint8_t* block = arrays.literals.data();
     uint8_t* output = arrays.output.data();
-    const double start = Now();
+    const double start = ProcessSeconds();
     try {
         if (sort == Sort::kLimitedReference) {
             outcome.primaryIndex = sorter.ReferenceTransform(block, n, output, true, &statistics);
@@ -91,7 +69,7 @@ Outcome Transform(Arrays& arrays, const Bytes& literals, uint32_t n, Sort sort, 
     } catch (const VmlZRKAddNoise&) {
         outcome.noise = true;
     }
-    *seconds += Now() - start;
+    *seconds += ProcessSeconds() - start;
     if (!outcome.noise) outcome.lastColumn.assign(output, output + n);
     return outcome;
 }
