@@ -306,7 +306,11 @@ bool ArchiveEngine::WriteArchive(FileStream& archive, std::vector<PendingEntry>&
 bool ArchiveEngine::WriteEntryData(FileStream& archive, PendingEntry& entry, EntryRecord& record) {
     record.attributes = entry.walk.attributes;
     record.lastWriteTime = entry.walk.lastWriteTime;
-    if (IsFolderEntry(entry.walk.attributes)) return true;
+    if (IsFolderEntry(entry.walk.attributes)) {
+        // A folder of the walk is announced as a file is; it has no data.
+        if (entry.previousIndex < 0) AnnounceSource(entry.diskPath);
+        return true;
+    }
     if (entry.previousIndex >= 0) {
         CarryOverEntry(archive, entry, record);
         return true;

@@ -208,8 +208,9 @@ static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
     if (status == kExitSuccess && !never.empty()) status = kExitWarnings;
     if (status != kExitFailure && known) ReportKindChange(session, before, level, engine.encryptFiles != 0);
     if (status != kExitFailure) {
-        PrintSummary(session, std::string(updating ? "updated, " : "") +
-                                  CountOf(session.filesPacked, "file", "files") + " packed");
+        std::string packed = CountOf(session.filesPacked, "file", "files");
+        if (session.foldersDone > 0) packed += " and " + CountOf(session.foldersDone, "folder", "folders");
+        PrintSummary(session, std::string(updating ? "updated, " : "") + packed + " packed");
     }
     return status;
 }

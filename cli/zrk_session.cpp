@@ -158,9 +158,14 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
     const std::string archive = ArchiveName(session);
     switch (code) {
     case kEventCompressingFile:
-        ++session.filesPacked;
         session.currentPath = text;
-        NameFile(session, "packing", text);
+        if (GetPathKind(text) == kPathFolder) {
+            NameFile(session, "packing", JoinPath(text, ""));
+            ++session.foldersDone;
+        } else {
+            NameFile(session, "packing", text);
+            ++session.filesPacked;
+        }
         return 0;
     case kEventExtractingEntry:
         session.currentPath = text;

@@ -27,8 +27,8 @@ struct ZrkSession {
     std::FILE* namesOut = stdout;
     PatternList excludes;          // -x and the patterns of -x@LISTFILE
     uint64_t archiveFileSize = 0;  // x, l, t: the size of the archive's file  // -v names the files here (stderr with -so)
-    // For the closing line: files packed; files and folders written or
-    // checked; existing files skipped.
+    // For the closing line: files packed; files written; folders packed or
+    // written; existing files skipped.
     size_t filesPacked = 0;
     size_t filesDone = 0;
     size_t foldersDone = 0;

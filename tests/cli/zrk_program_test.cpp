@@ -1130,7 +1130,11 @@ TEST_F(ZrkProgram, FoldersKeepTheirOwnTimes) {
     for (const char* level : {"-0", "-1", "-2"}) {
         fs::remove(root / "f.zrk");
         fs::remove_all(root / "out");
-        ASSERT_EQ(Zrk(std::string("a -q ") + level + " f.zrk src").status, 0);
+        ZrkRun packed = Zrk(std::string("a -v ") + level + " f.zrk src");
+        ASSERT_EQ(packed.status, 0) << packed.output;
+        EXPECT_TRUE(Mentions(packed, "packing src/empty/\n")) << packed.output;
+        EXPECT_TRUE(Mentions(packed, "packing src/deep/er/\n")) << packed.output;
+        EXPECT_TRUE(Mentions(packed, "f.zrk: 1 file and 2 folders packed\n")) << packed.output;
         ZrkRun listed = Zrk("l f.zrk");
         EXPECT_EQ(LineEndingWith(listed.output, "  src/empty/").substr(0, 25), "2020-01-01 00:00:00 ...D.")
             << listed.output;
