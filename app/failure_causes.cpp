@@ -18,6 +18,7 @@ std::wstring FileFailureText(FileFailure failure) {
     case kFileFailureAccessDenied: return L"アクセスが拒否されました。";
     case kFileFailureWriteProtected: return L"書き込み禁止のドライブです。";
     case kFileFailureDiskFull: return L"ディスクの空き容量が足りません。";
+    case kFileFailureNameTooLong: return L"ファイル名が長すぎます。";
     case kFileFailureNone: break;
     }
     return std::wstring();

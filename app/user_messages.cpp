@@ -15,6 +15,8 @@ const wchar_t kTextOutputFilesExist[] = L"出力先にファイルが、既に�
 const wchar_t kTextKeyFileOpenFailed[] = L"キーファイルのオープンに失敗しました。";
 const wchar_t kTextKeyFileEmpty[] =
     L"キーファイルが空です。\n空のキーファイルでは誰でも解読できるため、暗号化できません。\n中身のあるファイルを指定してください。";
+const wchar_t kTextPasswordEmpty[] =
+    L"パスワードが空です。\n空のパスワードでは誰でも解読できるため、暗号化できません。\nパスワードを入力してください。";
 const wchar_t kTextArchiveOpenFailed[] = L"ファイルのオープンに失敗しました。";
 const wchar_t kTextNotSelfExtracting[] = L"指定されたファイルはZRKの自己展開形式ではありません。";
 const wchar_t kTextForceQuit[] = L"強制終了しますか？";
@@ -37,6 +39,10 @@ static const wchar_t kNameSuffix[] = L")";
 // link that happens to carry the archive's name.
 static const wchar_t kNotFilePrefix[] = L"出力先(";
 static const wchar_t kNotFileSuffix[] = L")はファイルではないため、アーカイブで置き換えられません";
+
+// The old archive that a replacement cut off had moved aside is back.
+static const wchar_t kRestoredPrefix[] = L"中断された置き換えから、アーカイブを元に戻しました(";
+static const wchar_t kRestoredSuffix[] = L")";
 
 struct EventRow {
     uint32_t code;
@@ -62,6 +68,10 @@ static const EventRow kEventTable[] = {
     {kEventSourceNameNotStorable, {kUnstorableNamePrefix, kCaptionError, kEventTextInside, 1, kNameSuffix}},
     {kEventUnknownFormat, {L"未知の形式のアーカイブです", kCaptionNotice, kEventTextSecondLine, 1, nullptr}},
     {kEventArchivePathNotFile, {kNotFilePrefix, kCaptionError, kEventTextInside, 1, kNotFileSuffix}},
+    // A read-only archive is never replaced: the same words as any write
+    // failure of the archive.
+    {kEventArchiveReadOnly, {L"アーカイブへの書き込みエラー", kCaptionNotice, kEventTextSecondLine, 1, nullptr}},
+    {kEventArchiveRestored, {kRestoredPrefix, kCaptionNotice, kEventTextInside, 0, kRestoredSuffix}},
 };
 
 EngineEventReaction ReactionToEngineEvent(uint32_t code) {
@@ -88,6 +98,7 @@ bool EventConcernsArchive(uint32_t code) {
     switch (code) {
     case kEventArchiveReadFailed:
     case kEventArchiveWriteFailed:
+    case kEventArchiveReadOnly:
     case kEventHeaderCrcMismatch:
     case kEventUnknownFormat:
         return true;
@@ -98,7 +109,8 @@ bool EventConcernsArchive(uint32_t code) {
 
 std::wstring EngineEventCause(uint32_t code, const std::string& file) {
     switch (code) {
-    case kEventArchiveWriteFailed: return ArchiveWriteCause(file);
+    case kEventArchiveWriteFailed:
+    case kEventArchiveReadOnly: return ArchiveWriteCause(file);
     case kEventArchiveReadFailed:
     case kEventHeaderCrcMismatch: return kCauseDamaged;
     case kEventUnknownFormat: return kCauseNotArchive;

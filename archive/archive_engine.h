@@ -21,10 +21,12 @@
 #include "codec/block_codec.h"
 #include "crypto/crc32.h"
 #include "crypto/keystream_cipher.h"
+#include "platform/file_failure.h"
 #include "platform/file_stream.h"
 
 class ArchiveEngine;
 class DirectoryParser;
+class ArchiveWriterLock;
 struct BlockSlot;
 struct PoolWorkStep;
 
@@ -88,15 +90,40 @@ enum EngineEvent : uint32_t {
     // it with the new archive; non-zero: Build fails, nothing is touched.
     kEventExistingNotArchive = 0x10540400,
     // Build: a temporary file of this archive that a run which no longer
-    // exists left behind has been deleted. Text: its path. Answer ignored.
+    // lives left behind (its name fits, it begins as an archive, nobody
+    // holds its lock) has been deleted. Text: its path. Answer ignored.
     kEventStaleTemporaryRemoved = 0x04580400,
-    // Build: a temporary file of this archive that a running process may
-    // still be writing, or that cannot be deleted, was left alone. Text: its
-    // path. Answer ignored.
+    // Build: a temporary file of this archive whose lock a living writer
+    // holds, or that cannot be deleted, was left alone. Text: its path.
+    // Answer ignored.
     kEventStaleTemporaryKept = 0x045C0400,
     // Build: a source item is the archive being written, or one of its
     // temporary files, and is left out. Text: its path on disk. Ignored.
     kEventSourceIsArchive = 0x04600800,
+    // Build: another run holds the archive's writer lock. Text: the lock
+    // file. 0: wait until it is free (watching `control`); non-zero: Build
+    // fails, nothing is touched.
+    kEventArchiveBusy = 0x10640400,
+    // Build: the file at archivePath may not be written by this user (POSIX
+    // permissions, the Windows read-only attribute); it is never replaced.
+    // Text: archivePath. Answer ignored; Build fails.
+    kEventArchiveReadOnly = 0x0C680400,
+    // Build with updateExisting: the file at archivePath begins as an
+    // archive or a self-extractor does, but cannot be opened. It is never
+    // replaced, whatever the answer. Text: archivePath. Ignored; Build fails.
+    kEventExistingArchiveDamaged = 0x0C6C0400,
+    // Build: the archive's folder keeps no locks, so nothing stops another
+    // run from writing it at the same time. Text: the lock file. Ignored.
+    kEventArchiveNotLocked = 0x04740400,
+    // Build or Open: nothing was at archivePath, but an earlier run had
+    // moved the old archive aside to replace it and was cut off; that copy
+    // has been moved back. Text: archivePath; eventDetail: the copy's
+    // path. Answer ignored.
+    kEventArchiveRestored = 0x04780400,
+    // Build, updating: an entry to carry over is damaged (its data cannot
+    // be read, or its CRC does not match). Text: its stored name;
+    // eventDetail says which. Ignored; Build fails, nothing changes.
+    kEventCarriedEntryDamaged = 0x0C7C0800,
 };
 
 // Answers to kEventOutputExists; any other value overwrites without touching
@@ -151,6 +178,12 @@ public:
     void Close();
     bool AnyEntryExists();
     bool ExtractAll();
+    // When nothing is at archivePath but a replacement on Windows was cut
+    // off after it moved the old archive aside, and no writer is at work:
+    // moves that copy back and raises kEventArchiveRestored. Open does this
+    // itself; callers that look at the file before opening it call it
+    // first. True when the archive was put back.
+    bool RestoreMissingArchive();
 
     // Options a job sets, then the state of the operations.
     bool buffersReady = false;
@@ -209,6 +242,12 @@ public:
     // While an event is raised: why, in words, for callers that explain the
     // event to the user; empty for events without a reason.
     std::string eventDetail;
+    // While kEventArchiveWriteFailed is raised because a file beside the
+    // archive (its temporary, its lock file) could not be created, and
+    // after that Build: that file, and why as the system said it. Empty
+    // (kFileFailureNone) otherwise.
+    std::string workFilePath;
+    FileFailure workFileFailure = kFileFailureNone;
     // The entries the last ExtractAll found damaged, in directory order. An
     // entry is given back intact only when all its bytes were decoded and
     // its CRC matches; every other entry is listed here. ExtractAll goes on
@@ -228,7 +267,9 @@ public:
     // encrypted again when a key is involved); other entries are decoded,
     // checked against their CRC and coded again. An update that changes
     // nothing leaves the archive untouched. A file at archivePath that is no
-    // archive raises kEventExistingNotArchive.
+    // archive raises kEventExistingNotArchive; one that begins as an archive
+    // but cannot be opened is damaged and never replaced. Every entry that
+    // is copied as stored is decoded and checked against its CRC first.
     bool updateExisting = false;
     // Build: how many items the sources gave to store, after what was left
     // out; a build with none fails (without an event) and writes nothing.
@@ -325,6 +366,9 @@ private:
     // Writer.
     struct PendingEntry;
     bool CheckArchivePath(bool* exists);
+    bool TakeWriterLock(ArchiveWriterLock& lock);
+    void NoteWorkFileFailure(const std::string& path);
+    bool RestoreInterruptedReplace();
     void SweepTemporaries();
     bool IsArchiveItself(const std::string& diskPath, uint64_t size, uint64_t archiveSize);
     bool GatherEntries(std::vector<PendingEntry>& list, uint64_t archiveSize);
@@ -348,6 +392,8 @@ private:
     enum PreviousState { kNoPrevious, kPreviousOpen, kPreviousFailed };
     PreviousState OpenPrevious();
     bool MergeWithPrevious(std::vector<PendingEntry>& list);
+    bool CheckCarriedEntries(const std::vector<PendingEntry>& list);
+    void ReportCarriedDamage(const std::string& stored, EntryDamageKind kind);
     void CopyPreviousPrefix(FileStream& archive);
     void CarryOverEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record);
     void CopyStoredEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record);

@@ -1,9 +1,13 @@
 #include "archive/archive_output.h"
 
-#include <set>
+#include <cstdio>
+#include <vector>
 
+#include "archive/self_extract_format.h"
+#include "crypto/crc32.h"
 #include "platform/directory_listing.h"
 #include "platform/file_info.h"
+#include "platform/file_lock.h"
 #include "platform/file_replace.h"
 #include "platform/paths.h"
 #include "platform/process_id.h"
@@ -12,50 +16,16 @@ static const char kTemporarySuffix[] = ".partial";
 
 // Where Windows keeps the old archive for the moment of the replacement.
 // Not a temporary name: should the run die just then, this file is the only
-// copy of the old archive, and no later run may delete it.
+// copy of the old archive; no run deletes it, the next one puts it back.
 static const char kAsideSuffix[] = ".old";
 
-// "<target>.<process id>-<n><suffix>" with the first n that is free.
-static std::string UnusedNameFor(const std::string& target, const char* suffix) {
-    // The suffix keeps the archive's extension out of the name.
-    const std::string stem = target + "." + std::to_string(CurrentProcessId()) + "-";
-    for (unsigned n = 0;; ++n) {
-        std::string name = stem + std::to_string(n) + suffix;
-        if (!PathExists(name)) return name;
-    }
-}
+static const char kLockSuffix[] = ".lock";
 
-std::string TemporaryNameFor(const std::string& target) { return UnusedNameFor(target, kTemporarySuffix); }
-
-static bool AllDigits(const std::string& text, size_t begin, size_t end) {
-    if (begin >= end) return false;
-    for (size_t i = begin; i < end; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-    }
-    return true;
-}
-
-// The writer's process id in the temporary name `name` of the target file
-// named `targetName` (both without folder); false when `name` is no such name.
-static bool TemporaryWriter(const std::string& name, const std::string& targetName, uint32_t* writer) {
-    const size_t suffixLength = sizeof kTemporarySuffix - 1;
-    const size_t stemLength = targetName.size() + 1;
-    if (name.size() <= stemLength + suffixLength || name.compare(0, targetName.size(), targetName) != 0 ||
-        name[targetName.size()] != '.' ||
-        name.compare(name.size() - suffixLength, suffixLength, kTemporarySuffix) != 0) {
-        return false;
-    }
-    const size_t end = name.size() - suffixLength;
-    const size_t dash = name.find('-', stemLength);
-    if (dash == std::string::npos || dash >= end || !AllDigits(name, stemLength, dash) ||
-        !AllDigits(name, dash + 1, end) || dash - stemLength > 10) {
-        return false;
-    }
-    const unsigned long long id = std::stoull(name.substr(stemLength, dash - stemLength));
-    if (id > 0xFFFFFFFFull) return false;
-    *writer = static_cast<uint32_t>(id);
-    return true;
-}
+// The longest suffix behind the stem: "." + 10 digits + "-" + 10 digits +
+// ".partial".
+static const size_t kLongestSuffix = 30;
+// How many names a run tries before it gives up looking for a free one.
+static const unsigned kNameTries = 1000;
 
 // `path` split into its folder, separator included (empty: none), and its
 // last component.
@@ -65,66 +35,167 @@ static void SplitPath(const std::string& path, std::string* folder, std::string*
     *name = path.substr(static_cast<size_t>(separator + 1));
 }
 
-bool IsTemporaryNameOf(const std::string& path, const std::string& target) {
-    std::string pathFolder, pathName, targetFolder, targetName;
+// The longest start of `name` of at most `length` bytes that ends between
+// two characters (double-byte on Windows, UTF-8 elsewhere).
+static size_t CharacterBoundaryBefore(const std::string& name, size_t length) {
+    if (length >= name.size()) return name.size();
+    if (kPathSeparator == '\\') {
+        size_t at = 0;
+        while (at < length) {
+            const size_t step = IsLeadByte(static_cast<uint8_t>(name[at])) && at + 1 < name.size() ? 2 : 1;
+            if (at + step > length) break;
+            at += step;
+        }
+        return at;
+    }
+    while (length > 0 && (static_cast<uint8_t>(name[length]) & 0xC0) == 0x80) --length;
+    return length;
+}
+
+// The stem of the work files of the target `name` in `folder`.
+static std::string StemOf(const std::string& folder, const std::string& name) {
+    size_t room = LongestNameIn(folder);
+    const size_t longestPath = LongestSystemPath();
+    const size_t pathRoom = folder.size() < longestPath ? longestPath - folder.size() : 0;
+    if (pathRoom < room) room = pathRoom;
+    if (name.size() + kLongestSuffix <= room) return name;
+    static const size_t kMarkLength = 9;  // "~" and eight hexadecimal digits
+    const size_t keep = room > kLongestSuffix + kMarkLength ? room - kLongestSuffix - kMarkLength : 0;
+    char mark[16];
+    Crc32 crc;
+    std::snprintf(mark, sizeof mark, "~%08X", static_cast<unsigned>(crc.Compute(name.data(), name.size())));
+    return name.substr(0, CharacterBoundaryBefore(name, keep)) + mark;
+}
+
+// The folder (separator included) and stem of `target`'s work files.
+static void WorkFilePlace(const std::string& target, std::string* folder, std::string* stem) {
+    std::string name;
+    SplitPath(MakeFullPath(target), folder, &name);
+    *stem = StemOf(*folder, name);
+}
+
+// "<folder><stem>.<process id>-<n><suffix>" with the first n that is free.
+static std::string UnusedNameFor(const std::string& target, const char* suffix) {
+    std::string folder, stem;
+    WorkFilePlace(target, &folder, &stem);
+    const std::string start = folder + stem + "." + std::to_string(CurrentProcessId()) + "-";
+    for (unsigned n = 0; n < kNameTries; ++n) {
+        std::string name = start + std::to_string(n) + suffix;
+        if (!PathExists(name)) return name;
+    }
+    return std::string();
+}
+
+std::string TemporaryNameFor(const std::string& target) { return UnusedNameFor(target, kTemporarySuffix); }
+
+std::string LockFileNameFor(const std::string& target) {
+    std::string folder, stem;
+    WorkFilePlace(target, &folder, &stem);
+    return folder + stem + kLockSuffix;
+}
+
+static bool AllDigits(const std::string& text, size_t begin, size_t end) {
+    if (begin >= end || end - begin > 10) return false;
+    for (size_t i = begin; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+    }
+    return true;
+}
+
+// True when `name` is "<stem>.<digits>-<digits><suffix>".
+static bool IsNumberedName(const std::string& name, const std::string& stem, const char* suffix) {
+    const std::string tail(suffix);
+    const size_t stemLength = stem.size() + 1;
+    if (name.size() <= stemLength + tail.size() || name.compare(0, stem.size(), stem) != 0 ||
+        name[stem.size()] != '.' || name.compare(name.size() - tail.size(), tail.size(), tail) != 0) {
+        return false;
+    }
+    const size_t end = name.size() - tail.size();
+    const size_t dash = name.find('-', stemLength);
+    return dash != std::string::npos && dash < end && AllDigits(name, stemLength, dash) &&
+           AllDigits(name, dash + 1, end);
+}
+
+bool IsWorkFileOf(const std::string& path, const std::string& target) {
+    std::string pathFolder, pathName, folder, stem;
     SplitPath(MakeFullPath(path), &pathFolder, &pathName);
-    SplitPath(MakeFullPath(target), &targetFolder, &targetName);
-    uint32_t writer = 0;
-    return pathFolder == targetFolder && TemporaryWriter(pathName, targetName, &writer);
+    WorkFilePlace(target, &folder, &stem);
+    if (pathFolder != folder) return false;
+    return IsNumberedName(pathName, stem, kTemporarySuffix) || IsNumberedName(pathName, stem, kAsideSuffix) ||
+           pathName == stem + kLockSuffix;
+}
+
+bool IsLockFileOf(const std::string& path, const std::string& target) {
+    return MakeFullPath(path) == LockFileNameFor(target);
 }
 
 bool ReplaceWithFinished(const std::string& temporary, const std::string& target) {
     // Only used where the system cannot replace a file in one step.
-    return MoveFileOver(temporary, target, UnusedNameFor(target, kAsideSuffix));
+    const std::string aside = UnusedNameFor(target, kAsideSuffix);
+    return !aside.empty() && MoveFileOver(temporary, target, aside);
 }
 
 void DiscardUnfinished(const std::string& temporary) { RemoveFile(temporary); }
 
-void SweepStaleTemporaries(const std::string& target, std::vector<std::string>* removed,
-                           std::vector<std::string>* kept) {
-    std::string folder, targetName;
-    SplitPath(MakeFullPath(target), &folder, &targetName);
-    SweepStaleTemporariesIn(folder, std::set<std::string>{targetName}, removed, kept);
+// True when the locked file begins as a file this program writes begins:
+// an archive's lead record, or a self-extractor with its marker block.
+static bool BeginsAsOurs(FileLock& lock) {
+    std::vector<uint8_t> head(kMarkerSearchWindow);
+    head.resize(lock.ReadStart(head.data(), static_cast<uint32_t>(head.size())));
+    return BeginsLikeArchive(head.data(), head.size());
 }
 
-// The writer of `name` when it is a temporary file of one of `targetNames`:
-// the target's name is what comes before the last "." ahead of the suffix.
-static bool TemporaryWriterOfAny(const std::string& name, const std::set<std::string>& targetNames,
-                                 uint32_t* writer) {
-    const size_t suffixLength = sizeof kTemporarySuffix - 1;
-    if (name.size() <= suffixLength) return false;
-    const size_t dot = name.rfind('.', name.size() - suffixLength - 1);
-    if (dot == std::string::npos) return false;
-    const std::string targetName = name.substr(0, dot);
-    return targetNames.count(targetName) != 0 && TemporaryWriter(name, targetName, writer);
+// The files in the target's folder whose names end in `suffix` after the
+// stem and a writer's numbers.
+static std::vector<FileEntry> NumberedFilesOf(const std::string& target, const char* suffix, std::string* folder) {
+    std::string stem;
+    WorkFilePlace(target, folder, &stem);
+    std::vector<FileEntry> found;
+    DirectoryListing listing;
+    FileEntry item;
+    if (folder->empty() || !listing.OpenFolder(*folder, &item)) return found;
+    do {
+        if ((item.attributes & kAttributeDirectory) == 0 && IsNumberedName(item.name, stem, suffix)) {
+            found.push_back(item);
+        }
+    } while (listing.Next(&item));
+    listing.Close();
+    return found;
+}
+
+void SweepStaleTemporaries(const std::string& target, std::vector<std::string>* removed,
+                           std::vector<std::string>* kept) {
+    std::string folder;
+    for (const FileEntry& item : NumberedFilesOf(target, kTemporarySuffix, &folder)) {
+        const std::string path = JoinPath(folder, item.name);
+        FileLock lock;
+        const LockOutcome outcome = lock.TryLock(path, false);
+        if (outcome == kLockBusy) {
+            kept->push_back(path);
+        } else if (outcome == kLockTaken && BeginsAsOurs(lock)) {
+            (lock.RemoveAndRelease() ? removed : kept)->push_back(path);
+        }
+    }
 }
 
 void SweepStaleTemporariesIn(const std::string& folder, const std::set<std::string>& targetNames,
                              std::vector<std::string>* removed, std::vector<std::string>* kept) {
-    DirectoryListing listing;
-    FileEntry item;
-    if (folder.empty() || !listing.OpenFolder(folder, &item)) return;
-    const uint32_t self = CurrentProcessId();
-    std::vector<std::string> stale;
-    do {
-        uint32_t writer = 0;
-        if ((item.attributes & kAttributeDirectory) != 0 || !TemporaryWriterOfAny(item.name, targetNames, &writer) ||
-            writer == self) {
-            continue;
-        }
-        const std::string path = JoinPath(folder, item.name);
-        if (ProcessIsRunning(writer)) {
-            kept->push_back(path);
-        } else {
-            stale.push_back(path);
-        }
-    } while (listing.Next(&item));
-    listing.Close();
-    for (const std::string& path : stale) {
-        if (RemoveFile(path)) {
-            removed->push_back(path);
-        } else {
-            kept->push_back(path);
-        }
+    for (const std::string& name : targetNames) SweepStaleTemporaries(JoinPath(folder, name), removed, kept);
+}
+
+bool RestoreAsideCopy(const std::string& target, std::string* restoredFrom) {
+    if (GetPathKind(target) != kPathMissing) return false;
+    std::string folder;
+    const FileEntry* newest = nullptr;
+    const std::vector<FileEntry> asides = NumberedFilesOf(target, kAsideSuffix, &folder);
+    for (const FileEntry& item : asides) {
+        FileLock lock;
+        if (lock.TryLock(JoinPath(folder, item.name), false) != kLockTaken || !BeginsAsOurs(lock)) continue;
+        if (newest == nullptr || item.lastWriteTime > newest->lastWriteTime) newest = &item;
     }
+    if (newest == nullptr) return false;
+    const std::string from = JoinPath(folder, newest->name);
+    if (!MoveFileOver(from, target, std::string())) return false;
+    *restoredFrom = from;
+    return true;
 }

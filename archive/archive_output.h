@@ -2,10 +2,13 @@
 // and put in place only when it is complete, so a failed build keeps what
 // was there and leaves nothing that looks like an archive.
 //
-// The temporary names are the target's name followed by ".<process id>-<n>
-// .partial": a run that was killed leaves such a file behind, and a later
-// run that writes the same archive can tell from the id whether its writer
-// still exists.
+// Beside the target live, while it is written: the lock file "<name>.lock"
+// (archive_lock.h), the temporary "<name>.<process id>-<n>.partial" and, on
+// Windows for the moment of the replacement, the old archive as
+// "<name>.<process id>-<n>.old". When "<name>" and the longest of these
+// suffixes would not fit in one name, a shorter stem is used instead: the
+// start of the name, "~" and the CRC-32 of the whole name in hexadecimal,
+// the same for every run.
 #pragma once
 
 #include <set>
@@ -13,23 +16,36 @@
 #include <vector>
 
 // A name in the same folder as `target` that does not exist yet, carrying
-// this process's id.
+// this process's id; empty when none of the first thousand is free.
 std::string TemporaryNameFor(const std::string& target);
-// True when `path` is named as a temporary file of `target` (any process).
-bool IsTemporaryNameOf(const std::string& path, const std::string& target);
+// The lock file of `target` (the same for every run).
+std::string LockFileNameFor(const std::string& target);
+// True when `path` is named as a temporary file or aside copy of `target`
+// (any process), or as its lock file.
+bool IsWorkFileOf(const std::string& path, const std::string& target);
+bool IsLockFileOf(const std::string& path, const std::string& target);
 // Moves the finished `temporary` over `target`, replacing it.
 bool ReplaceWithFinished(const std::string& temporary, const std::string& target);
 // Deletes the unfinished `temporary`.
 void DiscardUnfinished(const std::string& temporary);
 
-// The temporary files of `target` that other runs left: those whose process
-// no longer exists are deleted and named in `removed`; those of a process
-// that still runs, and those that cannot be deleted, are left and named in
-// `kept`. This process's own are never touched.
+// The following need the writer lock of `target` (archive_lock.h).
+
+// The temporary files of `target` that other runs left. A file is taken
+// for one only when its name fits, it begins as every temporary begins (an
+// archive's lead record or a self-extractor), and its lock can be taken,
+// which a writer holds for as long as it lives: such files are deleted and
+// named in `removed`. One whose lock is held, or that cannot be deleted,
+// is named in `kept`. Anything else is not ours and is not touched.
 void SweepStaleTemporaries(const std::string& target, std::vector<std::string>* removed,
                            std::vector<std::string>* kept);
-
 // The same for a whole folder at once: the temporary files there of any of
-// `targetNames` (names without folder) that other runs left.
+// `targetNames` (names without folder) that other runs left. Without their
+// writer locks held, the temporaries' own locks still keep every living
+// writer's file.
 void SweepStaleTemporariesIn(const std::string& folder, const std::set<std::string>& targetNames,
                              std::vector<std::string>* removed, std::vector<std::string>* kept);
+// When nothing is at `target` but a Windows replacement was cut off after
+// moving the old archive aside: that copy (the newest, when there are
+// several) is moved back to `target` and named in *restoredFrom.
+bool RestoreAsideCopy(const std::string& target, std::string* restoredFrom);

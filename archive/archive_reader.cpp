@@ -8,7 +8,9 @@
 
 #include "archive/archive_engine.h"
 #include "archive/directory_parser.h"
+#include "archive/archive_lock.h"
 #include "crypto/format_constants.h"
+#include "platform/file_info.h"
 #include "platform/memory_stream.h"
 #include "platform/paths.h"
 #include "platform/stream_reading.h"
@@ -71,6 +73,14 @@ bool ArchiveEngine::Open() {
     return false;
 }
 
+// Nothing at archivePath may mean a replacement that was cut off after the
+// old archive was moved aside; it is put back when no writer is at work.
+bool ArchiveEngine::RestoreMissingArchive() {
+    if (GetPathKind(archivePath) != kPathMissing) return false;
+    ArchiveWriterLock lock;
+    return lock.TryTake(archivePath) == kLockTaken && RestoreInterruptedReplace();
+}
+
 bool ArchiveEngine::OpenDirectory() {
     directoryLoaded = false;
     keyError = false;
@@ -79,7 +89,8 @@ bool ArchiveEngine::OpenDirectory() {
     cipherActive = false;
     Close();
     archiveStream.reset(new FileStream);
-    if (!archiveStream->Open(archivePath, ModeRead)) {
+    if (!archiveStream->Open(archivePath, ModeRead) &&
+        (!RestoreMissingArchive() || !archiveStream->Open(archivePath, ModeRead))) {
         archiveStream.reset();
         return false;
     }

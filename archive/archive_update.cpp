@@ -42,14 +42,20 @@ ArchiveEngine::PreviousState ArchiveEngine::OpenPrevious() {
     reader.key = key;
     reader.encryptHeader = encryptHeader;
     reader.SetArchivePath(archivePath);
-    const OpenOutcome opened =
-        LocateArchiveStart(archivePath, &reader.archiveStart) ? OpenEngineArchive(reader) : kOpenFailed;
+    const bool beginsAsArchive = LocateArchiveStart(archivePath, &reader.archiveStart);
+    const OpenOutcome opened = beginsAsArchive ? OpenEngineArchive(reader) : kOpenFailed;
     // A wrong or missing key, a damaged directory checksum: the events said
     // so, and such an archive is never replaced unasked, nor carried over
     // when the caller chose to read on.
     if (reader.keyError || reader.headerCrcError) return kPreviousFailed;
     if (opened != kOpenDone) {
         if (opened != kOpenFailed) return kPreviousFailed;
+        // A cut or damaged archive may be the only copy of what it holds:
+        // no answer replaces it.
+        if (beginsAsArchive) {
+            RaiseEvent(kEventExistingArchiveDamaged, archivePath);
+            return kPreviousFailed;
+        }
         return RaiseEvent(kEventExistingNotArchive, archivePath) == 0 ? kNoPrevious : kPreviousFailed;
     }
     // Per-file blocks of the level being written travel as they are; a
@@ -111,6 +117,53 @@ bool ArchiveEngine::MergeWithPrevious(std::vector<PendingEntry>& fresh) {
     }
     fresh.swap(merged);
     return changed;
+}
+
+// Entries copied as stored are never decoded on the way, so they are
+// decoded and checked against their CRC first, on the pool, as zrk t checks
+// them: a damaged one must not travel on under its old checksum.
+bool ArchiveEngine::CheckCarriedEntries(const std::vector<PendingEntry>& list) {
+    if (!previous_->copyStored) return true;
+    ArchiveEngine& reader = *previous_->reader;
+    std::vector<bool> carried(reader.entries.size(), false);
+    bool any = false;
+    for (const PendingEntry& entry : list) {
+        if (entry.previousIndex < 0 || IsFolderEntry(entry.walk.attributes)) continue;
+        carried[static_cast<size_t>(entry.previousIndex)] = true;
+        any = true;
+    }
+    if (!any) return true;
+    if (!reader.buffersReady && !reader.AllocateWorkBuffers()) return false;
+    reader.verifyOnly = true;
+    reader.entryChoice = carried;
+    reader.workerCount = workerCount;
+    reader.control = control;
+    reader.progressCallback = progressCallback;
+    // The check speaks through the damage it finds, once per entry.
+    reader.eventCallback = nullptr;
+    const bool read = reader.ExtractAll();
+    reader.eventCallback = eventCallback;
+    reader.progressCallback = nullptr;
+    reader.verifyOnly = false;
+    reader.entryChoice.clear();
+    reader.cipherActive = false;
+    // Copying needs neither its codec nor its workers.
+    reader.FreeWorkBuffers();
+    if (control != nullptr && control->load() == kControlCancel) {
+        RaiseEvent(kEventCancelled, std::string());
+        return false;
+    }
+    for (const EntryDamage& damage : reader.damagedEntries) {
+        ReportCarriedDamage(reader.entryNames[damage.index], damage.kind);
+    }
+    if (!reader.damagedEntries.empty()) return false;
+    if (!read) RaiseEvent(kEventArchiveReadFailed, std::string());
+    return read;
+}
+
+void ArchiveEngine::ReportCarriedDamage(const std::string& stored, EntryDamageKind kind) {
+    RaiseEvent(kEventCarriedEntryDamaged, stored,
+               kind == kDamageUnreadable ? "its data cannot be read" : "its checksum does not match");
 }
 
 // A self-extracting executable stays one: its stub and marker block go in
@@ -198,6 +251,7 @@ void ArchiveEngine::RecodeEntry(FileStream& archive, const PendingEntry& entry, 
     ArchiveEngine& reader = *previous.reader;
     const size_t index = static_cast<size_t>(entry.previousIndex);
     const uint64_t size = reader.entries[index].unpackedSize;
+    previous.carrying = reader.entryNames[index];
     previous.readFailed = true;
     reader.BeginEntryContent(index, previous);
     previous.readFailed = false;
@@ -207,14 +261,14 @@ void ArchiveEngine::RecodeEntry(FileStream& archive, const PendingEntry& entry, 
     if (!reader.EndEntryContent(index, previous)) {
         // The old content is damaged: it must not reach the new archive
         // under a checksum made from the damaged bytes.
-        std::string shown;
-        if (!StoredToNativeName(entry.stored, &shown)) shown = entry.stored;
-        RaiseEvent(kEventFileCrcMismatch, shown);
+        ReportCarriedDamage(reader.entryNames[index], kDamageCrcMismatch);
+        previous.damageReported = true;
         previous.readFailed = true;
         throw VmlException(kVmlReadFailure);
     }
     record.crc = runningCrc;
     record.unpackedSize = size;
+    previous.carrying.clear();
 }
 
 uint32_t ArchiveEngine::PreviousEntrySource::Read(void* buffer, uint32_t count) {

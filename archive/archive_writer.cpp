@@ -7,15 +7,19 @@
 
 #include "archive/archive_engine.h"
 #include "archive/directory_parser.h"
+#include "archive/archive_lock.h"
 #include "archive/archive_output.h"
 #include "archive/build_state.h"
 #include "archive/entry_order.h"
 #include "archive/safe_names.h"
 #include "crypto/format_constants.h"
+#include "platform/file_failure.h"
 #include "platform/file_info.h"
+#include "platform/file_protection.h"
 #include "platform/file_replace.h"
 #include "platform/paths.h"
 #include "platform/stored_names.h"
+#include "platform/system_thread.h"
 #include "platform/vml_exception.h"
 
 // The part of a source path up to and including its last separator (or a
@@ -80,9 +84,52 @@ bool ArchiveEngine::CheckArchivePath(bool* exists) {
         return false;
     }
     if (*exists && !MayReplaceFile(archivePath)) {
-        RaiseEvent(kEventArchiveWriteFailed, std::string());
+        RaiseEvent(kEventArchiveReadOnly, archivePath);
         return false;
     }
+    return true;
+}
+
+// How often a run waiting for another run's writer lock looks again.
+static const uint32_t kLockPollMilliseconds = 100;
+
+// Waits, when the caller agrees, while another run writes the archive.
+bool ArchiveEngine::TakeWriterLock(ArchiveWriterLock& lock) {
+    LockOutcome outcome = lock.TryTake(archivePath);
+    if (outcome == kLockBusy) {
+        if (RaiseEvent(kEventArchiveBusy, LockFileNameFor(archivePath)) != 0) return false;
+        try {
+            while ((outcome = lock.TryTake(archivePath)) == kLockBusy) {
+                ObeyControl();
+                SleepMilliseconds(kLockPollMilliseconds);
+            }
+        } catch (const VmlException&) {
+            RaiseEvent(kEventCancelled, std::string());
+            return false;
+        }
+    }
+    if (outcome == kLockFailed) {
+        NoteWorkFileFailure(LockFileNameFor(archivePath));
+        return false;
+    }
+    if (outcome == kLockUnsupported) RaiseEvent(kEventArchiveNotLocked, LockFileNameFor(archivePath));
+    return true;
+}
+
+// The system has noted why `path` could not be created; the write
+// failure names it.
+void ArchiveEngine::NoteWorkFileFailure(const std::string& path) {
+    workFilePath = path;
+    workFileFailure = LastFileFailure();
+    RaiseEvent(kEventArchiveWriteFailed, std::string());
+}
+
+// A replacement cut off on Windows leaves the old archive aside and nothing
+// in its place: it goes back before anything else happens. True when it did.
+bool ArchiveEngine::RestoreInterruptedReplace() {
+    std::string from;
+    if (!RestoreAsideCopy(archivePath, &from)) return false;
+    RaiseEvent(kEventArchiveRestored, archivePath, from);
     return true;
 }
 
@@ -97,7 +144,7 @@ void ArchiveEngine::SweepTemporaries() {
 // copy of it. `archiveSize`: the size of the file at archivePath, or
 // UINT64_MAX when there is none.
 bool ArchiveEngine::IsArchiveItself(const std::string& diskPath, uint64_t size, uint64_t archiveSize) {
-    if (IsTemporaryNameOf(diskPath, archivePath)) return true;
+    if (IsWorkFileOf(diskPath, archivePath)) return true;
     return size == archiveSize && IsSameFile(diskPath, archivePath);
 }
 
@@ -126,6 +173,8 @@ bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list, uint64_t arch
             PendingEntry entry;
             entry.walk = item;
             entry.diskPath = diskPath;
+            // The lock file this run holds is no one's data.
+            if (IsLockFileOf(entry.diskPath, archivePath)) continue;
             if (!IsFolderEntry(item.attributes) && IsArchiveItself(entry.diskPath, item.size, archiveSize)) {
                 RaiseEvent(kEventSourceIsArchive, entry.diskPath);
                 continue;
@@ -165,11 +214,20 @@ static uint64_t FileSizeOf(const std::string& path) {
 
 bool ArchiveEngine::Build() {
     itemsGathered = 0;
+    workFilePath.clear();
+    workFileFailure = kFileFailureNone;
     bytesWritten_ = 0;
     filePath_.clear();
     cipherActive = false;
     if (!buffersReady) return false;
     bool exists = false;
+    // A device's name is refused before its lock file (a device as well)
+    // is looked for.
+    if (!CheckArchivePath(&exists)) return false;
+    ArchiveWriterLock writerLock;
+    if (!TakeWriterLock(writerLock)) return false;
+    // While this run waited, another may have written the archive.
+    RestoreInterruptedReplace();
     if (!CheckArchivePath(&exists)) return false;
     SweepTemporaries();
     if (exists && OpenPrevious() == kPreviousFailed) {
@@ -187,6 +245,7 @@ bool ArchiveEngine::Build() {
             previous_.reset();
             return true;
         }
+        complete = CheckCarriedEntries(list);
     } else if (list.empty()) {
         complete = false;
     }
@@ -198,13 +257,25 @@ bool ArchiveEngine::Build() {
 // Writes the archive under a temporary name and puts it in place.
 bool ArchiveEngine::WriteTemporary(std::vector<PendingEntry>& list) {
     const std::string temporary = TemporaryNameFor(archivePath);
-    FileStream archive;
-    if (!archive.Open(temporary, ModeCreate)) {
-        // A read-only drive, a folder without the right to write: said, not
-        // only failed.
-        RaiseEvent(kEventArchiveWriteFailed, std::string());
+    if (temporary.empty()) {
+        // A thousand names are taken.
+        NoteFileFailure(kFileFailureNone);
+        NoteWorkFileFailure(archivePath + ".*.partial");
         return false;
     }
+    // The new archive is protected as the one it replaces from its first
+    // byte on.
+    const FileProtection protection = ReadFileProtection(archivePath);
+    FileStream archive;
+    if (!archive.Open(temporary, ModeCreate)) {
+        // A read-only drive, a folder without the right to write, a name
+        // too long: said, not only failed.
+        NoteWorkFileFailure(temporary);
+        return false;
+    }
+    ProtectOpenReplacement(archive, protection);
+    // Its lock tells a later run's sweep that its writer still lives.
+    LockOpenFile(archive);
     bool complete = false;
     uint64_t fileBlocks = 0;
     uint64_t totalBytes = 0;
@@ -228,6 +299,9 @@ bool ArchiveEngine::WriteTemporary(std::vector<PendingEntry>& list) {
         } else if (code == kVmlWriteFailure) {
             RaiseEvent(kEventArchiveWriteFailed, std::string());
         } else if (previous_ && previous_->readFailed) {
+            if (!previous_->carrying.empty() && !previous_->damageReported) {
+                ReportCarriedDamage(previous_->carrying, kDamageUnreadable);
+            }
             RaiseEvent(kEventArchiveReadFailed, std::string());
         } else {
             RaiseEvent(kEventSourceReadFailed, filePath_);
@@ -241,6 +315,7 @@ bool ArchiveEngine::WriteTemporary(std::vector<PendingEntry>& list) {
     previous_.reset();
     if (complete) {
         const PathKind kind = GetPathKind(archivePath);
+        ProtectClosedReplacement(temporary, protection);
         if (kind != kPathFile && kind != kPathMissing) {
             RaiseEvent(kEventArchivePathNotFile, archivePath);
             complete = false;

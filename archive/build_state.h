@@ -33,4 +33,8 @@ struct ArchiveEngine::PreviousArchive {
     // Reading the old archive failed (short, damaged, a CRC mismatch), as
     // opposed to reading a source file or writing the new archive.
     bool readFailed = false;
+    // The stored name of the entry being carried over, named when reading
+    // it fails; whether its damage has been reported already.
+    std::string carrying;
+    bool damageReported = false;
 };

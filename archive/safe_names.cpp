@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/path_syntax.h"
 #include "platform/paths.h"
 
 // A component made only of dots and spaces is ".", "..", or a name that
@@ -53,18 +54,6 @@ bool IsCleanNativeName(const std::string& name) {
     return IsCleanPath(name, kPathSeparator, windowsPaths, windowsPaths ? ":/" : "");
 }
 
-// The device names are ASCII, and neither "." nor " " is ever the second
-// byte of a double-byte character, so the component's first dot ends its
-// base name whatever the code page.
-static bool IsReservedDeviceName(const std::string& component) {
-    std::string base = component.substr(0, component.find('.'));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
-    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-           base[3] >= '1' && base[3] <= '9';
-}
-
 // A component's own bytes, double-byte characters skipped: the first byte
 // Windows refuses in a name, or 0.
 static char ForbiddenWindowsByte(const std::string& component) {
@@ -101,7 +90,7 @@ static std::vector<std::string> StoredComponents(const std::string& name) {
 std::string WhyWindowsCannotCreate(const std::string& storedName) {
     for (const std::string& component : StoredComponents(storedName)) {
         if (component.empty()) continue;
-        if (IsReservedDeviceName(component)) {
+        if (IsWindowsDeviceName(component)) {
             return "'" + component + "' is a device name that Windows reserves";
         }
         const char forbidden = ForbiddenWindowsByte(component);

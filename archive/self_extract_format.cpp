@@ -96,3 +96,15 @@ bool LocateArchiveStart(const std::string& path, uint32_t* archiveStart) {
     *archiveStart = plain ? 0 : FindSelfExtractArchive(path);
     return plain || *archiveStart != 0;
 }
+
+bool BeginsLikeArchive(const uint8_t* head, size_t length) {
+    if (length >= 3 && std::memcmp(head, "ZRK", 3) == 0) return true;
+    Crc32 crc;
+    for (size_t i = 0; i + kMarkerFixedSize <= length; ++i) {
+        if (std::memcmp(head + i, "ZRKS", 4) != 0) continue;
+        const uint32_t blockLength = GetU32(head + i + 4);
+        if (blockLength < kMarkerFixedSize || blockLength > length - i) continue;
+        if (crc.Compute(head + i, blockLength - 4) == GetU32(head + i + blockLength - 4)) return true;
+    }
+    return false;
+}

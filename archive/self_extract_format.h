@@ -36,3 +36,9 @@ uint32_t FindSelfExtractArchive(const std::string& path, uint32_t* markerOffset 
 // executable. False when the file can be read but is neither (or cannot be
 // read at all).
 bool LocateArchiveStart(const std::string& path, uint32_t* archiveStart);
+
+// True when `head`, the first bytes of a file (up to kMarkerSearchWindow of
+// them), begins as this program's archives do: with "ZRK" (a lead record or
+// a legacy header), or as a self-extracting executable whose marker block
+// lies whole within them.
+bool BeginsLikeArchive(const uint8_t* head, size_t length);

@@ -12,6 +12,7 @@ enum SwitchId {
     kSwitchHelp, kSwitchVersion, kSwitchLevel, kSwitchPassword, kSwitchKeyFile, kSwitchOutput,
     kSwitchStandardOutput, kSwitchExclude, kSwitchOverwrite, kSwitchSkip, kSwitchTechnical,
     kSwitchQuiet, kSwitchVerbose, kSwitchNormal, kSwitchSelfExtract, kSwitchCodePage, kSwitchJobs,
+    kSwitchNoWait,
 };
 
 struct SwitchSpec {
@@ -43,6 +44,7 @@ static const SwitchSpec kSwitches[] = {
     {kSwitchVerbose, "-bb1", false, "axetd"},
     {kSwitchNormal, "-bb0", false, "axetd"},
     {kSwitchSelfExtract, "--sfx", false, "a"},
+    {kSwitchNoWait, "--no-wait", false, "ad"},
     {kSwitchCodePage, "--codepage", true, ""},
     {kSwitchJobs, "-j", true, "axetd"},
 };
@@ -194,6 +196,7 @@ static bool ApplySwitch(const GivenSwitch& g, CliOptions* o, std::string* error)
         break;
     }
     case kSwitchSelfExtract: o->selfExtract = true; break;
+    case kSwitchNoWait: o->noWait = true; break;
     case kSwitchCodePage:
         if (!ParseNumber(g.value, 1, 65535, &number)) {
             *error = "--codepage needs a code page number, such as 932";
@@ -345,11 +348,14 @@ const char* UsageText() {
            "  -x@LISTFILE      a x e l t d: leave out what the patterns in LISTFILE\n"
            "                   choose, one pattern a line\n"
            "  -y               x e: overwrite existing files without asking;\n"
-           "                   a: replace a file at ARCHIVE that is not an archive;\n"
+           "                   a: replace a file at ARCHIVE that is not an archive\n"
+           "                   (never a damaged archive);\n"
            "                   d: delete even when the names choose every entry\n"
            "  -n               x e: never overwrite existing files (skip them); not with -y\n"
            "  -slt             l: one block of 'Key = value' lines per entry\n"
            "  --sfx            a: write a self-extracting executable\n"
+           "  --no-wait        a d: fail at once when another run is writing ARCHIVE\n"
+           "                   (without it, zrk waits for that run to finish)\n"
            "  --codepage N, --codepage=N\n"
            "                   all: code page of the names in the archive (default 932);\n"
            "                   one this system cannot use is refused (zrk.exe uses\n"
@@ -404,8 +410,13 @@ const char* UsageText() {
            "given for an archive without one protects every entry. a says so in a note\n"
            "when it changes the level or the protection. Entries of a per-file\n"
            "archive are copied as they are stored; a solid archive, or a change of level,\n"
-           "decodes and codes them again. Only a regular file is ever replaced: a folder,\n"
-           "device or symbolic link at ARCHIVE is an error.\n"
+           "decodes and codes them again; every entry carried over is checked against its\n"
+           "CRC first, and a damaged one stops the update. Only a regular file that you\n"
+           "may write is ever replaced: a folder, device, symbolic link or read-only file\n"
+           "at ARCHIVE is an error. The new archive keeps the old one's permission bits\n"
+           "(and group, where allowed). One run at a time writes an archive: the others\n"
+           "wait for its lock file ARCHIVE.lock, also across machines on a shared folder\n"
+           "whose server keeps locks.\n"
            "\n"
            "Examples:\n"
            "  zrk a docs.zrk docs -x '**/*.tmp'\n"

@@ -50,6 +50,7 @@ struct CliOptions {
     std::string outputFolder;        // -o DIR
     ExistingFilePolicy existing = kExistingAsk;
     bool selfExtract = false;        // --sfx
+    bool noWait = false;             // --no-wait: a, d give up when another run writes the archive
     unsigned codePage = 932;         // --codepage N
     bool codePageGiven = false;
     int jobs = 0;                    // -j N codec workers; 0: one per processor within memory

@@ -69,6 +69,12 @@ static bool SetKey(ZrkSession& session, ArchiveEngine& engine) {
                 return false;
             }
         }
+        // Archives made elsewhere with an empty password still open.
+        if (o.command == kCommandAdd && password.empty()) {
+            ReportError(session, "the password is empty: an archive keyed with nothing is one anyone can "
+                                 "open; give a password with content");
+            return false;
+        }
         std::string keyText;
         if (!KeyTextOfPassword(session, password, &keyText)) return false;
         SetEngineKey(engine, kCryptoPassword, keyText, "");
@@ -224,7 +230,8 @@ static bool LocateArchive(ZrkSession& session, ArchiveEngine& engine) {
         ReportError(session, ArchiveName(session) + " is a folder, not an archive");
         return false;
     }
-    if (!file.OpenRead(session.archivePath)) {
+    if (!file.OpenRead(session.archivePath) &&
+        (!engine.RestoreMissingArchive() || !file.OpenRead(session.archivePath))) {
         ReportError(session, "cannot open " + ArchiveName(session) + " (no such file, or no permission)");
         return false;
     }

@@ -153,6 +153,18 @@ static int AskForMissingKey(ZrkSession& session, ArchiveEngine* engine) {
     return 0;
 }
 
+// Why a file could not be created, as the system said it.
+static std::string WhyNotCreated(FileFailure failure) {
+    switch (failure) {
+    case kFileFailureNotFound: return "the folder does not exist";
+    case kFileFailureAccessDenied: return "no permission to create files there";
+    case kFileFailureWriteProtected: return "the drive is write-protected";
+    case kFileFailureDiskFull: return "the disk is full";
+    case kFileFailureNameTooLong: return "the name is too long for the file system";
+    default: return "the system refused it";
+    }
+}
+
 int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
     ZrkSession& session = SessionOf(engine);
     const std::string archive = ArchiveName(session);
@@ -180,6 +192,8 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         ReportError(session, "cannot open " + QuotedName(ShownPath(session, text)) + " for reading");
         return 1;
     case kEventArchiveReadFailed:
+        // A damaged entry that stopped an update has been named.
+        if (Rewrites(session) && session.errorReported) return 1;
         if (Rewrites(session)) {
             ReportError(session, archive + " is damaged or cut short: its entries cannot be carried over;"
                                            " nothing was changed");
@@ -195,6 +209,11 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
                                  " failed (the file changed or shrank while it was packed)");
         return 1;
     case kEventArchiveWriteFailed:
+        if (!engine->workFilePath.empty()) {
+            ReportError(session, "cannot create " + QuotedName(engine->workFilePath) + " to write " + archive +
+                                     ": " + WhyNotCreated(engine->workFileFailure) + "; nothing was changed");
+            return 1;
+        }
         ReportError(session, "writing " + archive +
                                  " failed (is the disk full, or the archive read-only?); nothing was changed");
         return 1;
@@ -239,15 +258,43 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         return 1;
     case kEventExistingNotArchive:
         if (session.existing == kExistingOverwriteAll) return 0;
-        ReportError(session, QuotedName(text) + " exists and is not a ZRK archive (or its directory cannot be"
-                                            " read); give -y to replace it");
+        ReportError(session, QuotedName(text) + " exists and is not a ZRK archive; give -y to replace it");
+        return 1;
+    case kEventExistingArchiveDamaged:
+        ReportError(session, archive + " is a damaged archive (it begins as one, but its directory cannot be"
+                                       " read); it was left untouched, even with -y: unpack what it still"
+                                       " holds with zrk x, or move it away");
+        return 1;
+    case kEventArchiveBusy:
+        if (session.options.noWait) {
+            ReportError(session, "another run is writing " + archive + " (it holds " + QuotedName(text) +
+                                     "); nothing was changed (without --no-wait zrk waits for it)");
+            return 1;
+        }
+        ReportNote(session, "waiting for another run that is writing " + archive + " (it holds " +
+                                QuotedName(text) + ")");
+        return 0;
+    case kEventArchiveReadOnly:
+        ReportError(session, archive + " is read-only (you may not write it); nothing was changed");
+        return 1;
+    case kEventArchiveNotLocked:
+        ReportNote(session, "the folder of " + archive + " keeps no locks (" + QuotedName(text) +
+                                "): a second run writing it at the same time would not be noticed");
+        return 0;
+    case kEventArchiveRestored:
+        ReportNote(session, "put " + archive + " back from " + QuotedName(engine->eventDetail) +
+                                ", where a run that was cut off while replacing it had left it");
+        return 0;
+    case kEventCarriedEntryDamaged:
+        ReportError(session, QuotedName(DisplayName(text)) + " in " + archive + " is damaged (" +
+                                 engine->eventDetail + "): it cannot be carried over; nothing was changed");
         return 1;
     case kEventStaleTemporaryRemoved:
         ReportNote(session, "removed " + QuotedName(text) + ", left behind by a run that did not finish");
         return 0;
     case kEventStaleTemporaryKept:
         ReportNote(session, "left " + QuotedName(text) +
-                                " alone: a process that still runs may be writing it, or it cannot be"
+                                " alone: a run that still writes it holds its lock, or it cannot be"
                                 " deleted; delete it yourself when no zrk is writing " + archive);
         return 0;
     case kEventSourceIsArchive:

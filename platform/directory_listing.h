@@ -51,3 +51,5 @@ bool LookUpPath(const std::string& fullPath, uint32_t* attributes);
 // The longest full path the system's file calls take (Windows: the ANSI
 // calls' limit, which Windows 95 cannot lift), in bytes.
 size_t LongestSystemPath();
+// The longest name (one component) that `folder` may hold.
+size_t LongestNameIn(const std::string& folder);

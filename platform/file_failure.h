@@ -10,8 +10,12 @@ enum FileFailure : int {
     kFileFailureAccessDenied,    // no right to it, or it is read-only or in use
     kFileFailureWriteProtected,  // the medium is write-protected (a read-only drive)
     kFileFailureDiskFull,        // no room left on the disk
+    kFileFailureNameTooLong,     // the name, or the whole path, is longer than the system takes
 };
 
 FileFailure LastFileFailure();
 void NoteFileFailure(FileFailure failure);
 void ClearFileFailure();
+// Notes the cause of the system call that just failed: `error` is errno on
+// POSIX, GetLastError() on Windows.
+void NoteSystemFailure(unsigned long error);

@@ -5,9 +5,10 @@
 
 #include <string>
 
-// False when `target` is a file that must not be replaced: on Windows a file
-// with the read-only attribute. POSIX replaces what the folder's permissions
-// allow, so there it is always true.
+// False when `target` is a file that must not be replaced: one this user may
+// not write (POSIX: no write permission for this user; Windows: the
+// read-only attribute), even where the folder's permissions would let a
+// rename replace it.
 bool MayReplaceFile(const std::string& target);
 
 // Moves `finished` to `target`, replacing a file there. POSIX: one rename,

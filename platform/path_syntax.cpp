@@ -1,5 +1,7 @@
 #include "platform/path_syntax.h"
 
+#include <cctype>
+
 // Shift-JIS lead bytes are 0x81..0x9F and 0xE0..0xF5; flipping bit 5 maps
 // both ranges onto the one run 0xA1..0xD5.
 bool IsLeadByte(uint8_t byte) {
@@ -48,4 +50,19 @@ std::string JoinPosixPath(const std::string& folder, const std::string& name) {
 std::string MakePosixFullPath(const std::string& path, const std::string& baseFolder) {
     if (!path.empty() && path[0] == '/') return path;
     return JoinPosixPath(baseFolder, path);
+}
+
+// The device names are ASCII, and neither "." nor " " is ever the second
+// byte of a double-byte character, so the component's first dot ends its
+// base name whatever the code page.
+bool IsWindowsDeviceName(const std::string& component) {
+    std::string base = component.substr(0, component.find('.'));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" ||
+        base == "CONOUT$" || base == "CLOCK$") {
+        return true;
+    }
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+           base[3] >= '1' && base[3] <= '9';
 }

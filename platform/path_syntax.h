@@ -31,3 +31,9 @@ std::string JoinPosixPath(const std::string& folder, const std::string& name);
 // Paths beginning with "/" stay as they are; anything else is joined to the
 // base folder.
 std::string MakePosixFullPath(const std::string& path, const std::string& baseFolder);
+
+// True when Windows takes a name (one component, any case) for a device:
+// CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, CONIN$, CONOUT$ and
+// CLOCK$, whatever extension follows and with trailing spaces before it
+// ("nul.txt", "COM4 .zrk", "aux." are all devices).
+bool IsWindowsDeviceName(const std::string& component);

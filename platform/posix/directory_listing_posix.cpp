@@ -144,3 +144,8 @@ bool LookUpPath(const std::string& fullPath, uint32_t* attributes) {
     *attributes = AttributesFromStat(facts);
     return true;
 }
+
+size_t LongestNameIn(const std::string& folder) {
+    const long longest = pathconf(MakeFullPath(folder.empty() ? std::string(".") : folder).c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<size_t>(longest) : 255;
+}

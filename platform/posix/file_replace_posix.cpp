@@ -1,10 +1,20 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/file_info.h"
 #include "platform/file_replace.h"
 #include "platform/paths.h"
 
-bool MayReplaceFile(const std::string&) { return true; }
+// The superuser may write any file; a file without any write bit is still
+// taken as read-only for it, as the Windows attribute is.
+bool MayReplaceFile(const std::string& target) {
+    const std::string full = MakeFullPath(target);
+    struct stat facts;
+    if (lstat(full.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return true;
+    return access(full.c_str(), W_OK) == 0 && (facts.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
 
 bool MoveFileOver(const std::string& finished, const std::string& target, const std::string&) {
     // rename replaces whatever name it is given: a link, a device node, a

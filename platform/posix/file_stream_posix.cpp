@@ -22,31 +22,6 @@ static const int kOpenFlags[] = {
     O_RDWR | O_CREAT | O_TRUNC,   // ModeCreateReadWrite
 };
 
-// Notes why the call that just failed failed.
-static void NoteSystemFailure(int error) {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        NoteFileFailure(kFileFailureNotFound);
-        break;
-    case EACCES:
-    case EPERM:
-    case ETXTBSY:
-        NoteFileFailure(kFileFailureAccessDenied);
-        break;
-    case EROFS:
-        NoteFileFailure(kFileFailureWriteProtected);
-        break;
-    case ENOSPC:
-    case EDQUOT:
-        NoteFileFailure(kFileFailureDiskFull);
-        break;
-    default:
-        NoteFileFailure(kFileFailureNone);
-        break;
-    }
-}
-
 bool FileStream::QuerySystemSize(uint64_t* size) const {
     struct stat facts;
     if (fstat(handle_, &facts) != 0) return false;

@@ -72,3 +72,6 @@ bool LookUpPath(const std::string& fullPath, uint32_t* attributes) {
     *attributes = found;
     return true;
 }
+
+// The ANSI calls take names of at most 255 bytes on every Windows version.
+size_t LongestNameIn(const std::string&) { return 255; }

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/file_info.h"
+#include "platform/path_syntax.h"
 #include "platform/paths.h"
 
 bool SetFileLastWriteTime(FileStream& file, uint64_t fileTime) {
@@ -49,6 +50,9 @@ static HANDLE OpenForQuery(const std::string& full, DWORD access) {
 
 PathKind GetPathKind(const std::string& path) {
     const std::string full = MakeFullPath(path);
+    // A device name is the device in every folder, whether or not the
+    // system has that device at all (opening COM4 may just fail).
+    if (IsWindowsDeviceName(full.substr(static_cast<size_t>(FindLastChar(full, '\\') + 1)))) return kPathDevice;
     const DWORD attributes = GetFileAttributesA(full.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         // A symbolic link or junction (Windows 2000 and later) is a link

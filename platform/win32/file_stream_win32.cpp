@@ -22,33 +22,6 @@ static const OpenModeRule kOpenModeRules[] = {
     {GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS},  // ModeCreateReadWrite
 };
 
-// Notes why the call that just failed failed.
-static void NoteSystemFailure() {
-    switch (GetLastError()) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-        NoteFileFailure(kFileFailureNotFound);
-        break;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        NoteFileFailure(kFileFailureAccessDenied);
-        break;
-    case ERROR_WRITE_PROTECT:
-        NoteFileFailure(kFileFailureWriteProtected);
-        break;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        NoteFileFailure(kFileFailureDiskFull);
-        break;
-    default:
-        NoteFileFailure(kFileFailureNone);
-        break;
-    }
-}
-
 bool FileStream::QuerySystemSize(uint64_t* size) const {
     DWORD high = 0;
     SetLastError(NO_ERROR);
@@ -68,7 +41,7 @@ int FileStream::Open(const std::string& name, int mode) {
     handle_ = CreateFileA(full.c_str(), rule.access, FILE_SHARE_READ, nullptr, rule.disposition,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) {
-        NoteSystemFailure();
+        NoteSystemFailure(GetLastError());
         return 0;
     }
     uint64_t size = 0;
@@ -80,7 +53,7 @@ int FileStream::Open(const std::string& name, int mode) {
 uint32_t FileStream::Read(void* buffer, uint32_t count) {
     DWORD done = 0;
     if (!ReadFile(handle_, buffer, count, &done, nullptr)) {
-        NoteSystemFailure();
+        NoteSystemFailure(GetLastError());
         return done;
     }
     if (done == 0) eof = 1;
@@ -90,7 +63,7 @@ uint32_t FileStream::Read(void* buffer, uint32_t count) {
 uint32_t FileStream::Write(const void* buffer, uint32_t count) {
     DWORD done = 0;
     if (!WriteFile(handle_, buffer, count, &done, nullptr)) {
-        NoteSystemFailure();
+        NoteSystemFailure(GetLastError());
     } else if (done < count) {
         NoteFileFailure(kFileFailureDiskFull);  // a short write without an error: no room
     }

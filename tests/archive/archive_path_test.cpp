@@ -5,8 +5,17 @@
 
 #include <filesystem>
 
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "archive/archive_lock.h"
+#include "archive/archive_output.h"
 #include "archive/engine_setup.h"
 #include "archive_test_support.h"
+#include "platform/file_failure.h"
+#include "platform/file_lock.h"
+#include "platform/system_thread.h"
 #include "platform/file_info.h"
 #include "platform/paths.h"
 #include "platform/process_id.h"
@@ -23,8 +32,27 @@ static const uint64_t kTime = 131000000000000000ull;
 // that Windows and Wine do not hand out.
 static const uint32_t kDeadProcess = 99999996;
 
+// Set by the callback of BuildWaiting when its engine starts to wait.
+static std::atomic<bool> waitingSeen(false);
+
+static int WaitWhenBusy(uint32_t code, std::string, ArchiveEngine*) {
+    if (code == kEventArchiveBusy) waitingSeen = true;
+    return 0;
+}
+
 class ArchivePath : public ::testing::Test {
 protected:
+    // An update of `archive` from src whose events are only watched for
+    // the wait (it may run on another thread).
+    bool BuildWaiting(const std::string& archive) {
+        ArchiveEngine writer;
+        if (!writer.AllocateBuffers()) return false;
+        writer.eventCallback = WaitWhenBusy;
+        writer.updateExisting = true;
+        writer.SetArchivePath(archive);
+        writer.sources.push_back(scratch.At("src"));
+        return writer.Build();
+    }
     void SetUp() override { MakeFile(scratch.At("src\\f.txt"), MakeData(DataKind::kMixed, 3000, 1), kTime); }
     bool Build(const std::string& archive, bool update = false, int level = 1) {
         ArchiveEngine writer;
@@ -101,7 +129,63 @@ TEST_F(ArchivePath, LinksFifosAndSocketsAreNeverReplaced) {
     EXPECT_EQ(ReadWholeFile(scratch.At("target.zrk")), MakeData(DataKind::kMixed, 50, 3));
     ExpectNoLeftovers();
 }
+// Updating and deleting keep who may read and write the archive; an
+// archive that may not be written is never replaced, though its folder
+// would let a rename do it.
+TEST_F(ArchivePath, ProtectionOfTheArchiveIsKept) {
+    const std::string archive = scratch.At("priv.zrk");
+    ASSERT_TRUE(Build(archive));
+    struct stat facts;
+    for (mode_t mode : {0600, 0640, 0604}) {
+        ASSERT_EQ(chmod(archive.c_str(), mode), 0);
+        MakeFile(scratch.At("src\\g" + std::to_string(mode) + ".txt"), MakeData(DataKind::kMixed, 100, 4), kTime);
+        ASSERT_TRUE(Build(archive, true)) << mode;
+        ASSERT_EQ(stat(archive.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 07777, mode);
+    }
+    const Bytes before = ReadWholeFile(archive);
+    ASSERT_EQ(chmod(archive.c_str(), 0444), 0);
+    MakeFile(scratch.At("src\\h.txt"), MakeData(DataKind::kMixed, 100, 5), kTime);
+    for (bool update : {true, false}) {
+        log.Clear();
+        EXPECT_FALSE(Build(archive, update));
+        EXPECT_EQ(log.Count(kEventArchiveReadOnly), 1);
+        EXPECT_EQ(ReadWholeFile(archive), before);
+        ASSERT_EQ(stat(archive.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 07777, 0444u);
+    }
+    ExpectNoLeftovers();
+}
 #else
+// Windows keeps the attributes of the archive it replaces.
+TEST_F(ArchivePath, AttributesOfTheArchiveAreKept) {
+    const std::string archive = scratch.At("a.zrk");
+    ASSERT_TRUE(Build(archive));
+    ASSERT_TRUE(SetPathAttributes(archive, kAttributeHidden | kAttributeArchive));
+    MakeFile(scratch.At("src\\g.txt"), MakeData(DataKind::kMixed, 100, 4), kTime);
+    ASSERT_TRUE(Build(archive, true));
+    uint32_t attributes = 0;
+    ASSERT_TRUE(GetPathAttributes(archive, &attributes));
+    EXPECT_NE(attributes & kAttributeHidden, 0u);
+    EXPECT_EQ(EntryNames(archive).size(), 2u);
+    SetPathAttributes(archive, kAttributeArchive);
+}
+
+// A device name exists in every folder, in any case and with any
+// extension; the device is never written and no free name is looked for.
+TEST_F(ArchivePath, DeviceNamesAreRefusedAtOnce) {
+    for (const char* name : {"COM4", "lpt1", "CON", "aux.zrk", "COM2.zrk", "nul. ", "CONIN$", "conout$.zrk", "Prn .txt"}) {
+        for (bool update : {false, true}) {
+            log.Clear();
+            EXPECT_FALSE(Build(scratch.At(name), update)) << name;
+            EXPECT_EQ(log.Count(kEventArchivePathNotFile), 1) << name;
+        }
+    }
+    ExpectNoLeftovers();
+}
+#endif
+
+#ifdef _WIN32
 // A device name exists in every folder; the device is never written.
 TEST_F(ArchivePath, DeviceNamesAreNeverReplaced) {
     for (const char* name : {"NUL", "nul.zrk"}) {
@@ -121,7 +205,7 @@ TEST_F(ArchivePath, ReadOnlyArchiveStaysOnWindows) {
     for (bool update : {false, true}) {
         log.Clear();
         EXPECT_FALSE(Build(scratch.At("a.zrk"), update));
-        EXPECT_TRUE(log.Saw(kEventArchiveWriteFailed));
+        EXPECT_TRUE(log.Saw(kEventArchiveReadOnly));
         EXPECT_EQ(ReadWholeFile(scratch.At("a.zrk")), before);
         ExpectNoLeftovers();
     }
@@ -153,42 +237,206 @@ TEST_F(ArchivePath, FileThatIsNoArchiveIsReplacedOnlyWhenAllowed) {
     ExpectNoLeftovers();
 }
 
-TEST_F(ArchivePath, LeftoversOfRunsThatEndedAreRemoved) {
+// A temporary is taken for a dead run's only when its name fits, it begins
+// as an archive and its lock is free: the process id in its name proves
+// nothing (Wine gives every run the same one), and a user's file of a
+// similar name is never touched.
+TEST_F(ArchivePath, OnlyProvenLeftoversOfEndedRunsAreRemoved) {
+    ASSERT_TRUE(Build(scratch.At("model.zrk")));
+    const Bytes archiveBytes = ReadWholeFile(scratch.At("model.zrk"));
+    const Bytes halfArchive(archiveBytes.begin(), archiveBytes.begin() + archiveBytes.size() / 2);
+    const Bytes notes = MakeData(DataKind::kText, 300, 6);
     const std::string dead = scratch.At("a.zrk." + std::to_string(kDeadProcess) + "-0.partial");
-    const std::string own = scratch.At("a.zrk." + std::to_string(CurrentProcessId()) + "-7.partial");
+    const std::string samePid = scratch.At("a.zrk." + std::to_string(CurrentProcessId()) + "-7.partial");
+    const std::string live = scratch.At("a.zrk.12-3.partial");
     const std::string otherArchive = scratch.At("b.zrk." + std::to_string(kDeadProcess) + "-0.partial");
-    const std::vector<std::string> lookalikes = {
-        scratch.At("a.zrk.x-0.partial"), scratch.At("a.zrk." + std::to_string(kDeadProcess) + "-0.partial2"),
-        scratch.At("a.zrk.partial"), scratch.At("xa.zrk." + std::to_string(kDeadProcess) + "-0.partial")};
-    for (const std::string& path : lookalikes) MakeFile(path, MakeData(DataKind::kMixed, 5, 6), kTime);
-    MakeFile(dead, MakeData(DataKind::kMixed, 5, 6), kTime);
-    MakeFile(own, MakeData(DataKind::kMixed, 5, 6), kTime);
-    MakeFile(otherArchive, MakeData(DataKind::kMixed, 5, 6), kTime);
-#ifndef _WIN32
-    // The parent of this test runs for as long as the test does.
-    const std::string live = scratch.At("a.zrk." + std::to_string(getppid()) + "-0.partial");
-    MakeFile(live, MakeData(DataKind::kMixed, 5, 6), kTime);
-#endif
+    struct Untouched {
+        std::string path;
+        Bytes content;
+    } untouched[] = {
+        {scratch.At("a.zrk.2024-05.partial"), notes},  // a user's file: its name fits
+        {scratch.At("a.zrk.7-0.partial"), Bytes()},     // empty: nothing shows it is ours
+        {scratch.At("a.zrk.x-0.partial"), halfArchive},
+        {scratch.At("a.zrk." + std::to_string(kDeadProcess) + "-0.partial2"), halfArchive},
+        {scratch.At("a.zrk.partial"), halfArchive},
+        {scratch.At("xa.zrk." + std::to_string(kDeadProcess) + "-0.partial"), halfArchive},
+        {otherArchive, halfArchive},
+    };
+    for (const Untouched& file : untouched) MakeFile(file.path, file.content, kTime);
+    MakeFile(dead, halfArchive, kTime);
+    MakeFile(samePid, halfArchive, kTime);
+    MakeFile(live, halfArchive, kTime);
+    // A writer that still lives holds its temporary's lock.
+    FileLock writer;
+    ASSERT_EQ(writer.TryLock(live, false), kLockTaken);
+
     ASSERT_TRUE(Build(scratch.At("a.zrk")));
     EXPECT_FALSE(PathExists(dead));
-    ASSERT_EQ(log.Count(kEventStaleTemporaryRemoved), 1);
+    EXPECT_FALSE(PathExists(samePid));
+    EXPECT_EQ(log.Count(kEventStaleTemporaryRemoved), 2);
     for (size_t i = 0; i < log.codes.size(); ++i) {
-        if (log.codes[i] == kEventStaleTemporaryRemoved) EXPECT_EQ(log.texts[i], dead);
+        if (log.codes[i] == kEventStaleTemporaryRemoved) EXPECT_TRUE(log.texts[i] == dead || log.texts[i] == samePid);
     }
-    // This process's own files and other archives' files are not this
-    // run's business; look-alike names are not temporary names at all.
-    EXPECT_TRUE(PathExists(own));
-    EXPECT_TRUE(PathExists(otherArchive));
-    for (const std::string& path : lookalikes) EXPECT_TRUE(PathExists(path)) << path;
+    for (const Untouched& file : untouched) EXPECT_EQ(ReadWholeFile(file.path), file.content) << file.path;
+    EXPECT_EQ(log.Count(kEventStaleTemporaryKept), 1);
+    EXPECT_EQ(log.TextOf(kEventStaleTemporaryKept), live);
+    writer.Release();
+    EXPECT_EQ(ReadWholeFile(live), halfArchive);
+    log.Clear();
+    ASSERT_TRUE(Build(scratch.At("a.zrk")));
+    EXPECT_FALSE(PathExists(live));
+    EXPECT_EQ(log.TextOf(kEventStaleTemporaryRemoved), live);
+}
+
+// One writer per archive: a run that finds the lock held waits or, when
+// told so, gives up at once and touches nothing.
+TEST_F(ArchivePath, SecondWriterWaitsOrGivesUp) {
+    ASSERT_TRUE(Build(scratch.At("a.zrk")));
+    const Bytes before = ReadWholeFile(scratch.At("a.zrk"));
+    MakeFile(scratch.At("src\\g.txt"), MakeData(DataKind::kMixed, 100, 4), kTime);
+    ArchiveWriterLock other;
+    ASSERT_EQ(other.TryTake(scratch.At("a.zrk")), kLockTaken);
+    log.Clear();
+    log.answers[kEventArchiveBusy] = 1;
+    EXPECT_FALSE(Build(scratch.At("a.zrk"), true));
+    EXPECT_EQ(log.Count(kEventArchiveBusy), 1);
+    EXPECT_EQ(log.TextOf(kEventArchiveBusy), LockFileNameFor(scratch.At("a.zrk")));
+    EXPECT_FALSE(log.Saw(kEventCompressingFile));
+    EXPECT_EQ(ReadWholeFile(scratch.At("a.zrk")), before);
+
+    // Answer 0: it waits until the other lets go, then updates what the
+    // other left.
+    bool built = false;
+    std::thread second([&] { built = BuildWaiting(scratch.At("a.zrk")); });
+    while (!waitingSeen.load()) SleepMilliseconds(5);
+    EXPECT_EQ(ReadWholeFile(scratch.At("a.zrk")), before);
+    other.Release();
+    second.join();
+    EXPECT_TRUE(built);
+    EXPECT_EQ(EntryNames(scratch.At("a.zrk")), (std::vector<std::string>{"src\\f.txt", "src\\g.txt"}));
+    // The lock file goes with its last holder.
+    EXPECT_FALSE(PathExists(LockFileNameFor(scratch.At("a.zrk"))));
+    ExpectNoLeftovers();
+}
+
+// A lock file that is not ours (a user's file of that name) is locked but
+// neither changed nor removed; one a killed run left is taken over.
+TEST_F(ArchivePath, LockFilesOfOthersStay) {
+    const std::string lockFile = LockFileNameFor(scratch.At("a.zrk"));
+    const Bytes notes = MakeData(DataKind::kText, 50, 3);
+    MakeFile(lockFile, notes, kTime);
+    ASSERT_TRUE(Build(scratch.At("a.zrk")));
+    EXPECT_EQ(ReadWholeFile(lockFile), notes);
+    std::remove(lockFile.c_str());
 #ifndef _WIN32
-    EXPECT_TRUE(PathExists(live));
-    ASSERT_EQ(log.Count(kEventStaleTemporaryKept), 1);
-    for (size_t i = 0; i < log.codes.size(); ++i) {
-        if (log.codes[i] == kEventStaleTemporaryKept) EXPECT_EQ(log.texts[i], live);
+    // (Windows reads no file that its holder keeps locked; the Windows
+    // program test leaves one by killing zrk.exe.)
+    {
+        ArchiveWriterLock killed;
+        ASSERT_EQ(killed.TryTake(scratch.At("a.zrk")), kLockTaken);
+        const Bytes left = ReadWholeFile(lockFile);
+        // What a killed holder leaves: the file without its lock.
+        MakeFile(scratch.At("copy.lock"), left, kTime);
     }
-#else
-    EXPECT_FALSE(log.Saw(kEventStaleTemporaryKept));
+    std::rename(scratch.At("copy.lock").c_str(), lockFile.c_str());
+    ASSERT_TRUE(Build(scratch.At("a.zrk")));
+    EXPECT_FALSE(PathExists(lockFile));
 #endif
+}
+
+// The old archive moved aside by a replacement that was cut off (Windows)
+// goes back in place, for a writer and for a reader alike.
+TEST_F(ArchivePath, InterruptedReplaceIsRecovered) {
+    ASSERT_TRUE(Build(scratch.At("a.zrk")));
+    const Bytes old = ReadWholeFile(scratch.At("a.zrk"));
+    const std::string aside = scratch.At("a.zrk." + std::to_string(kDeadProcess) + "-0.old");
+    const std::string finished = scratch.At("a.zrk." + std::to_string(kDeadProcess) + "-1.partial");
+    for (bool reading : {true, false}) {
+        log.Clear();
+        ASSERT_EQ(std::rename(scratch.At("a.zrk").c_str(), aside.c_str()), 0);
+        MakeFile(finished, old, kTime);
+        if (reading) {
+            ArchiveEngine reader;
+            AttachLog(reader, log);
+            reader.SetArchivePath(scratch.At("a.zrk"));
+            ASSERT_TRUE(reader.Open());
+            EXPECT_EQ(reader.entryNames, std::vector<std::string>{"src\\f.txt"});
+            std::remove(finished.c_str());
+        } else {
+            MakeFile(scratch.At("src\\g.txt"), MakeData(DataKind::kMixed, 100, 4), kTime);
+            ASSERT_TRUE(Build(scratch.At("a.zrk"), true));
+            EXPECT_EQ(EntryNames(scratch.At("a.zrk")), (std::vector<std::string>{"src\\f.txt", "src\\g.txt"}));
+            EXPECT_EQ(log.TextOf(kEventStaleTemporaryRemoved), finished);
+        }
+        ASSERT_EQ(log.Count(kEventArchiveRestored), 1);
+        EXPECT_EQ(log.TextOf(kEventArchiveRestored), scratch.At("a.zrk"));
+        EXPECT_FALSE(PathExists(aside));
+        ExpectNoLeftovers();
+    }
+    // A user's file of that name that is no archive never takes its place.
+    std::remove(scratch.At("a.zrk").c_str());
+    MakeFile(aside, MakeData(DataKind::kText, 50, 3), kTime);
+    log.Clear();
+    ArchiveEngine reader;
+    AttachLog(reader, log);
+    reader.SetArchivePath(scratch.At("a.zrk"));
+    EXPECT_FALSE(reader.Open());
+    EXPECT_FALSE(log.Saw(kEventArchiveRestored));
+    EXPECT_TRUE(PathExists(aside));
+    std::remove(aside.c_str());
+}
+
+// Something that begins as an archive but cannot be opened may be the only
+// copy of a backup: updating never replaces it, whatever the answer.
+TEST_F(ArchivePath, DamagedArchiveIsNeverReplaced) {
+    ASSERT_TRUE(Build(scratch.At("a.zrk")));
+    Bytes cut = ReadWholeFile(scratch.At("a.zrk"));
+    cut.resize(cut.size() / 2);
+    ASSERT_TRUE(WriteWholeFile(scratch.At("a.zrk"), cut));
+    log.answers[kEventExistingNotArchive] = 0;
+    EXPECT_FALSE(Build(scratch.At("a.zrk"), true));
+    EXPECT_EQ(log.Count(kEventExistingArchiveDamaged), 1);
+    EXPECT_FALSE(log.Saw(kEventExistingNotArchive));
+    EXPECT_EQ(ReadWholeFile(scratch.At("a.zrk")), cut);
+    ExpectNoLeftovers();
+}
+
+// A name that fits the file system keeps fitting with the temporary's
+// suffix behind it: a shorter temporary name is used; the sweep and the
+// walk know it as well.
+TEST_F(ArchivePath, LongArchiveNamesCanBeWritten) {
+#ifdef _WIN32
+    // The ANSI calls take 259 characters in all.
+    const size_t length = 258 - scratch.Path().size() - 1;
+#else
+    const size_t length = 249;
+#endif
+    const std::string name = scratch.At(std::string(length - 4, 'n') + ".zrk");
+    ASSERT_TRUE(Build(name));
+    EXPECT_EQ(EntryNames(name), std::vector<std::string>{"src\\f.txt"});
+    EXPECT_NE(TemporaryNameFor(name).find('~'), std::string::npos);
+    EXPECT_TRUE(IsWorkFileOf(TemporaryNameFor(name), name));
+    MakeFile(scratch.At("src\\g.txt"), MakeData(DataKind::kMixed, 100, 4), kTime);
+    ASSERT_TRUE(Build(name, true));
+    EXPECT_EQ(EntryNames(name).size(), 2u);
+    ExpectNoLeftovers();
+}
+
+// A file beside the archive that cannot be created fails the build with
+// the write failure, naming that file and why.
+TEST_F(ArchivePath, WorkFileThatCannotBeCreatedSaysWhy) {
+    ArchiveEngine writer;
+    ASSERT_TRUE(writer.AllocateBuffers());
+    AttachLog(writer, log);
+    writer.SetArchivePath(scratch.At("missing\\a.zrk"));
+    writer.sources.push_back(scratch.At("src"));
+    EXPECT_FALSE(writer.Build());
+    EXPECT_EQ(log.Count(kEventArchiveWriteFailed), 1);
+    EXPECT_EQ(writer.workFilePath, LockFileNameFor(scratch.At("missing\\a.zrk")));
+    EXPECT_EQ(writer.workFileFailure, kFileFailureNotFound);
+    writer.SetArchivePath(scratch.At("a.zrk"));
+    EXPECT_TRUE(writer.Build());
+    EXPECT_TRUE(writer.workFilePath.empty());
 }
 
 TEST_F(ArchivePath, ArchiveIsNeverPackedIntoItself) {

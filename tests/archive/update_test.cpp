@@ -163,41 +163,33 @@ TEST_F(Update, WrongOrMissingKeyFailsBeforeAnythingIsWritten) {
     ExpectNoLeftovers();
 }
 
-// A damaged entry is never coded again under a checksum of the damaged
-// bytes; copied as stored it keeps its old checksum, so the damage stays
-// visible.
-TEST_F(Update, DamageIsNeverHidden) {
+// A damaged entry never reaches the new archive: neither coded again under
+// a checksum of the damaged bytes nor copied as stored. The update names it
+// and changes nothing, at every level.
+TEST_F(Update, DamageIsNeverCarriedOver) {
     MakeFile(scratch.At("one\\d\\f.txt"), MakeData(DataKind::kMixed, 3000, 9), kTime);
     MakeFile(scratch.At("two\\d\\g.txt"), MakeData(DataKind::kMixed, 100, 10), kTime);
-    for (int oldLevel : {0, 2}) {
+    struct Case {
+        int oldLevel;
+        int newLevel;
+    } cases[] = {{0, 1}, {2, 1}, {0, 0}, {1, 1}};
+    for (const Case& c : cases) {
         Packing old;
-        old.level = oldLevel;
+        old.level = c.oldLevel;
         ASSERT_TRUE(Build(old, {"one\\d"}));
         Bytes damaged = ReadWholeFile(scratch.At("a.zrk"));
         damaged[16 + 40] ^= 0x55;
         ASSERT_TRUE(WriteWholeFile(scratch.At("a.zrk"), damaged));
         log.Clear();
-        EXPECT_FALSE(Build(Packing(), {"two\\d"})) << oldLevel;
-        EXPECT_TRUE(log.Saw(kEventArchiveReadFailed) || log.Saw(kEventFileCrcMismatch)) << oldLevel;
+        Packing update;
+        update.level = c.newLevel;
+        EXPECT_FALSE(Build(update, {"two\\d"})) << c.oldLevel << c.newLevel;
+        ASSERT_EQ(log.Count(kEventCarriedEntryDamaged), 1) << c.oldLevel << c.newLevel;
+        EXPECT_EQ(log.TextOf(kEventCarriedEntryDamaged), "d\\f.txt");
         EXPECT_EQ(ReadWholeFile(scratch.At("a.zrk")), damaged);
         ExpectNoLeftovers();
         std::remove(scratch.At("a.zrk").c_str());
     }
-    Packing stored;
-    stored.level = 0;
-    ASSERT_TRUE(Build(stored, {"one\\d"}));
-    Bytes damaged = ReadWholeFile(scratch.At("a.zrk"));
-    damaged[16 + 40] ^= 0x55;
-    ASSERT_TRUE(WriteWholeFile(scratch.At("a.zrk"), damaged));
-    ASSERT_TRUE(Build(stored, {"two\\d"}));
-    ArchiveEngine reader;
-    ASSERT_TRUE(reader.AllocateBuffers());
-    EventLog readLog;
-    AttachLog(reader, readLog);
-    reader.SetArchivePath(scratch.At("a.zrk"));
-    reader.verifyOnly = true;
-    EXPECT_TRUE(reader.ExtractAll());
-    EXPECT_EQ(readLog.Count(kEventFileCrcMismatch), 1);
 }
 
 TEST_F(Update, RemovesEntries) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -85,6 +86,46 @@ protected:
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+    // Starts zrk in root without waiting; its output goes to `log` (below
+    // root). The process id, for waitpid.
+    pid_t StartZrk(const std::string& arguments, const std::string& log) {
+        const std::string command = "cd '" + root.string() + "' && exec '" + ZRK_PROGRAM + "' " + arguments +
+                                    " > '" + (root / log).string() + "' 2>&1 < /dev/null";
+        const pid_t child = fork();
+        if (child == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return child;
+    }
+    // Waits for `done` within a generous bound; false when it never came.
+    template <typename Condition>
+    bool WaitFor(Condition done) {
+        for (int i = 0; i < 60000; ++i) {
+            if (done()) return true;
+            usleep(1000);
+        }
+        return false;
+    }
+    // The name (below root) of a temporary file of `archive`, or empty.
+    std::string TemporaryOf(const std::string& archive) {
+        for (const auto& item : fs::directory_iterator(root)) {
+            const std::string name = item.path().filename().string();
+            if (name.compare(0, archive.size() + 1, archive + ".") == 0 && name.size() > 8 &&
+                name.compare(name.size() - 8, 8, ".partial") == 0 && name.find("2024-05") == std::string::npos) {
+                return name;
+            }
+        }
+        return std::string();
+    }
+    // Bytes that do not compress: the size of what is packed stays the
+    // size of what is written.
+    static std::string Pseudorandom(size_t length, uint32_t seed) {
+        std::mt19937 generator(seed);
+        std::string bytes(length, '\0');
+        for (char& c : bytes) c = static_cast<char>(generator());
+        return bytes;
     }
     fs::path root;
 };
@@ -732,14 +773,178 @@ TEST_F(ZrkProgram, FileThatIsNoArchiveIsReplacedOnlyWithY) {
     EXPECT_EQ(Zrk("t notes.zrk").status, 0);
 }
 
-TEST_F(ZrkProgram, LeftoversOfKilledRunsAreRemoved) {
+// A run that was killed leaves its temporary; the next run removes it, and
+// never a user's file whose name merely looks like one.
+TEST_F(ZrkProgram, LeftoversOfKilledRunsAreRemovedAndUsersFilesKept) {
     Write("f.txt", "data");
-    // No process has this id (Linux ids stay below 4194304).
-    Write("k.zrk.99999996-0.partial", "half an archive");
+    Write("big/data.bin", Pseudorandom(6000000, 1));
+    Write("k.zrk.2024-05.partial", "notes");
+    const pid_t writer = StartZrk("a -j 1 k.zrk big", "killed.log");
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string name = TemporaryOf("k.zrk");
+        std::error_code error;
+        return !name.empty() && fs::file_size(root / name, error) > 100000;
+    })) << Read("killed.log");
+    const std::string left = TemporaryOf("k.zrk");
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    ASSERT_TRUE(fs::exists(root / left));
     ZrkRun run = Zrk("a k.zrk f.txt");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("removed"), std::string::npos) << run.output;
-    EXPECT_FALSE(fs::exists(root / "k.zrk.99999996-0.partial"));
+    EXPECT_NE(run.output.find("removed '" + (root / left).string() + "'"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(root / left));
+    EXPECT_EQ(Read("k.zrk.2024-05.partial"), "notes");
+    EXPECT_EQ(run.output.find("2024-05"), std::string::npos) << run.output;
+    EXPECT_TRUE(TemporaryOf("k.zrk").empty());
+    EXPECT_FALSE(fs::exists(root / "k.zrk.lock"));
+}
+
+// Two updates of one archive at once: the second waits for the first, and
+// both additions are in the archive.
+TEST_F(ZrkProgram, ConcurrentUpdatesKeepEveryAddition) {
+    Write("tree/t.txt", "tree");
+    Write("big/data.bin", Pseudorandom(1500000, 2));
+    Write("a.txt", "a");
+    Write("b.txt", "b");
+    int waited = 0;
+    for (int round = 0; round < 20; ++round) {
+        fs::remove(root / "c.zrk");
+        ASSERT_EQ(Zrk("a c.zrk tree").status, 0);
+        const pid_t first = StartZrk("a -j 1 c.zrk big a.txt", "first.log");
+        // The first run holds the lock from before it reads the archive.
+        WaitFor([&] { return fs::exists(root / "c.zrk.lock"); });
+        ZrkRun second = Zrk("a c.zrk b.txt");
+        int status = -1;
+        waitpid(first, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read("first.log");
+        ASSERT_EQ(second.status, 0) << second.output;
+        if (second.output.find("waiting for another run") != std::string::npos) ++waited;
+        ZrkRun listed = Zrk("l c.zrk");
+        for (const char* name : {"tree/t.txt", "big/data.bin", "a.txt", "b.txt"}) {
+            EXPECT_NE(listed.output.find(name), std::string::npos) << round << " " << name << listed.output;
+        }
+        EXPECT_FALSE(fs::exists(root / "c.zrk.lock"));
+    }
+    std::printf("the second run waited in %d of 20 rounds\n", waited);
+}
+
+// A run that finds the lock taken waits and says so; --no-wait gives up.
+TEST_F(ZrkProgram, LockedArchiveWaitsOrFailsAtOnce) {
+    Write("tree/t.txt", "tree");
+    Write("tree/u.txt", "tree");
+    Write("b.txt", "b");
+    ASSERT_EQ(Zrk("a c.zrk tree").status, 0);
+    const std::string before = Read("c.zrk");
+    // Another writer, as the lock it holds.
+    const int held = open((root / "c.zrk.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    for (const char* command : {"a --no-wait c.zrk b.txt", "d --no-wait c.zrk tree/t.txt"}) {
+        ZrkRun refused = Zrk(command);
+        EXPECT_EQ(refused.status, 2) << command;
+        EXPECT_NE(refused.output.find("another run is writing"), std::string::npos) << refused.output;
+        EXPECT_EQ(Read("c.zrk"), before);
+    }
+    const pid_t waiting = StartZrk("a c.zrk b.txt", "waiting.log");
+    ASSERT_TRUE(WaitFor([&] { return Read("waiting.log").find("waiting for another run") != std::string::npos; }))
+        << Read("waiting.log");
+    EXPECT_EQ(Read("c.zrk"), before);
+    close(held);
+    int status = -1;
+    waitpid(waiting, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read("waiting.log");
+    EXPECT_NE(Zrk("l c.zrk").output.find("b.txt"), std::string::npos);
+    // The lock file someone else made is not removed.
+    EXPECT_TRUE(fs::exists(root / "c.zrk.lock"));
+    EXPECT_NE(Zrk("-h").output.find("--no-wait"), std::string::npos);
+}
+
+// An archive that begins as one but is cut short may be the only copy of a
+// backup: a never replaces it, -y or not. -y still replaces what is not an
+// archive at all.
+TEST_F(ZrkProgram, DamagedArchiveIsNeverReplaced) {
+    Write("lib/a.txt", "a");
+    Write("lib/big.bin", Pseudorandom(20000, 3));
+    ASSERT_EQ(Zrk("a day.zrk lib").status, 0);
+    const std::string cut = Read("day.zrk").substr(0, 5000);
+    Write("t.zrk", cut);
+    for (const char* options : {"", "-y "}) {
+        ZrkRun run = Zrk(std::string("a ") + options + "t.zrk lib/a.txt");
+        EXPECT_EQ(run.status, 2) << options;
+        EXPECT_NE(run.output.find("is a damaged archive"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("give -y"), std::string::npos) << run.output;
+        EXPECT_EQ(Read("t.zrk"), cut);
+    }
+}
+
+// Updating and deleting keep the archive's permissions and refuse one that
+// may not be written.
+TEST_F(ZrkProgram, UpdateAndDeleteKeepPermissions) {
+    Write("s/a.txt", "a");
+    Write("s/c.txt", "c");
+    Write("b.txt", "b");
+    ASSERT_EQ(Zrk("a priv.zrk s").status, 0);
+    ASSERT_EQ(chmod((root / "priv.zrk").c_str(), 0600), 0);
+    struct stat facts;
+    for (const char* command : {"a priv.zrk b.txt", "d priv.zrk b.txt"}) {
+        ASSERT_EQ(Zrk(command).status, 0) << command;
+        ASSERT_EQ(stat((root / "priv.zrk").c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 07777, 0600u) << command;
+    }
+    ASSERT_EQ(chmod((root / "priv.zrk").c_str(), 0444), 0);
+    const std::string before = Read("priv.zrk");
+    for (const char* command : {"a priv.zrk b.txt", "d priv.zrk s/a.txt"}) {
+        ZrkRun refused = Zrk(command);
+        EXPECT_EQ(refused.status, 2) << command;
+        EXPECT_NE(refused.output.find("is read-only"), std::string::npos) << refused.output;
+        EXPECT_EQ(Read("priv.zrk"), before);
+        ASSERT_EQ(stat((root / "priv.zrk").c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 07777, 0444u) << command;
+    }
+}
+
+// A name the file system takes is written, however little room the
+// temporary's suffix leaves; a missing folder is named as such.
+TEST_F(ZrkProgram, LongNamesAndMissingFolders) {
+    Write("f.txt", "data");
+    const std::string name = std::string(245, 'n') + ".zrk";
+    ZrkRun run = Zrk("a " + name + " f.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Zrk("a " + name + " f.txt").status, 0);
+    EXPECT_EQ(Zrk("t " + name).status, 0);
+    ZrkRun missing = Zrk("a no/such/folder/a.zrk f.txt");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.output.find("the folder does not exist"), std::string::npos) << missing.output;
+}
+
+// The old archive that an interrupted Windows replacement moved aside goes
+// back in place on the next run that opens or writes it.
+TEST_F(ZrkProgram, ArchiveMovedAsideIsPutBack) {
+    Write("s/a.txt", "a");
+    Write("b.txt", "b");
+    ASSERT_EQ(Zrk("a u.zrk s").status, 0);
+    for (const char* command : {"l u.zrk", "a u.zrk b.txt"}) {
+        fs::rename(root / "u.zrk", root / "u.zrk.32-0.old");
+        ZrkRun run = Zrk(command);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("put 'u.zrk' back from"), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(root / "u.zrk.32-0.old"));
+    }
+    const std::string listed = Zrk("l u.zrk").output;
+    EXPECT_NE(listed.find("s/a.txt"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("b.txt"), std::string::npos) << listed;
+}
+
+// An empty password would make an archive anyone opens.
+TEST_F(ZrkProgram, EmptyPasswordIsRefusedForPacking) {
+    Write("s/a.txt", "a");
+    ZrkRun refused = Zrk("a --password= e.zrk s");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.output.find("the password is empty"), std::string::npos) << refused.output;
+    EXPECT_FALSE(fs::exists(root / "e.zrk"));
+    ZrkRun typed = Zrk("a -p e.zrk s", "\\n\\n");
+    EXPECT_EQ(typed.status, 2) << typed.output;
+    EXPECT_FALSE(fs::exists(root / "e.zrk"));
 }
 
 TEST_F(ZrkProgram, ArchiveIsNotPackedIntoItself) {
