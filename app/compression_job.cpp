@@ -46,10 +46,19 @@ static bool KeyFileIsRefused(const JobRequest& job) {
     return job.cryptoType == kCryptoKeyFile && KeyFileIsEmpty(job.keyFilePath);
 }
 
+// An empty password keys the archive with nothing anyone needs to know.
+static bool PasswordIsRefused(const JobRequest& job) {
+    return job.cryptoType == kCryptoPassword && job.password.empty();
+}
+
 void PrepareCompression(JobHost& host, int setupArc, JobRequest& request) {
     AskForCompressionOptions(host, setupArc, request);
-    if (request.action == kActionCompress && KeyFileIsRefused(request)) {
-        host.ShowMessage(kTextKeyFileEmpty, kCaptionError, kButtonsOk);
+    if (request.action != kActionCompress) return;
+    const wchar_t* refusal = KeyFileIsRefused(request)    ? kTextKeyFileEmpty
+                             : PasswordIsRefused(request) ? kTextPasswordEmpty
+                                                          : nullptr;
+    if (refusal != nullptr) {
+        host.ShowMessage(refusal, kCaptionError, kButtonsOk);
         request.action = kActionNone;  // dropped: the user has been told why
     }
 }
@@ -79,7 +88,7 @@ static bool ReportMissingSource(JobHost& host, const JobRequest& job) {
 bool RunCompressionJob(JobHost& host, const JobRequest& job, const JobControl* control) {
     uint32_t startTime = MillisecondClock();
     ClearFileFailure();
-    if (KeyFileIsRefused(job)) return false;  // emptied after it was checked
+    if (KeyFileIsRefused(job) || PasswordIsRefused(job)) return false;  // emptied after it was checked
     if (ReportMissingSource(host, job)) return false;
     std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
     if (!engine->AllocateBuffers()) return false;

@@ -20,6 +20,7 @@ extern const wchar_t kTextExtractionFailed[];
 extern const wchar_t kTextOutputFilesExist[];
 extern const wchar_t kTextKeyFileOpenFailed[];
 extern const wchar_t kTextKeyFileEmpty[];
+extern const wchar_t kTextPasswordEmpty[];
 extern const wchar_t kTextArchiveOpenFailed[];
 extern const wchar_t kTextNotSelfExtracting[];
 extern const wchar_t kTextForceQuit[];

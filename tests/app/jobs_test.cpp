@@ -190,6 +190,18 @@ TEST_F(JobsTest, EmptyKeyFileIsRefusedForPackingButStillOpens) {
     EXPECT_TRUE(PathExists(JoinPath(JoinPath(root, "out"), "folder")));
 }
 
+// An empty password would make an archive anyone opens: refused like the
+// empty key file, with its own message.
+TEST_F(JobsTest, EmptyPasswordIsRefusedForPacking) {
+    host.compressDefaults.cryptoType = kCryptoPassword;
+    host.compressDefaults.password.clear();
+    Run(kActionNone, {JoinPath(input, "a.txt")});
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, kTextPasswordEmpty);
+    EXPECT_EQ(host.messages[0].caption, L"エラー");
+    EXPECT_FALSE(PathExists(JoinPath(input, "a.ZRK")));
+}
+
 // A source that vanished between preparation and job: whatever the engine
 // says about it comes first, the job's failure message last.
 TEST_F(JobsTest, VanishedSourceEndsWithTheFailureMessage) {
