@@ -5,6 +5,7 @@
 #include "platform/file_failure.h"
 #include "platform/file_stream.h"
 #include "platform/paths.h"
+#include "file_contents.h"
 #include "scratch_folder.h"
 
 // What the system said about the last failed file operation of the thread.
@@ -25,13 +26,8 @@ TEST(FailureCauses, ArchiveOpenCauses) {
     ScratchFolder folder;
     const std::string text = folder.At("notes.ZRK");
     const std::string cut = folder.At("cut.ZRK");
-    {
-        FileStream file;
-        ASSERT_TRUE(file.Open(text, ModeCreate));
-        file.Write("plain text, renamed", 19);
-        ASSERT_TRUE(file.Open(cut, ModeCreate));
-        file.Write("ZRKX\0\0\0\0", 8);  // a lead record cut short
-    }
+    WriteWholeFile(text, "plain text, renamed");
+    WriteWholeFile(cut, std::string("ZRKX\0\0\0\0", 8));  // a lead record cut short
     CreateDirectoryChain(folder.At("a folder"));
     EXPECT_EQ(ArchiveOpenCause(folder.At("missing.ZRK"), 0), L"見つかりません。");
     EXPECT_EQ(ArchiveOpenCause(folder.At("a folder"), 0), L"フォルダです。");

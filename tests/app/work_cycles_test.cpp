@@ -2,11 +2,14 @@
 // requests that arrive during a preparation, AutoClose, priorities.
 #include <gtest/gtest.h>
 
+#include "app/engine_setup.h"
 #include "app/progress_model.h"
 #include "archive/archive_engine.h"
 #include "app/request_naming.h"
 #include "app/work_cycles.h"
+#include "platform/millisecond_clock.h"
 #include "platform/paths.h"
+#include "platform/system_thread.h"
 #include "file_contents.h"
 #include "scratch_folder.h"
 #include "tests/app/scripted_host.h"
@@ -90,6 +93,27 @@ TEST(JobList, HoldReleaseAndCancelTheRunningJob) {
     EXPECT_EQ(list.Control()->state.load(), kControlHold);
     list.ReleaseHeld(second, false);
     EXPECT_EQ(list.Control()->state.load(), kControlRun);
+}
+
+// The time a job spent on hold while the user was asked is counted, left
+// out of its completion time, and starts from nothing for the next job.
+TEST(JobList, HeldTimeIsLeftOutOfTheElapsedTime) {
+    JobList list;
+    list.Append(Named(1, "first"));
+    list.Append(Named(1, "second"));
+    JobRequest job;
+    ASSERT_TRUE(list.TakeLast(&job));
+    const uint32_t start = MillisecondClock() - 1000;  // the job began a second ago
+    const uint32_t serial = list.HoldRunning();
+    SleepMilliseconds(30);
+    list.ReleaseHeld(serial, false);
+    EXPECT_GE(list.Control()->heldMilliseconds.load(), 30u);
+    const uint32_t elapsed = JobElapsedMilliseconds(start, list.Control());
+    EXPECT_LE(elapsed, MillisecondClock() - start - 30);
+    EXPECT_GE(JobElapsedMilliseconds(start, nullptr), 1000u);
+    list.EndRunning();
+    ASSERT_TRUE(list.TakeLast(&job));
+    EXPECT_EQ(list.Control()->heldMilliseconds.load(), 0u);
 }
 
 TEST(JobRequestCopy, PathsAreCopiedByValue) {
