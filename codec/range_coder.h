@@ -36,11 +36,14 @@ const uint32_t kRangeBottom = 0x00800000u;
 
 // Without branches: coded bits are hard to predict, so both updates are
 // computed and one is selected.
-inline void AdaptBitModel(BitModel& model, unsigned shift, unsigned bit) {
-    const uint32_t p = model;
+inline BitModel AdaptedBitModel(uint32_t p, unsigned shift, unsigned bit) {
     const uint32_t towardZero = p + ((4096u - p) >> shift);
     const uint32_t towardOne = p - (p >> shift);
-    model = static_cast<BitModel>(bit ? towardOne : towardZero);
+    return static_cast<BitModel>(bit ? towardOne : towardZero);
+}
+
+inline void AdaptBitModel(BitModel& model, unsigned shift, unsigned bit) {
+    model = AdaptedBitModel(model, shift, bit);
 }
 
 // Probability of a decision that mixes two models with weight 0..4 on the
@@ -111,12 +114,15 @@ public:
     ZRK_CODER_INLINE void EncodeSymbolMixed(BitModel* tree0, BitModel* tree1, uint32_t value, unsigned shift0,
                            unsigned shift1, unsigned weight) {
         CoderInterval r = Load();
-        uint32_t node = 1;
-        for (int i = 7; i >= 0; --i) {
-            const unsigned bit = (value >> i) & 1u;
+        // A marker bit above the value: the bits still to code sit below
+        // bit 8 and the node is what lies above them.
+        uint32_t path = value | 0x100u;
+        do {
+            const unsigned bit = (path >> 7) & 1u;
+            const uint32_t node = path >> 8;
             MixedBit(r, tree0[node], tree1[node], shift0, shift1, weight, bit);
-            node = 2 * node + bit;
-        }
+            path <<= 1;
+        } while (path < 0x10000u);
         Store(r);
     }
 
@@ -181,9 +187,11 @@ private:
     void MixedBit(CoderInterval& r, BitModel& first, BitModel& second, unsigned shift0,
                   unsigned shift1, unsigned weight, unsigned bit) {
         Normalize(r);
-        Decide(r, MixedProbability(first, second, weight) * (r.range >> 12), bit);
-        AdaptBitModel(first, shift0, bit);
-        AdaptBitModel(second, shift1, bit);
+        const BitModel p0 = first;
+        const BitModel p1 = second;
+        Decide(r, MixedProbability(p0, p1, weight) * (r.range >> 12), bit);
+        first = AdaptedBitModel(p0, shift0, bit);
+        second = AdaptedBitModel(p1, shift1, bit);
     }
     void ShiftUntilNormal();
     void ShiftLow();
