@@ -39,7 +39,7 @@ struct BlockCodec::State {
     std::unique_ptr<uint8_t[]> restored;     // decoding: the inverse transform's output
     std::unique_ptr<uint8_t[]> literals;     // compressing: literal stream and its copy
     std::unique_ptr<uint32_t[]> rotations;   // also the inverse transform's links
-    std::unique_ptr<uint32_t[]> scratch;
+    std::unique_ptr<uint32_t[]> scratch;     // also the inverse transform's second links
     std::unique_ptr<uint32_t[]> groupSize;
     std::unique_ptr<uint32_t[]> groupDepth;
     std::unique_ptr<uint32_t[]> pairCounts;  // also the pre-pass position table
@@ -215,7 +215,7 @@ uint32_t BlockCodec::State::Decode(uint8_t* output, const BlockHead& head, const
     DecodeTransformOutput(&main, head.sortedLength, head.word, models.get(), lastColumn.get(), &progress);
     progress.Set(head.sortedLength / 2);
 
-    InverseTransform(lastColumn.get(), head.sortedLength, head.primaryIndex, rotations.get(),
+    InverseTransform(lastColumn.get(), head.sortedLength, head.primaryIndex, rotations.get(), scratch.get(),
                      restored.get());
     if (head.word & kNoiseFlag) ToggleNoise(restored.get(), head.sortedLength);
     progress.Set(head.sortedLength);

@@ -72,6 +72,6 @@ private:
 };
 
 // Restores the N literal bytes from T and the primary index (below N).
-// links holds N entries.
+// links and secondLinks hold N entries each.
 void InverseTransform(const uint8_t* lastColumn, uint32_t length, uint32_t primaryIndex,
-                      uint32_t* links, uint8_t* output);
+                      uint32_t* links, uint32_t* secondLinks, uint8_t* output);

@@ -99,7 +99,8 @@ bool RunPiece(Work& w, const uint8_t* piece, uint32_t length, double* seconds) {
     }
     {
         Timer t(&seconds[kInverse]);
-        InverseTransform(w.lastColumn.data(), n, primaryIndex, w.rotations.data(), w.restored.data());
+        InverseTransform(w.lastColumn.data(), n, primaryIndex, w.rotations.data(), w.scratch.data(),
+                         w.restored.data());
         if (noise) {
             for (uint32_t k = 0; k < n; k += 1023) w.restored[k] ^= static_cast<uint8_t>(k);
         }

@@ -109,7 +109,7 @@ protected:
     Bytes Inverse(const SortResult& sorted) {
         Bytes out(sorted.lastColumn.size());
         InverseTransform(sorted.lastColumn.data(), uint32_t(out.size()), sorted.primaryIndex,
-                         rotations_.data(), out.data());
+                         rotations_.data(), scratch_.data(), out.data());
         return out;
     }
 
