@@ -3,14 +3,18 @@
 // again and compared with its sources.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "app/jobs.h"
 #include "app/user_messages.h"
 #include "app/work_cycles.h"
 #include "archive/archive_engine.h"
+#include "archive/archive_lock.h"
 #include "archive/self_extract_format.h"
 #include "platform/paths.h"
+#include "platform/system_thread.h"
 #include "file_contents.h"
 #include "scratch_folder.h"
 #include "tests/app/scripted_host.h"
@@ -200,6 +204,26 @@ TEST_F(JobsTest, EmptyPasswordIsRefusedForPacking) {
     EXPECT_EQ(host.messages[0].text, kTextPasswordEmpty);
     EXPECT_EQ(host.messages[0].caption, L"エラー");
     EXPECT_FALSE(PathExists(JoinPath(input, "a.ZRK")));
+}
+
+// A compression job whose archive another run is writing waits for that
+// run, without a message, and then writes it.
+TEST_F(JobsTest, CompressionWaitsForAnotherWriterOfTheArchive) {
+    const std::string archive = JoinPath(input, "a.ZRK");
+    ArchiveWriterLock other;
+    ASSERT_EQ(other.TryTake(archive), kLockTaken);
+    std::atomic<bool> done(false);
+    std::thread job([&] {
+        Run(kActionNone, {JoinPath(input, "a.txt")});
+        done = true;
+    });
+    SleepMilliseconds(300);
+    EXPECT_FALSE(done.load());
+    EXPECT_FALSE(PathExists(archive));
+    other.Release();
+    job.join();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(Unpack(archive, JoinPath(root, "out")));
 }
 
 // A source that vanished between preparation and job: whatever the engine
