@@ -19,7 +19,9 @@ ATTEMPTS = 15
 class ForcedQuit(AppTestCase):
 
     def partial_outputs(self):
-        return [n for n in os.listdir(self.work) if n.startswith("big.ZRK")]
+        # The archive's lock file (big.ZRK.lock) stays too: the next run
+        # that writes the archive takes it over.
+        return [n for n in os.listdir(self.work) if n.startswith("big.ZRK") and n.endswith(".partial")]
 
     def partial_size(self):
         names = self.partial_outputs()
@@ -33,8 +35,9 @@ class ForcedQuit(AppTestCase):
     def test_the_program_ends_every_time(self):
         big = self.make_big_input()
         for attempt in range(ATTEMPTS):
-            for name in self.partial_outputs():
-                os.remove(os.path.join(self.work, name))
+            for name in os.listdir(self.work):
+                if name.startswith("big.ZRK"):
+                    os.remove(os.path.join(self.work, name))
             began = time.time()
             # One processor: the job lasts long enough to be cut off.
             program, window = self.start(self.win(big), cpus="0")

@@ -273,7 +273,7 @@ class WindowBehaviour(MainWindowCase):
         self.assertEqual(program.wait(timeout=60), 0)
         self.assertTrue(os.path.exists(shot))
         # The cut-off job leaves its partial output as it was.
-        self.assertTrue([n for n in os.listdir(self.work) if n.startswith("big.ZRK")])
+        self.assertTrue([n for n in os.listdir(self.work) if n.startswith("big.ZRK") and n.endswith(".partial")])
         self.assertFalse(os.path.exists(os.path.join(self.work, "big.ZRK")))
 
 
