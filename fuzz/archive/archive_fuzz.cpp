@@ -2,15 +2,19 @@
 // no crash, no read outside a buffer, nothing written outside the folder.
 // The archive_parallel_fuzz build decodes on a pool of codec workers
 // (ZRK_FUZZ_WORKERS), as zrk does by default; the serial one on one codec.
+// The archive_shape_fuzz build (ZRK_FUZZ_SHAPES) takes the input as a
+// recipe for an archive of a hostile shape (archive_shapes.h).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "archive/archive_engine.h"
+#include "archive_shapes.h"
 #include "platform/vml_exception.h"
 
 #ifndef ZRK_FUZZ_WORKERS
@@ -33,7 +37,7 @@ static void RemoveScratch() {
     std::filesystem::remove_all(ScratchFolder(), error);
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static void OpenAndExtract(const uint8_t* data, size_t size) {
     static const std::filesystem::path scratch = ScratchFolder();
     static ArchiveEngine* engine = nullptr;
     if (engine == nullptr) {
@@ -79,5 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
         }
     }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#ifdef ZRK_FUZZ_SHAPES
+    const std::vector<uint8_t> archive = BuildArchiveShape(data, size);
+    OpenAndExtract(archive.data(), archive.size());
+#else
+    OpenAndExtract(data, size);
+#endif
     return 0;
 }
