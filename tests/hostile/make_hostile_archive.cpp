@@ -1,9 +1,11 @@
 // Writes one of the hostile archives of hostile_archives.h to a file:
 //   make_hostile_archive solid FILE [CANDIDATE-BYTES] [--key KEY] [--stored]
 //   make_hostile_archive intact FILE [--key KEY] [--stored]
-//   make_hostile_archive bomb FILE [COPIES]
+//   make_hostile_archive bomb FILE [COPIES] [--short-names]
 // "solid" zeroes the first block's tag and writes CANDIDATE-BYTES of
-// candidate tags behind it; "intact" is the same archive undamaged.
+// candidate tags behind it; "intact" is the same archive undamaged. A bomb
+// claims an entry count that suits names of up to 64 KiB, or with
+// --short-names of up to 4 KiB (so a reader parses its entries).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +17,7 @@ static int Usage() {
     std::fprintf(stderr,
                  "usage: make_hostile_archive solid FILE [CANDIDATE-BYTES] [--key KEY] [--stored]\n"
                  "       make_hostile_archive intact FILE [--key KEY] [--stored]\n"
-                 "       make_hostile_archive bomb FILE [COPIES]\n");
+                 "       make_hostile_archive bomb FILE [COPIES] [--short-names]\n");
     return 2;
 }
 
@@ -29,6 +31,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--key") == 0 && i + 1 < argc) {
             solid.encrypt = true;
             solid.key = argv[++i];
+        } else if (std::strcmp(argv[i], "--short-names") == 0) {
+            bomb.longestName = 4096;
         } else if (std::strcmp(argv[i], "--stored") == 0) {
             solid.codedBlocks = false;
         } else if (argv[i][0] >= '0' && argv[i][0] <= '9') {
