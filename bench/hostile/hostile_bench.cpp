@@ -2,6 +2,8 @@
 // an intact archive of the same size. Writes the archives to a temporary
 // folder, runs zrk on each as a child process and reads its resource use.
 //   hostile_bench [ZRK] [-j N]
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -51,15 +53,22 @@ void Measure(const std::string& zrk, const std::string& jobs, const Run& run) {
     }
     if (!run.key.empty()) args.push_back("-p" + run.key);
     args.push_back(run.file);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    // Spawned, not forked: a forked child would count this program's
+    // memory in its peak until it runs zrk.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (freopen("/dev/null", "w", stdout) == nullptr || freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        std::printf("%-34s cannot run %s\n", run.label.c_str(), argv[0]);
+        return;
     }
     int status = 0;
     struct rusage usage;
@@ -70,6 +79,56 @@ void Measure(const std::string& zrk, const std::string& jobs, const Run& run) {
     std::printf("%-34s zrk %s  %10ld bytes  %8.2f s  %9.1f MiB peak  exit %d\n", run.label.c_str(),
                 run.command.c_str(), FileSize(run.file), seconds, usage.ru_maxrss / 1024.0, code);
     std::fflush(stdout);
+}
+
+// The runs, each with the shape of its archive.
+struct Planned {
+    Run run;
+    bool bomb = false;
+    SolidArchiveShape solid;
+};
+
+std::vector<Planned>& Plans() {
+    static std::vector<Planned> plans;
+    return plans;
+}
+
+std::vector<Run> PlannedRuns(const std::string& dir) {
+    const char* const kKey = "bench key";
+    for (bool keyed : {false, true}) {
+        Planned intact;
+        intact.solid.encrypt = keyed;
+        intact.solid.key = keyed ? kKey : "";
+        const std::string suffix = keyed ? ", key" : "";
+        intact.run = Run{"intact, 14 blocks" + suffix, "t", dir + (keyed ? "/intact-key.zrk" : "/intact.zrk"),
+                         intact.solid.key};
+        Plans().push_back(intact);
+        for (uint64_t n : {32ull << 10, 512ull << 10, 4ull << 20}) {
+            Planned damaged = intact;
+            damaged.solid.damageFirstTag = true;
+            damaged.solid.candidateBytes = n;
+            damaged.run.label = "tags " + std::to_string(n >> 10) + " KiB" + suffix;
+            damaged.run.file = dir + "/tags-" + std::to_string(n >> 10) + (keyed ? "k-key" : "k") + ".zrk";
+            Plans().push_back(damaged);
+        }
+    }
+    for (const char* command : {"l", "t"}) {
+        Planned bomb;
+        bomb.bomb = true;
+        bomb.run = Run{"directory bomb, 3000 blocks", command, dir + "/bomb.zrk", ""};
+        Plans().push_back(bomb);
+    }
+    std::vector<Run> runs;
+    for (const Planned& plan : Plans()) runs.push_back(plan.run);
+    return runs;
+}
+
+bool WriteArchives() {
+    for (const Planned& plan : Plans()) {
+        const Bytes bytes = plan.bomb ? MakeDirectoryBomb(DirectoryBombShape()) : MakeSolidArchive(plan.solid).bytes;
+        if (!WriteFile(plan.run.file, bytes)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -85,29 +144,18 @@ int main(int argc, char** argv) {
     const char* folder = mkdtemp(folderTemplate);
     if (folder == nullptr) return 1;
     const std::string dir = folder;
-    std::vector<Run> runs;
-    const char* const kKey = "bench key";
-    for (bool keyed : {false, true}) {
-        SolidArchiveShape intact;
-        intact.encrypt = keyed;
-        intact.key = keyed ? kKey : "";
-        const std::string suffix = keyed ? ", key" : "";
-        const std::string file = dir + (keyed ? "/intact-key.zrk" : "/intact.zrk");
-        if (!WriteFile(file, MakeSolidArchive(intact).bytes)) return 1;
-        runs.push_back(Run{"intact, 14 blocks" + suffix, "t", file, intact.key});
-        for (uint64_t n : {32ull << 10, 512ull << 10, 4ull << 20}) {
-            SolidArchiveShape damaged = intact;
-            damaged.damageFirstTag = true;
-            damaged.candidateBytes = n;
-            const std::string name = dir + "/tags-" + std::to_string(n >> 10) + (keyed ? "k-key" : "k") + ".zrk";
-            if (!WriteFile(name, MakeSolidArchive(damaged).bytes)) return 1;
-            runs.push_back(Run{"tags " + std::to_string(n >> 10) + " KiB" + suffix, "t", name, damaged.key});
-        }
+    // The archives are written by a child of their own, so that this
+    // program stays small: the kernel counts a parent's peak into what a
+    // child it started reports as its own.
+    std::vector<Run> runs = PlannedRuns(dir);
+    const pid_t writer = fork();
+    if (writer == 0) _exit(WriteArchives() ? 0 : 1);
+    int written = 1;
+    waitpid(writer, &written, 0);
+    if (!WIFEXITED(written) || WEXITSTATUS(written) != 0) {
+        std::fprintf(stderr, "could not write the archives in %s\n", dir.c_str());
+        return 1;
     }
-    const std::string bomb = dir + "/bomb.zrk";
-    if (!WriteFile(bomb, MakeDirectoryBomb(DirectoryBombShape()))) return 1;
-    runs.push_back(Run{"directory bomb, 3000 blocks", "l", bomb, ""});
-    runs.push_back(Run{"directory bomb, 3000 blocks", "t", bomb, ""});
     std::printf("zrk: %s, -j %s\n", zrk.c_str(), jobs.c_str());
     for (const Run& run : runs) Measure(zrk, jobs, run);
     for (const Run& run : runs) std::remove(run.file.c_str());
