@@ -14,9 +14,14 @@ DirectoryParser::DirectoryParser(uint32_t count, bool legacy, std::vector<std::s
 
 bool DirectoryParser::Feed(const uint8_t* data, size_t size, bool last) {
     if (Complete()) return true;
-    unparsed_.insert(unparsed_.end(), data, data + size);
-    const uint8_t* bytes = unparsed_.data();
-    const size_t available = unparsed_.size();
+    // Parsed where they lie, unless a tail of the last piece waits.
+    const uint8_t* bytes = data;
+    size_t available = size;
+    if (!unparsed_.empty()) {
+        unparsed_.insert(unparsed_.end(), data, data + size);
+        bytes = unparsed_.data();
+        available = unparsed_.size();
+    }
     size_t position = 0;
     while (records_.size() < count_ && available - position >= kEntryRecordSize) {
         if (legacy_) {
@@ -42,6 +47,7 @@ bool DirectoryParser::Feed(const uint8_t* data, size_t size, bool last) {
         return true;
     }
     if (last) return false;
-    unparsed_.erase(unparsed_.begin(), unparsed_.begin() + static_cast<long>(position));
+    std::vector<uint8_t> tail(bytes + position, bytes + available);
+    unparsed_.swap(tail);
     return true;
 }

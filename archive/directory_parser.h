@@ -39,7 +39,7 @@ private:
     std::vector<std::string>& names_;
     std::vector<EntryRecord>& records_;
     uint32_t legacyFlags_ = 0;
-    // Bytes not parsed yet: the tail of the last piece (less than one record
-    // or one longest name) followed by the new piece.
+    // The tail of the last piece not parsed yet (less than one record or
+    // one longest name), which the next piece continues.
     std::vector<uint8_t> unparsed_;
 };
