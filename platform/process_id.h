@@ -1,10 +1,9 @@
-// Process ids, so that a file can say which process is writing it and a
-// later run can tell whether that process still exists.
+// This process's id, which makes the names of its temporary files its own.
+// Whether a writer still lives is told by the lock it holds (file_lock.h),
+// never by its id: ids are reused, Wine gives every run the same one, and a
+// process on another machine is not seen at all.
 #pragma once
 
 #include <cstdint>
 
 uint32_t CurrentProcessId();
-// False only when no process with this id exists. A process that exists but
-// belongs to someone else, or whose state cannot be asked, counts as running.
-bool ProcessIsRunning(uint32_t id);

@@ -10,7 +10,6 @@
 #include "platform/file_info.h"
 #include "platform/file_replace.h"
 #include "platform/file_stream.h"
-#include "platform/process_id.h"
 #include "platform/paths.h"
 #include "base_directory_scope.h"
 #include "file_contents.h"
@@ -208,8 +207,3 @@ TEST_F(FileInfoTest, MoveFileOverReplacesFilesOnly) {
 #endif
 }
 
-TEST(ProcessIdTest, OwnProcessRunsAndUnusedIdsDoNot) {
-    EXPECT_TRUE(ProcessIsRunning(CurrentProcessId()));
-    // Beyond the ids Linux hands out (at most 2^22) and Wine's small ones.
-    EXPECT_FALSE(ProcessIsRunning(99999996));
-}
