@@ -122,9 +122,20 @@ std::wstring EngineEventCause(uint32_t code, const std::string& file) {
     }
 }
 
+// Digits by hand: the runtime's wide formatting imports functions that
+// Windows 95's C runtime lacks.
+static std::wstring DecimalText(size_t value) {
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
 std::wstring ExtractionFailedText(size_t damagedFiles) {
     if (damagedFiles == 0) return kTextExtractionFailed;
-    return std::wstring(kTextExtractionFailed) + L"\n壊れているファイルが" + std::to_wstring(damagedFiles) +
+    return std::wstring(kTextExtractionFailed) + L"\n壊れているファイルが" + DecimalText(damagedFiles) +
            L"個ありました。";
 }
 
