@@ -276,7 +276,7 @@ public:
             AdaptBitModel(tree0[node], shift0, bit);
             AdaptBitModel(tree1[node], shift1, bit);
             node = child + bit;
-            p = ((mixedPair >> (16 * bit)) & 0xFFFFu) >> 2;
+            p = ((mixedPair >> (16 * bit)) & 0xFFFFu) >> MixedPairShift(weight);
         }
         node = 2 * node + MixedBit(r, tree0[node], tree1[node], shift0, shift1, weight);
         Store(r);
@@ -308,10 +308,13 @@ private:
         std::memcpy(&pair, models, sizeof pair);
         return pair;
     }
-    // Both halves of MixedProbability before its final shift.
+    // Both halves of MixedProbability before its final shift. An even
+    // weight mixes in halves (its sum is even), which saves the doubling.
     static uint32_t MixedPair(uint32_t first, uint32_t second, unsigned weight) {
-        return weight * second + (4u - weight) * first;
+        const unsigned halved = MixedPairShift(weight) == 1 ? 1u : 0u;
+        return (weight >> halved) * second + ((4u - weight) >> halved) * first;
     }
+    static unsigned MixedPairShift(unsigned weight) { return (weight & 1u) ? 2u : 1u; }
     CoderInterval Load() const { return CoderInterval{low_, range_}; }
     void Store(const CoderInterval& r) {
         low_ = r.low;
