@@ -2,17 +2,10 @@
 
 #include <new>
 
+#include "platform/little_endian.h"
+
 const size_t kInfoHeaderSize = 40;
 const size_t kMaskReserve = 12;  // three colour masks after the header at 16 and 32 bits
-
-static void PutU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-static void PutU16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value) {
-    bytes[offset] = static_cast<uint8_t>(value);
-    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
 
 static int TableEntriesFor(int bitsPerPixel) {
     switch (bitsPerPixel) {
@@ -46,14 +39,14 @@ bool DibSurface::Create(int newWidth, int newHeight, int newBitsPerPixel) {
         Release();
         return false;
     }
-    PutU32(header, 0, static_cast<uint32_t>(kInfoHeaderSize));
-    PutU32(header, 4, static_cast<uint32_t>(newWidth));
-    PutU32(header, 8, static_cast<uint32_t>(-newHeight));  // negative: rows top down
-    PutU16(header, 12, 1);                                 // planes
-    PutU16(header, 14, static_cast<uint16_t>(newBitsPerPixel));
-    PutU32(header, 16, 0);                                 // no compression
-    PutU32(header, 20, static_cast<uint32_t>(imageSize));
-    PutU32(header, 32, static_cast<uint32_t>(entries));    // colours used; both resolutions 0
+    PutU32(&header[0], static_cast<uint32_t>(kInfoHeaderSize));
+    PutU32(&header[4], static_cast<uint32_t>(newWidth));
+    PutU32(&header[8], static_cast<uint32_t>(-newHeight));  // negative: rows top down
+    PutU16(&header[12], 1);                                 // planes
+    PutU16(&header[14], static_cast<uint16_t>(newBitsPerPixel));
+    PutU32(&header[16], 0);                                 // no compression
+    PutU32(&header[20], static_cast<uint32_t>(imageSize));
+    PutU32(&header[32], static_cast<uint32_t>(entries));    // colours used; both resolutions 0
     width = newWidth;
     height = newHeight;
     bitsPerPixel = newBitsPerPixel;

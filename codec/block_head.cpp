@@ -37,17 +37,17 @@ BlockForm FormOfTag(const uint8_t* p) {
 BlockHead ReadHeadStart(const uint8_t* p) {
     BlockHead head;
     head.form = FormOfTag(p);
-    head.length = LoadLittleEndian32(p + 4);
+    head.length = GetU32(p + 4);
     head.word = kFixedMethodWord;
     return head;
 }
 
 void ReadCodedHeadFields(const uint8_t* p, BlockHead* head) {
-    head->sortedLength = LoadLittleEndian32(p + 8);
-    head->primaryIndex = LoadLittleEndian32(p + 12);
-    head->mainLength = LoadLittleEndian32(p + 16);
-    head->sideLength = LoadLittleEndian32(p + 20);
-    head->word = head->form == BlockForm::kWithWord ? LoadLittleEndian32(p + 24) : kFixedMethodWord;
+    head->sortedLength = GetU32(p + 8);
+    head->primaryIndex = GetU32(p + 12);
+    head->mainLength = GetU32(p + 16);
+    head->sideLength = GetU32(p + 20);
+    head->word = head->form == BlockForm::kWithWord ? GetU32(p + 24) : kFixedMethodWord;
 }
 
 void CheckHead(const BlockHead& head) {
@@ -65,11 +65,11 @@ void WriteHead(const BlockHead& head, uint8_t* p) {
                       : head.form == BlockForm::kFixed ? kFixedTag
                                                        : kWordTag;
     std::memcpy(p, tag, 4);
-    StoreLittleEndian32(p + 4, head.length);
+    PutU32(p + 4, head.length);
     if (head.form == BlockForm::kStored) return;
-    StoreLittleEndian32(p + 8, head.sortedLength);
-    StoreLittleEndian32(p + 12, head.primaryIndex);
-    StoreLittleEndian32(p + 16, head.mainLength);
-    StoreLittleEndian32(p + 20, head.sideLength);
-    if (head.form == BlockForm::kWithWord) StoreLittleEndian32(p + 24, head.word);
+    PutU32(p + 8, head.sortedLength);
+    PutU32(p + 12, head.primaryIndex);
+    PutU32(p + 16, head.mainLength);
+    PutU32(p + 20, head.sideLength);
+    if (head.form == BlockForm::kWithWord) PutU32(p + 24, head.word);
 }

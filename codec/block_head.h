@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "platform/little_endian.h"
+
 enum class BlockForm { kUnknown, kStored, kFixed, kWithWord };
 
 const uint32_t kHeadStartLength = 8;  // tag and L
@@ -30,17 +32,6 @@ struct BlockHead {
     // Head plus payload, in 64 bits so that no sum of stored fields wraps.
     uint64_t ContainerLength() const;
 };
-
-inline uint32_t LoadLittleEndian32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-inline void StoreLittleEndian32(uint8_t* p, uint32_t value) {
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-    p[2] = static_cast<uint8_t>(value >> 16);
-    p[3] = static_cast<uint8_t>(value >> 24);
-}
 
 // The form named by the four tag bytes at p.
 BlockForm FormOfTag(const uint8_t* p);

@@ -1,13 +1,10 @@
 #include "crypto/crc32.h"
 
+#include "platform/little_endian.h"
+
 namespace {
 
 const uint32_t kReflectedPolynomial = 0xEDB88320u;
-
-inline uint32_t LoadLittleEndian32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Polynomials over GF(2) modulo the CRC polynomial, in the reflected form
 // the register uses: bit 31 is the coefficient of x^0, bit 0 that of x^31.
@@ -65,8 +62,8 @@ uint32_t Crc32::Update(const void* data, size_t length, uint32_t previous) const
     const uint8_t* p = static_cast<const uint8_t*>(data);
     uint32_t crc = ~previous;
     while (length >= 8) {
-        uint32_t low = LoadLittleEndian32(p) ^ crc;
-        uint32_t high = LoadLittleEndian32(p + 4);
+        uint32_t low = GetU32(p) ^ crc;
+        uint32_t high = GetU32(p + 4);
         crc = table_[7][low & 0xFFu] ^ table_[6][(low >> 8) & 0xFFu] ^
               table_[5][(low >> 16) & 0xFFu] ^ table_[4][low >> 24] ^
               table_[3][high & 0xFFu] ^ table_[2][(high >> 8) & 0xFFu] ^

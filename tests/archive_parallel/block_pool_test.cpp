@@ -98,7 +98,7 @@ TEST(BlockPoolTest, ADamagedContainerFailsOnlyItsOwnSlot) {
     // length is a damage every decoder must refuse.
     Bytes& damaged = containers[1];
     ASSERT_NE(FormOfTag(damaged.data()), BlockForm::kStored);
-    StoreLittleEndian32(damaged.data() + 12, 0xFFFFFFF0u);
+    PutU32(damaged.data() + 12, 0xFFFFFFF0u);
 
     BlockPool pool;
     ASSERT_TRUE(pool.Start(4));

@@ -232,7 +232,7 @@ TEST_P(ParallelDamageTest, ADamagedBlockInTheMiddleGivesTheSameEventsAndResult) 
             std::memcpy(&bytes[block], "QQQQ", 4);
             break;
         case Damage::kPrimaryIndex:
-            StoreLittleEndian32(&bytes[block + 12], 0x7FFFFFFF);
+            PutU32(&bytes[block + 12], 0x7FFFFFFF);
             break;
         case Damage::kPayload:
             for (size_t i = 40; i < 400; ++i) bytes[block + i] ^= 0x5A;
@@ -240,7 +240,7 @@ TEST_P(ParallelDamageTest, ADamagedBlockInTheMiddleGivesTheSameEventsAndResult) 
         case Damage::kLengthPastEntry:
             // A smaller unpacked length: the entry then needs one more block
             // than it has, and takes the first block of the next entry.
-            StoreLittleEndian32(&bytes[block + 4], LoadLittleEndian32(&bytes[block + 4]) - 1);
+            PutU32(&bytes[block + 4], GetU32(&bytes[block + 4]) - 1);
             break;
     }
     ASSERT_TRUE(WriteWholeFileMakingFolders(dir.At("bad.zrk"), bytes));
