@@ -14,7 +14,7 @@
 #include "resources/dialog_ids.h"
 #include "settings/settings_state.h"
 #include "settings/win32/option_dialogs.h"
-#include "settings/win32/registry_key.h"
+#include "platform/win32/registry_key.h"
 #include "settings/win32/settings_registry.h"
 
 const char kMainWindowClass[] = "Zirkonpack";

@@ -4,8 +4,8 @@
 
 #include "platform/win32/scoped_close.h"
 #include "settings/settings_state.h"
-#include "settings/win32/password_protection.h"
-#include "settings/win32/registry_key.h"
+#include "platform/win32/password_protection.h"
+#include "platform/win32/registry_key.h"
 #include "settings/win32/shell_integration.h"
 
 const char kProductName[] = "Zirkonpack";

@@ -7,9 +7,9 @@
 #include "platform/win32/program_path.h"
 #include "platform/win32/scoped_close.h"
 #include "platform/win32/shell_item_list.h"
-#include "settings/win32/registry_key.h"
+#include "platform/win32/registry_key.h"
 #include "settings/win32/settings_registry.h"
-#include "settings/win32/shortcut.h"
+#include "platform/win32/shortcut.h"
 
 namespace {
 

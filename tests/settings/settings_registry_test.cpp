@@ -18,11 +18,11 @@
 #include "platform/win32/program_path.h"
 #include "settings/settings_state.h"
 #include "settings/win32/option_sections.h"
-#include "settings/win32/password_protection.h"
-#include "settings/win32/registry_key.h"
+#include "platform/win32/password_protection.h"
+#include "platform/win32/registry_key.h"
 #include "settings/win32/settings_registry.h"
 #include "settings/win32/shell_integration.h"
-#include "settings/win32/shortcut.h"
+#include "platform/win32/shortcut.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "settings/win32/shortcut.h"
+#include "platform/win32/shortcut.h"
 
 #include <windows.h>
 #include <objbase.h>

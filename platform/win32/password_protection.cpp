@@ -1,4 +1,4 @@
-#include "settings/win32/password_protection.h"
+#include "platform/win32/password_protection.h"
 
 #include <windows.h>
 
