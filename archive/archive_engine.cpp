@@ -121,8 +121,6 @@ void ArchiveEngine::ObeyControl() {
     }
 }
 
-std::string ArchiveEngine::BaseKey() const { return key.empty() ? std::string(kCheckText) : key; }
-
 static void ReadExactly(Stream& stream, uint8_t* buffer, uint32_t count) {
     if (!ReadFully(stream, buffer, count)) throw VmlException(kVmlReadFailure);
 }

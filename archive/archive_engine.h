@@ -329,7 +329,6 @@ private:
     void ReportProgress(uint64_t done);
     void AddProgress(uint64_t bytes);
     void ObeyControl();
-    std::string BaseKey() const;
 
     // Chunk input and output (all at most 1 MiB per call).
     void ReadSourcePiece(Stream& source, uint8_t* buffer, uint32_t count);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "archive/archive_engine.h"
+#include "archive/entry_keys.h"
 #include "archive/safe_names.h"
 #include "platform/file_info.h"
 #include "platform/no_follow.h"
@@ -96,7 +97,7 @@ bool ArchiveEngine::ExtractAll() {
         solidDamagedLeft_ = 0;
         resumeCipherAt_ = 0;
         cipherActive = false;
-        if (encryptFiles != 0) cipher.SetKey(BaseKey());
+        if (encryptFiles != 0) cipher.SetKey(StreamKey(key));
         PreparePool(compressFiles, solid ? PiecesIn(progressTotal) : fileBlocks);
         BeginDecodingOnPool();
         uint64_t runningOffset = 0;
@@ -172,7 +173,7 @@ void ArchiveEngine::DecodeEntryData(size_t index, uint64_t offset, Stream* outpu
     if (!archiveStream->Seek(static_cast<uint64_t>(archiveStart) + dataStart + offset)) {
         throw VmlException(kVmlReadFailure);
     }
-    if (cipherActive) cipher.SetKey(BaseKey() + entryNames[index]);
+    if (cipherActive) cipher.SetKey(EntryKey(key, entryNames[index]));
     if (compressFiles) {
         DecodeBlocks(*archiveStream, output, record.unpackedSize);
     } else {

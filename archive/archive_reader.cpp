@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "archive/archive_engine.h"
+#include "archive/entry_keys.h"
 #include "archive/directory_parser.h"
 #include "archive/archive_lock.h"
 #include "crypto/format_constants.h"
@@ -135,7 +136,7 @@ bool ArchiveEngine::DecryptAndCheck(uint8_t* bytes, size_t length, size_t checkW
         keyError = true;
         if (RaiseEvent(kEventKeyMissing, std::string()) != 0) return false;
     }
-    cipher.SetKey(BaseKey() + kHeaderSuffix);
+    cipher.SetKey(DirectoryKey(key));
     cipher.Decrypt(bytes, length);
     if (GetU32(bytes + checkWordOffset) != 0) {
         keyError = true;

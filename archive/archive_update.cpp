@@ -7,6 +7,7 @@
 #include <set>
 
 #include "archive/archive_engine.h"
+#include "archive/entry_keys.h"
 #include "archive/build_state.h"
 #include "archive/engine_setup.h"
 #include "archive/self_extract_format.h"
@@ -210,8 +211,8 @@ void ArchiveEngine::CopyStoredEntry(FileStream& archive, const PendingEntry& ent
     // are the same at any place in the archive; only a change of key makes
     // them differ.
     reader.cipherActive = reader.encryptFiles != 0;
-    if (reader.cipherActive) reader.cipher.SetKey(reader.BaseKey() + reader.entryNames[index]);
-    if (encryptFiles != 0) KeyEntryCipher(BaseKey() + entry.stored);
+    if (reader.cipherActive) reader.cipher.SetKey(EntryKey(reader.key, reader.entryNames[index]));
+    if (encryptFiles != 0) KeyEntryCipher(EntryKey(key, entry.stored));
     uint64_t left = old.storedSize;
     while (left > 0) {
         const uint32_t chunk = left < kPieceSize ? static_cast<uint32_t>(left) : kPieceSize;
@@ -292,7 +293,7 @@ void ArchiveEngine::BeginEntryContent(size_t index, PreviousArchive& state) {
     if (!solid) {
         const uint64_t position = static_cast<uint64_t>(archiveStart) + dataStart + state.offsets[index];
         if (!archiveStream->Seek(position)) throw VmlException(kVmlReadFailure);
-        if (cipherActive) cipher.SetKey(BaseKey() + entryNames[index]);
+        if (cipherActive) cipher.SetKey(EntryKey(key, entryNames[index]));
         solidFill = 0;
         solidBlockAt_ = position;
         solidTotal_ = entries[index].unpackedSize;
@@ -304,7 +305,7 @@ void ArchiveEngine::BeginEntryContent(size_t index, PreviousArchive& state) {
         // The one keystream of the data area runs from its first byte.
         const uint64_t dataAt = static_cast<uint64_t>(archiveStart) + dataStart;
         if (!archiveStream->Seek(dataAt)) throw VmlException(kVmlReadFailure);
-        if (cipherActive) cipher.SetKey(BaseKey());
+        if (cipherActive) cipher.SetKey(StreamKey(key));
         solidFill = 0;
         solidBlockAt_ = dataAt;
         solidTotal_ = 0;

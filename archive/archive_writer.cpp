@@ -6,6 +6,7 @@
 #include <map>
 
 #include "archive/archive_engine.h"
+#include "archive/entry_keys.h"
 #include "archive/directory_parser.h"
 #include "archive/archive_lock.h"
 #include "archive/archive_output.h"
@@ -352,7 +353,7 @@ bool ArchiveEngine::WriteArchive(FileStream& archive, std::vector<PendingEntry>&
     cipherActive = false;
     if (encryptFiles != 0) {
         cipherActive = true;
-        cipher.SetKey(BaseKey());
+        cipher.SetKey(StreamKey(key));
     }
     std::vector<EntryRecord> records(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
@@ -416,7 +417,7 @@ void ArchiveEngine::WriteEntryContent(FileStream& archive, Stream& source, uint6
     if (solid) {
         AppendSolid(archive, source, size);
     } else {
-        if (encryptFiles != 0) KeyEntryCipher(BaseKey() + stored);
+        if (encryptFiles != 0) KeyEntryCipher(EntryKey(key, stored));
         WritePieces(archive, source, size, storedSize);
     }
 }
@@ -505,7 +506,7 @@ void ArchiveEngine::WriteDirectory(FileStream& archive, const std::vector<Pendin
     runningCrc = crc.Update(body.data(), body.size(), crc.Compute(fixed, kHeaderFixedSize));
     PutU32(fixed + 20, runningCrc);
     if (encryptHeader != 0) {
-        cipher.SetKey(BaseKey() + kHeaderSuffix);
+        cipher.SetKey(DirectoryKey(key));
         cipher.Encrypt(fixed + 16, kHeaderFixedSize - 16);
         cipher.Encrypt(body.data(), body.size());
     }

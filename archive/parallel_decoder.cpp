@@ -5,6 +5,7 @@
 #include <new>
 
 #include "archive/archive_engine.h"
+#include "archive/entry_keys.h"
 #include "archive/parallel_work.h"
 #include "codec/block_head.h"
 #include "platform/paths.h"
@@ -145,7 +146,7 @@ void ArchiveEngine::ReadAheadEntries(Stream& archive) {
                 work.readFailure = std::make_exception_ptr(VmlException(kVmlReadFailure));
                 return;
             }
-            if (encryptFiles != 0) work.aheadCipher.SetKey(BaseKey() + entryNames[work.aheadEntry]);
+            if (encryptFiles != 0) work.aheadCipher.SetKey(EntryKey(key, entryNames[work.aheadEntry]));
         }
         BlockSlot& slot = pool.NextFree();
         uint32_t length = 0;

@@ -31,6 +31,7 @@
 #include <set>
 
 #include "archive/archive_engine.h"
+#include "archive/entry_keys.h"
 #include "codec/block_head.h"
 #include "platform/vml_exception.h"
 
@@ -94,7 +95,7 @@ ArchiveEngine::KeystreamCursor ArchiveEngine::CursorAt(uint64_t position) {
             cursor.cipher = resumeCipher_;
             cursor.position = resumeCipherAt_;
         } else {
-            cursor.cipher.SetKey(BaseKey());
+            cursor.cipher.SetKey(StreamKey(key));
         }
     }
     uint64_t unlimited = UINT64_MAX;
