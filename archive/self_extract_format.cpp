@@ -7,8 +7,13 @@
 #include "platform/file_stream.h"
 #include "platform/stream_reading.h"
 
-const uint16_t kSelfExtractEntryIds[kSelfExtractFlagCount] = {0x0001, 0x0002, 0x0011, 0x0012,
-                                                              0x0021, 0x0031, 0x0041};
+const uint16_t kSelfExtractEntryIds[kSelfExtractFlagCount] = {
+    kEntryHideWindow, kEntryWindowTitle, kEntryPickerCaption,      kEntryPickerPrompt,
+    kEntryOpenFile,   kEntryRunCommand,  kEntryTemporaryExtraction};
+
+static const uint32_t kMarkerEntriesStart = 12;  // behind tag, block length, entry count
+static const uint32_t kMarkerCrcSize = 4;
+static const uint32_t kEntryHeadSize = 4;        // id, text length
 
 static bool FlagHasText(int flag) { return flag != 0 && flag != 6; }
 
@@ -21,7 +26,7 @@ bool BuildSelfExtractMarker(int optionsOn, const int* flags, const std::string* 
             if (flags[f] != 1) continue;
             const size_t textLength = FlagHasText(f) ? texts[f].size() : 0;
             if (textLength > 0xFFFF) return false;
-            length += 4 + static_cast<uint32_t>(textLength);
+            length += kEntryHeadSize + static_cast<uint32_t>(textLength);
             ++count;
         }
     }
@@ -30,7 +35,7 @@ bool BuildSelfExtractMarker(int optionsOn, const int* flags, const std::string* 
     std::memcpy(block, "ZRKS", 4);
     PutU32(block + 4, length);
     PutU32(block + 8, count);
-    size_t at = 12;
+    size_t at = kMarkerEntriesStart;
     if (optionsOn) {
         for (int f = 0; f < kSelfExtractFlagCount; ++f) {
             if (flags[f] != 1) continue;
@@ -38,8 +43,8 @@ bool BuildSelfExtractMarker(int optionsOn, const int* flags, const std::string* 
             const std::string& text = FlagHasText(f) ? texts[f] : empty;
             PutU16(block + at, kSelfExtractEntryIds[f]);
             PutU16(block + at + 2, static_cast<uint16_t>(text.size()));
-            std::memcpy(block + at + 4, text.data(), text.size());
-            at += 4 + text.size();
+            std::memcpy(block + at + kEntryHeadSize, text.data(), text.size());
+            at += kEntryHeadSize + text.size();
         }
     }
     Crc32 crc;
@@ -54,6 +59,27 @@ bool BuildSelfExtractPrefix(const uint8_t* stub, uint32_t stubSize, int optionsO
     if (!BuildSelfExtractMarker(optionsOn, flags, texts, &marker)) return false;
     prefix->assign(stub, stub + stubSize);
     prefix->insert(prefix->end(), marker.begin(), marker.end());
+    return true;
+}
+
+bool ReadSelfExtractEntries(const uint8_t* block, uint32_t length,
+                            std::vector<SelfExtractEntry>* entries) {
+    entries->clear();
+    if (length < kMarkerFixedSize) return false;
+    const uint32_t count = GetU32(block + 8);
+    const uint32_t end = length - kMarkerCrcSize;
+    uint32_t at = kMarkerEntriesStart;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (end - at < kEntryHeadSize) return false;
+        SelfExtractEntry entry;
+        entry.id = GetU16(block + at);
+        const uint32_t textLength = GetU16(block + at + 2);
+        at += kEntryHeadSize;
+        if (end - at < textLength) return false;
+        entry.text.assign(reinterpret_cast<const char*>(block + at), textLength);
+        at += textLength;
+        entries->push_back(entry);
+    }
     return true;
 }
 

@@ -6,16 +6,7 @@
 #include <cstdint>
 #include <string>
 
-// Entry ids of the marker block.
-enum StubOptionEntry : uint16_t {
-    kEntryHideWindow = 0x0001,
-    kEntryWindowTitle = 0x0002,
-    kEntryPickerCaption = 0x0011,
-    kEntryPickerPrompt = 0x0012,
-    kEntryOpenFile = 0x0021,
-    kEntryRunCommand = 0x0031,
-    kEntryTemporaryExtraction = 0x0041,
-};
+#include "archive/self_extract_format.h"
 
 const char* const kStubDefaultTitle = "ZRK SelfExtractor";
 

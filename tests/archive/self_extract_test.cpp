@@ -46,6 +46,34 @@ TEST(SelfExtractMarker, EntriesForFlagsExactlyOne) {
     EXPECT_EQ(GetU16(marker.data() + 16), 0x0041);
 }
 
+TEST(SelfExtractMarker, ReaderGivesBackWhatTheWriterStored) {
+    int flags[7] = {1, 1, 0, 1, 1, 1, 1};
+    std::string texts[7] = {"", "\x95\x5C\x8E\xA6", "", "Where to?", "", "setup.exe /q", ""};
+    std::vector<uint8_t> marker;
+    ASSERT_TRUE(BuildSelfExtractMarker(1, flags, texts, &marker));
+    std::vector<SelfExtractEntry> entries;
+    ASSERT_TRUE(ReadSelfExtractEntries(marker.data(), static_cast<uint32_t>(marker.size()), &entries));
+    const uint16_t ids[] = {kEntryHideWindow, kEntryWindowTitle, kEntryPickerPrompt, kEntryOpenFile,
+                            kEntryRunCommand, kEntryTemporaryExtraction};
+    const int flagOf[] = {0, 1, 3, 4, 5, 6};
+    ASSERT_EQ(entries.size(), 6u);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].id, ids[i]);
+        EXPECT_EQ(entries[i].text, texts[flagOf[i]]);
+    }
+
+    // A block cut inside its last entry: the entries before it, and false.
+    // So is a count larger than the block holds, and a block shorter than its
+    // fixed part.
+    ASSERT_FALSE(ReadSelfExtractEntries(marker.data(), static_cast<uint32_t>(marker.size()) - 4, &entries));
+    EXPECT_EQ(entries.size(), 5u);
+    PutU32(marker.data() + 8, 0xFFFFFFFFu);
+    ASSERT_FALSE(ReadSelfExtractEntries(marker.data(), static_cast<uint32_t>(marker.size()), &entries));
+    EXPECT_EQ(entries.size(), 6u);
+    EXPECT_FALSE(ReadSelfExtractEntries(marker.data(), 15, &entries));
+    EXPECT_TRUE(entries.empty());
+}
+
 class FindArchive : public ::testing::Test {
 protected:
     uint32_t FindIn(const Bytes& bytes) {
