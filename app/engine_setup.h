@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "archive/engine_setup.h"
-#include "archive/job_request.h"
+#include "settings/job_request.h"
 
 class ArchiveEngine;
 class JobHost;

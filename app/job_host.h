@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/job_request.h"
+#include "settings/job_request.h"
 
 // The copies a request's preparation starts from, taken in one go under the
 // settings lock; "Priority" is already written into both default records.

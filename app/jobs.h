@@ -9,7 +9,7 @@
 
 #include "app/job_host.h"
 #include "app/request_queue.h"
-#include "archive/job_request.h"
+#include "settings/job_request.h"
 
 // Names the archive (sourceName, outputName), then loops over the options
 // dialog and the overwrite question.

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "archive/job_request.h"
+#include "settings/job_request.h"
 
 // What a request turns out to be once its paths are looked at.
 enum RequestKind : int {

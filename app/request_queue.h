@@ -9,7 +9,7 @@
 #include <deque>
 #include <vector>
 
-#include "archive/job_request.h"
+#include "settings/job_request.h"
 #include "platform/lock.h"
 
 class RequestQueue {

@@ -6,7 +6,7 @@
 
 #include "archive/archive_engine.h"
 #include "archive/engine_setup.h"
-#include "archive/job_request.h"
+#include "archive/archive_format.h"
 #include "archive/self_extract_format.h"
 #include "archive/entry_patterns.h"
 #include "cli/console.h"

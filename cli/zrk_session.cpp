@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "archive/job_request.h"
+#include "archive/archive_format.h"
 #include "cli/console.h"
 #include "cli/listing.h"
 #include "cli/messages.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/job_request.h"
+#include "settings/job_request.h"
 
 // Application behaviour; each member is named like its stored value. 0 is
 // off. Associate is not stored: it is derived from the file association.

@@ -4,7 +4,7 @@
 // message box or job.
 #pragma once
 
-#include "archive/job_request.h"
+#include "settings/job_request.h"
 #include "platform/lock.h"
 #include "settings/settings_model.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/job_request.h"
+#include "archive/archive_format.h"
 
 enum StubMessage : int {
     kStubMessageEncrypted,         // the archive is encrypted (notice)

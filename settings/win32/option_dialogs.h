@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "archive/job_request.h"
+#include "settings/job_request.h"
 
 // Templates 117 (before a job: with name field and priority slider) and
 // 120 (the defaults). OK copies the edited record back with action 1;

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "archive/job_request.h"
+#include "settings/job_request.h"
 #include "platform/win32/modal_dialog.h"
 
 // Radios, fields and enabling from the record.

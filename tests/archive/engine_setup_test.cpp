@@ -2,7 +2,7 @@
 // failed Open.
 #include <gtest/gtest.h>
 
-#include "archive/job_request.h"
+#include "archive/archive_format.h"
 #include "archive_test_support.h"
 #include "crypto/key_file.h"
 

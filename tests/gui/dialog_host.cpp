@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "archive/job_request.h"
+#include "settings/job_request.h"
 #include "platform/paths.h"
 #include "resources/dialog_ids.h"
 #include "settings/settings_state.h"

@@ -8,17 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_format.h"  // CryptoType
+
 enum JobAction : int {
     kActionNone = 0,           // kind still to be decided, or cancelled
     kActionCompress = 1,
     kActionExtract = 2,
     kActionExtractSelf = 3,    // extract a self-extracting executable (menu only)
-};
-
-enum CryptoType : int {
-    kCryptoNone = 0,
-    kCryptoPassword = 1,
-    kCryptoKeyFile = 2,
 };
 
 const int kSelfExtractOptionCount = 7;
