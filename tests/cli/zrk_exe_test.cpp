@@ -306,3 +306,21 @@ TEST_F(ZrkExeWriting, ArchiveMovedAsideIsPutBack) {
     EXPECT_NE(Text("out.txt").find("s\\a.txt"), std::string::npos) << Text("out.txt");
     EXPECT_NE(Text("out.txt").find("b.txt"), std::string::npos) << Text("out.txt");
 }
+
+// zrk.exe names files in the system's ANSI code page and can use no other:
+// any other --codepage is refused, naming the one it uses; that one is
+// taken.
+TEST_F(ZrkExe, OnlyTheAnsiCodePageIsTaken) {
+    Put("t\\a.txt", std::string("abc"));
+    const std::string ansi = std::to_string(GetACP());
+    for (const std::string other : {"1", "437", "65001"}) {
+        if (other == ansi) continue;
+        EXPECT_EQ(Zrk("a --codepage " + other + " c.zrk t"), 2) << other;
+        EXPECT_NE(Text("err.txt").find("zrk: error: --codepage " + other + " cannot be used: zrk.exe reads and writes "
+                                       "names in the system's ANSI code page, " + ansi),
+                  std::string::npos)
+            << Text("err.txt");
+        EXPECT_FALSE(PathExists(scratch.At("c.zrk")));
+    }
+    EXPECT_EQ(Zrk("a --codepage=" + ansi + " c.zrk t"), 0) << Text("err.txt");
+}
