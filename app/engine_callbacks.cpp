@@ -23,7 +23,10 @@ int OnEngineEvent(uint32_t code, std::string text, ArchiveEngine* engine) {
         // The cause as the system gave it, before anything else can fail.
         const std::string file = EventConcernsArchive(code) ? engine->archivePath : text;
         const std::wstring cause = EngineEventCause(code, file);
-        host->ShowMessage(EngineEventMessage(code, host->TextOfPath(file), cause), reaction.caption, kButtonsOk);
+        const std::wstring message = code == kEventEntryNotWritten
+                                         ? EntryNotWrittenMessage(engine->entryFailure, host->TextOfPath(text))
+                                         : EngineEventMessage(code, host->TextOfPath(file), cause);
+        host->ShowMessage(message, reaction.caption, kButtonsOk);
     }
     return reaction.answer;
 }

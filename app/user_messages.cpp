@@ -65,6 +65,7 @@ static const EventRow kEventTable[] = {
     {kEventWrongKey, {L"暗号が違うか、暗号解除に失敗しました", kCaptionNotice, kEventTextLeftOut, 1, nullptr}},
     {kEventFolderCreateFailed, {kFolderPrefix, kCaptionNotice, kEventTextInside, 1, kFolderSuffix}},
     {kEventUnsafeEntryName, {kUnsafeNamePrefix, kCaptionNotice, kEventTextInside, 0, kNameSuffix}},
+    {kEventEntryNotWritten, {L"ファイルを作成できませんでした。", kCaptionNotice, kEventTextSecondLine, 0, nullptr}},
     {kEventSourceNameNotStorable, {kUnstorableNamePrefix, kCaptionError, kEventTextInside, 1, kNameSuffix}},
     {kEventUnknownFormat, {L"未知の形式のアーカイブです", kCaptionNotice, kEventTextSecondLine, 1, nullptr}},
     {kEventArchivePathNotFile, {kNotFilePrefix, kCaptionError, kEventTextInside, 1, kNotFileSuffix}},
@@ -137,6 +138,19 @@ std::wstring ExtractionFailedText(size_t damagedFiles) {
     if (damagedFiles == 0) return kTextExtractionFailed;
     return std::wstring(kTextExtractionFailed) + L"\n壊れているファイルが" + DecimalText(damagedFiles) +
            L"個ありました。";
+}
+
+std::wstring EntryNotWrittenMessage(int failureKind, const std::wstring& path) {
+    const wchar_t* cause = L"ファイルを作成できませんでした。";
+    switch (failureKind) {
+    case kFailureSameOutput: cause = L"同じ名前のファイルを既に展開したため、展開しませんでした。"; break;
+    case kFailureFolderInTheWay: cause = L"同じ名前のフォルダが既に存在するため、展開できませんでした。"; break;
+    case kFailureFileInTheWay: cause = L"フォルダの場所に同じ名前のファイルがあるため、展開できませんでした。"; break;
+    case kFailureNameTooLong: cause = L"名前が長すぎるため、展開できませんでした。"; break;
+    case kFailureNameInvalid: cause = L"このシステムでは使えない名前のため、展開できませんでした。"; break;
+    default: break;
+    }
+    return cause + (L"\n" + path);
 }
 
 MessageIcon IconForMessage(const std::wstring& caption, MessageButtons buttons) {

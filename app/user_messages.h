@@ -61,6 +61,11 @@ std::wstring EngineEventCause(uint32_t code, const std::string& file);
 // there were any.
 std::wstring ExtractionFailedText(size_t damagedFiles);
 
+// The message of an entry that could not be written (kEventEntryNotWritten):
+// its cause, then its path on a line of its own. `failureKind` is the
+// engine's EntryFailureKind.
+std::wstring EntryNotWrittenMessage(int failureKind, const std::wstring& path);
+
 extern const wchar_t kTextCancelQuestion[];  // "処理を中止しますか？"
 
 // The icon of a message box: the error icon for the caption "エラー", the

@@ -27,6 +27,7 @@
 class ArchiveEngine;
 class DirectoryParser;
 class ArchiveWriterLock;
+class OutputNameSet;
 struct BlockSlot;
 struct PoolWorkStep;
 
@@ -59,6 +60,14 @@ enum EngineEvent : uint32_t {
     // refused, the rest goes on. Text: the stored name; eventDetail says why.
     // Answer ignored.
     kEventUnsafeEntryName = 0x0C300800,
+    // An entry that cannot be written where it belongs: an earlier entry of
+    // the same run was unpacked to that path (or to one of its folders), a
+    // file or folder of that name is in the way, or the system refused it
+    // (a name longer than it allows or not valid in its code page, no
+    // permission). Nothing of it is written, the rest goes on, and
+    // ExtractAll fails at the end. Text: the output path; eventDetail says
+    // why and `entryFailure` which kind of cause it is. Answer ignored.
+    kEventEntryNotWritten = 0x0C3C0800,
     // A source name that cannot be stored: it has no exact form in the
     // archive's code page, is longer than 4,096 bytes, is a name extraction
     // would refuse, or gives the same stored name as an earlier source item.
@@ -157,6 +166,16 @@ enum EntryDamageKind : int {
     kDamageCrcMismatch,  // all of it was decoded, but its CRC does not match
 };
 
+// Why an entry could not be written (kEventEntryNotWritten).
+enum EntryFailureKind : int {
+    kFailureSameOutput,     // an earlier entry of this run was written to the same file
+    kFailureFolderInTheWay, // a folder of the file's name is there
+    kFailureFileInTheWay,   // a file is where the entry needs a folder
+    kFailureNameTooLong,    // longer than the system allows
+    kFailureNameInvalid,    // not valid in the code page, or on this system
+    kFailureRefused,        // the system refused it otherwise (no permission, ...)
+};
+
 struct EntryDamage {
     size_t index = 0;  // into entries and entryNames
     EntryDamageKind kind = kDamageUnreadable;
@@ -253,6 +272,10 @@ public:
     // its CRC matches; every other entry is listed here. ExtractAll goes on
     // past damaged entries and fails when some entry was unreadable.
     std::vector<EntryDamage> damagedEntries;
+    // The entries the last ExtractAll could not write (kEventEntryNotWritten),
+    // in directory order, and while that event is raised, its cause.
+    std::vector<size_t> unwrittenEntries;
+    EntryFailureKind entryFailure = kFailureRefused;
     // Read-failure events the last ExtractAll raised (one per unreadable
     // entry, or one for a failure that ended it).
     uint32_t readFailureCount = 0;
@@ -423,6 +446,10 @@ private:
     void DecodeEntryData(size_t index, uint64_t offset, Stream* output);
     bool VerifyEntry(size_t index, uint64_t offset, const std::string& outputPath);
     bool RefuseEntry(size_t index, const std::string& reason);
+    bool FailEntry(size_t index, const std::string& outputPath, EntryFailureKind kind, const std::string& why);
+    bool CreateFolderFor(size_t index, const std::string& outputPath, const std::string& folder, bool* created);
+    std::string FileInTheWay(const std::string& folder) const;
+    std::string BelowOutputFolder(const std::string& path) const;
     std::string WhyNotExtracted(const std::string& stored, std::string* native) const;
 
     // Coding on a pool of workers (parallel_work.cpp, parallel_decoder.cpp).
@@ -454,6 +481,9 @@ private:
     void BeginDecodingOnPool();
     uint64_t SolidBytesWanted(uint64_t from) const;
 
+    // ExtractAll: what this run has written, so that no entry lands on
+    // another's path.
+    std::unique_ptr<OutputNameSet> written_;
     std::unique_ptr<PoolWork> pool_;
     std::unique_ptr<PreviousArchive> previous_;
     std::unique_ptr<uint8_t[]> workBuffer1_;

@@ -1,13 +1,17 @@
 // ExtractAll: turns the opened archive's data area back into files and
 // folders below outputFolder, with their times and attributes, checking each
 // file's CRC and asking what to do with files that already exist. An entry
-// whose name would land outside outputFolder is refused and the rest goes on.
+// whose name would land outside outputFolder is refused, one that cannot be
+// written (its path taken by an earlier entry of the run or by something on
+// disk, or refused by the system) fails alone: the rest goes on either way.
 #include <cstdio>
 #include <new>
 
 #include "archive/archive_engine.h"
 #include "archive/entry_keys.h"
+#include "archive/output_names.h"
 #include "archive/safe_names.h"
+#include "platform/create_failure.h"
 #include "platform/file_info.h"
 #include "platform/no_follow.h"
 #include "platform/paths.h"
@@ -33,9 +37,9 @@ static const char kOutsideReason[] = "its name would place it outside the output
 // fills `native` with its relative path on disk when it is.
 std::string ArchiveEngine::WhyNotExtracted(const std::string& stored, std::string* native) const {
     if (!IsCleanStoredName(stored)) return kOutsideReason;
-    if (!StoredToNativeName(stored, native)) {
-        return "its name is not valid in code page " + std::to_string(GetArchiveCodePage());
-    }
+    // A name not valid in the code page fails as an entry that cannot be
+    // written (ExtractEntry); its native form is then the stored bytes.
+    if (!StoredToNativeName(stored, native)) *native = NativeSeparators(stored);
     if (!IsCleanNativeName(*native)) return kOutsideReason;
     // Windows opens a device, not a file, for a reserved name in any folder.
     if (kPathSeparator == '\\') {
@@ -86,7 +90,14 @@ bool ArchiveEngine::ExtractAll() {
     }
     progressDone = 0;
     damagedEntries.clear();
+    unwrittenEntries.clear();
     readFailureCount = 0;
+    written_.reset(new OutputNameSet(RunningSystemRule()));
+    // Without the output folder no entry can be written.
+    if (!verifyOnly && !outputFolder.empty() && !CreateDirectoryChain(outputFolder)) {
+        RaiseEvent(kEventFolderCreateFailed, outputFolder);
+        return false;
+    }
     try {
         const uint64_t dataAt = static_cast<uint64_t>(archiveStart) + dataStart;
         if (!archiveStream->Seek(dataAt)) throw VmlException(kVmlReadFailure);
@@ -131,6 +142,7 @@ bool ArchiveEngine::ExtractAll() {
         return false;
     }
     cipherActive = false;
+    if (!unwrittenEntries.empty()) return false;
     for (const EntryDamage& damage : damagedEntries) {
         if (damage.kind == kDamageUnreadable) return false;
     }
@@ -150,6 +162,99 @@ bool ArchiveEngine::RefuseEntry(size_t index, const std::string& reason) {
     RaiseEvent(kEventUnsafeEntryName, entryNames[index], reason);
     SkipEntryData(index);
     return true;
+}
+
+// An entry that cannot be written: it is named with the cause, its data
+// passed over, and the extraction goes on.
+bool ArchiveEngine::FailEntry(size_t index, const std::string& outputPath, EntryFailureKind kind,
+                              const std::string& why) {
+    entryFailure = kind;
+    unwrittenEntries.push_back(index);
+    RaiseEvent(kEventEntryNotWritten, outputPath, why);
+    SkipEntryData(index);
+    return true;
+}
+
+static EntryFailureKind FailureKindOf(CreateFailure failure) {
+    switch (failure) {
+    case kCreateNameTooLong: return kFailureNameTooLong;
+    case kCreateNameInvalid: return kFailureNameInvalid;
+    default: return kFailureRefused;
+    }
+}
+
+static std::string CreateFailureText(CreateFailure failure, unsigned long systemError) {
+    switch (failure) {
+    case kCreateNameTooLong: return "the name is longer than this system allows";
+    case kCreateNameInvalid: return "this system does not take the name";
+    default: return "the system refused to create it (error " + std::to_string(systemError) + ")";
+    }
+}
+
+// The first folder on the way to `folder`, below outputFolder, that is
+// something other than a folder; empty when there is none.
+std::string ArchiveEngine::FileInTheWay(const std::string& folder) const {
+    size_t at = outputFolder.size();
+    for (;;) {
+        size_t next = at + 1;
+        while (next < folder.size() && folder[next] != kPathSeparator) {
+            const uint8_t byte = static_cast<uint8_t>(folder[next]);
+            next += kPathSeparator == '\\' && IsLeadByte(byte) && next + 1 < folder.size() ? 2 : 1;
+        }
+        if (next > folder.size()) next = folder.size();
+        const std::string step = folder.substr(0, next);
+        const PathKind kind = GetPathKind(step);
+        if (kind != kPathFolder && kind != kPathMissing) return step;
+        if (kind == kPathMissing || next >= folder.size()) return std::string();
+        at = next;
+    }
+}
+
+// `path` (below outputFolder) relative to outputFolder.
+std::string ArchiveEngine::BelowOutputFolder(const std::string& path) const {
+    size_t at = outputFolder.size();
+    while (at < path.size() && path[at] == kPathSeparator) ++at;
+    return path.substr(at);
+}
+
+// Creates `folder` with every folder above it; on failure the entry fails
+// with the cause. A full disk ends the extraction.
+bool ArchiveEngine::CreateFolderFor(size_t index, const std::string& outputPath, const std::string& folder,
+                                    bool* created) {
+    *created = CreateDirectoryChain(folder) != 0;
+    if (*created) return true;
+    unsigned long systemError = 0;
+    const CreateFailure failure = LastCreateFailure(folder, &systemError);
+    if (failure == kCreateDiskFull) {
+        filePath_ = folder;
+        throw VmlException(kVmlWriteFailure);
+    }
+    const std::string inTheWay = FileInTheWay(folder);
+    if (!inTheWay.empty()) {
+        return FailEntry(index, outputPath, kFailureFileInTheWay,
+                         "a file of the name '" + BelowOutputFolder(inTheWay) +
+                             "' is already there, where a folder is needed");
+    }
+    return FailEntry(index, outputPath, FailureKindOf(failure),
+                     "its folder cannot be created: " + CreateFailureText(failure, systemError));
+}
+
+// A stored name as the user sees it on this system.
+static std::string DisplayedName(const std::string& stored) {
+    std::string native;
+    return StoredToNativeName(stored, &native) ? native : NativeSeparators(stored);
+}
+
+static std::string ClashText(OutputNameSet::Clash clash, const std::string& other) {
+    switch (clash) {
+    case OutputNameSet::kClashSameFile:
+        return "the entry '" + other + "' was already written to this file in this run";
+    case OutputNameSet::kClashFolderIsFile:
+        return "a folder of this name already exists (made for the entry '" + other + "')";
+    case OutputNameSet::kClashFileIsFolder:
+        return "the entry '" + other + "' was written as a file where this entry needs a folder";
+    default: return std::string();
+    }
 }
 
 // An entry that was not chosen: its data is passed over (decoded and dropped
@@ -257,20 +362,33 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
     }
     const std::string outputPath = JoinPath(outputFolder, native);
     if (verifyOnly) return VerifyEntry(index, offset, outputPath);
+    const bool folderEntry = IsFolderEntry(record.attributes);
+    std::string other;
+    // Without folders, files of one name meet as existing files do.
+    const OutputNameSet::Clash clash =
+        withoutFolders ? OutputNameSet::kNoClash : written_->Check(stored, folderEntry, &other);
+    if (clash == OutputNameSet::kClashInvalidName) {
+        return FailEntry(index, outputPath, kFailureNameInvalid,
+                         "its name is not valid in code page " + std::to_string(GetArchiveCodePage()));
+    }
+    if (clash != OutputNameSet::kNoClash) {
+        const EntryFailureKind kind = clash == OutputNameSet::kClashSameFile       ? kFailureSameOutput
+                                      : clash == OutputNameSet::kClashFolderIsFile ? kFailureFolderInTheWay
+                                                                                   : kFailureFileInTheWay;
+        return FailEntry(index, outputPath, kind, ClashText(clash, DisplayedName(other)));
+    }
     const int separator = FindLastChar(outputPath, kPathSeparator);
     if (separator > 0) {
-        const std::string parent = outputPath.substr(0, static_cast<size_t>(separator));
-        if (!CreateDirectoryChain(parent)) {
-            RaiseEvent(kEventFolderCreateFailed, parent);
-            return false;
-        }
+        bool created = false;
+        CreateFolderFor(index, outputPath, outputPath.substr(0, static_cast<size_t>(separator)), &created);
+        if (!created) return true;
     }
-    if (IsFolderEntry(record.attributes)) {
+    if (folderEntry) {
         RaiseEvent(kEventExtractingEntry, outputPath);
-        if (!CreateDirectoryChain(outputPath)) {
-            RaiseEvent(kEventFolderCreateFailed, outputPath);
-            return false;
-        }
+        bool created = false;
+        CreateFolderFor(index, outputPath, outputPath, &created);
+        if (!created) return true;
+        written_->Add(stored, true, stored);
         SetPathAttributes(MakeFullPath(outputPath), record.attributes);
         folderTimes_.emplace_back(outputPath, record.lastWriteTime);
         RaiseEvent(kEventEntryExtracted, outputPath);
@@ -279,6 +397,9 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
 
     RaiseEvent(kEventExtractingEntry, outputPath);
     runningCrc = 0;
+    if (GetPathKind(outputPath) == kPathFolder) {
+        return FailEntry(index, outputPath, kFailureFolderInTheWay, "a folder of this name already exists");
+    }
     if (PathExists(outputPath)) {
         const int answer = RaiseEvent(kEventOutputExists, outputPath);
         if (answer == kAnswerSkip) {
@@ -294,7 +415,13 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
     }
     filePath_ = outputPath;
     FileStream output;
-    if (!output.Open(outputPath, ModeCreate)) throw VmlException(kVmlWriteFailure);
+    if (!output.Open(outputPath, ModeCreate)) {
+        unsigned long systemError = 0;
+        const CreateFailure failure = LastCreateFailure(outputPath, &systemError);
+        if (failure == kCreateDiskFull) throw VmlException(kVmlWriteFailure);
+        return FailEntry(index, outputPath, FailureKindOf(failure), CreateFailureText(failure, systemError));
+    }
+    written_->Add(stored, false, stored);
     int outcome = -1;
     try {
         outcome = DecodeAndCheck(index, offset, &output, outputPath);
@@ -306,9 +433,10 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
         }
         throw;
     }
-    if (outcome == kDamageUnreadable) {
-        // Its partial output stays as it is, without the entry's time and
-        // attributes, which belong to the whole file.
+    if (outcome != -1) {
+        // Its damaged output stays as it is, without the entry's time and
+        // attributes, which belong to the intact file: it must not pass for
+        // the genuine one.
         output.Close();
         return true;
     }

@@ -442,8 +442,18 @@ const char* UsageText() {
            "  zrk a -2 -pSECRET solid.zrk docs\n"
            "      a solid archive protected by a password\n"
            "\n"
-           "Exit status: 0 success; 1 finished with warnings (a damaged file, an entry\n"
-           "refused for its name, a NAME that chose nothing); 2 failed.\n";
+           "Unpacking writes every entry it can: one that cannot be written (its path\n"
+           "taken by an earlier entry, by a folder or file already there, a name too\n"
+           "long or not valid on this system) is named with the cause, the rest goes on.\n"
+           "\n"
+           "Exit status:\n"
+           "  0  success\n"
+           "  1  finished with warnings: something skipped or left out by rule (an entry\n"
+           "     refused for its name, an input left out when packing, a NAME that chose\n"
+           "     nothing)\n"
+           "  2  failed: a damaged file (checksum mismatch or unreadable data) in x, t or\n"
+           "     x -so, an entry that could not be written, an archive that cannot be\n"
+           "     read or written, a wrong key, a wrong command line\n";
 }
 
 std::string VersionText() { return std::string("zrk ") + ZRK_VERSION + " (Zirkonpack)\n"; }

@@ -236,6 +236,12 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
     case kEventFolderCreateFailed:
         ReportError(session, "cannot create the folder " + QuotedName(ShownPath(session, text)));
         return 1;
+    case kEventEntryNotWritten:
+        ReportError(session, "cannot unpack " + QuotedName(ShownPath(session, text)) + ": " + engine->eventDetail +
+                                 (engine->entryFailure == kFailureNameInvalid
+                                      ? " (--codepage N reads the names in another code page)"
+                                      : ""));
+        return 0;
     case kEventUnsafeEntryName:
         ReportWarning(session, "refused the entry " + QuotedName(DisplayName(text)) + ": " + engine->eventDetail +
                                    (IsInCodePage(text) ? "" : " (--codepage N reads the names in another code page)"));
@@ -312,7 +318,7 @@ void ReportDamage(ZrkSession& session, const ArchiveEngine& engine) {
         if (damage.kind == kDamageUnreadable) {
             ReportError(session, name + " is damaged: its data cannot be read");
         } else {
-            ReportWarning(session, name + " is damaged: its checksum does not match");
+            ReportError(session, name + " is damaged: its checksum does not match");
         }
     }
     // Of the files that were handled: all, or those the names chose.

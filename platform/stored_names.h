@@ -15,3 +15,9 @@ unsigned GetArchiveCodePage();
 bool NativeToStoredName(const std::string& nativeName, std::string* stored);
 // Stored name -> native relative path (native encoding and separators).
 bool StoredToNativeName(const std::string& stored, std::string* nativeName);
+// Stored name -> the text it stands for, as Unicode code points (the
+// separator "\" stays U+005C). False when the bytes are not valid in the
+// code page (a lone lead byte, an unassigned code). Two stored names that
+// give the same text name one file on every system, whatever their bytes
+// (code page 932 has several codes for some characters).
+bool StoredNameToText(const std::string& stored, std::u32string* text);

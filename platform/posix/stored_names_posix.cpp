@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <cstdint>
 #include <string>
 
 static const unsigned kUtf8CodePage = 65001;
@@ -92,5 +93,19 @@ bool StoredToNativeName(const std::string& stored, std::string* nativeName) {
         if (c == '\\') c = '/';
     }
     *nativeName = converted;
+    return true;
+}
+
+bool StoredNameToText(const std::string& stored, std::u32string* text) {
+    if (HoldsZeroByte(stored)) return false;
+    std::string utf32;
+    const unsigned codePage = GetArchiveCodePage();
+    const std::string from = codePage == kUtf8CodePage ? std::string("UTF-8") : CodePageName(codePage);
+    if (!ConvertAll(stored, from, "UTF-32LE", false, &utf32) || utf32.size() % 4 != 0) return false;
+    text->clear();
+    for (size_t i = 0; i < utf32.size(); i += 4) {
+        const auto byte = [&](size_t k) { return static_cast<char32_t>(static_cast<uint8_t>(utf32[i + k])); };
+        text->push_back(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24);
+    }
     return true;
 }

@@ -306,7 +306,10 @@ TEST_F(Failures, FolderThatCannotBeCreated) {
     ArchiveEngine reader;
     PrepareReader(reader);
     EXPECT_FALSE(reader.ExtractAll());
-    EXPECT_TRUE(log.Saw(kEventFolderCreateFailed));
+    EXPECT_TRUE(log.Saw(kEventEntryNotWritten));
+    ASSERT_EQ(reader.unwrittenEntries.size(), 1u);
+    EXPECT_EQ(reader.entryNames[reader.unwrittenEntries[0]], "src\\sub\\a.txt");
+    EXPECT_TRUE(ReadWholeFile(scratch.At("out\\src\\sub")) == Bytes(3, 'f'));
 }
 
 // Answers to "the output file already exists", in per-file and solid archives.

@@ -12,6 +12,7 @@
 #include "archive_test_support.h"
 #include "platform/file_info.h"
 #include "platform/file_lock.h"
+#include "name_cases.h"
 #include "platform/paths.h"
 
 class ZrkExe : public ::testing::Test {
@@ -323,4 +324,37 @@ TEST_F(ZrkExe, OnlyTheAnsiCodePageIsTaken) {
         EXPECT_FALSE(PathExists(scratch.At("c.zrk")));
     }
     EXPECT_EQ(Zrk("a --codepage=" + ansi + " c.zrk t"), 0) << Text("err.txt");
+}
+
+// The table of names that land on one path, through zrk.exe: every other
+// entry is written, each refused one is named with its cause, exit 2.
+TEST_F(ZrkExe, EntriesThatCannotBeWrittenAreNamedAndTheRestUnpacked) {
+    int run = 0;
+    for (const NameCase& c : NameCases()) {
+        for (const NameCaseLevel& level : kNameCaseLevels) {
+            SCOPED_TRACE(std::string(c.title) + ", " + level.name);
+            const std::vector<FixtureEntry> entries = NameCaseEntries(c);
+            ASSERT_TRUE(WriteWholeFile(scratch.At("c.zrk"), NameCaseArchive(entries, level)));
+            const std::string out = "o" + std::to_string(run++);
+            for (const std::string& folder : c.foldersBefore) {
+                ASSERT_TRUE(CreateDirectoryChain(scratch.At(out + "\\" + folder)));
+            }
+            EXPECT_EQ(Zrk("x -y -o " + out + " c.zrk"), AnyRefusedHere(c) ? 2 : 0) << Text("err.txt");
+            const std::string errors = Text("err.txt");
+            size_t refused = 0;
+            for (size_t i = 0; i < c.entries.size(); ++i) {
+                const std::string& name = c.entries[i].name;
+                if (RefusedHere(c.entries[i].outcome)) {
+                    ++refused;
+                    EXPECT_NE(errors.find("cannot unpack '" + out + "\\" + name + "': "), std::string::npos)
+                        << name << "\n" << errors;
+                } else if (!c.entries[i].folder) {
+                    EXPECT_TRUE(ReadWholeFile(scratch.At(out + "\\" + name)) == entries[i].content) << name;
+                }
+            }
+            size_t named = 0;
+            for (size_t at = 0; (at = errors.find("cannot unpack '", at)) != std::string::npos; ++at) ++named;
+            EXPECT_EQ(named, refused) << errors;
+        }
+    }
 }

@@ -21,6 +21,9 @@
 #include <random>
 #include <sstream>
 
+#include "name_cases.h"
+#include "platform/stored_names.h"
+
 namespace fs = std::filesystem;
 
 struct ZrkRun {
@@ -204,16 +207,16 @@ TEST_F(ZrkProgram, FailuresNameTheFileAndSetTheStatus) {
 
     Write("s/f.txt", std::string(5000, 'q'));
     ASSERT_EQ(Zrk("a -0 d.zrk s").status, 0);
-    {   // Damage the raw content: a checksum warning, status 1.
+    {   // Damage the raw content: a checksum error, status 2.
         std::fstream file(root / "d.zrk", std::ios::in | std::ios::out | std::ios::binary);
         file.seekp(100);
         file.put('!');
     }
     ZrkRun damaged = Zrk("t d.zrk");
-    EXPECT_EQ(damaged.status, 1) << damaged.output;
+    EXPECT_EQ(damaged.status, 2) << damaged.output;
     EXPECT_NE(damaged.output.find("f.txt"), std::string::npos);
     EXPECT_NE(damaged.output.find("checksum"), std::string::npos);
-    EXPECT_EQ(Zrk("x d.zrk -o dd").status, 1);
+    EXPECT_EQ(Zrk("x d.zrk -o dd").status, 2);
 
     ZrkRun usage = Zrk("q");
     EXPECT_EQ(usage.status, 2);
@@ -263,7 +266,7 @@ TEST_F(ZrkProgram, NamesWithoutAFormInTheCodePageAreLeftOutAndNamed) {
     EXPECT_EQ(Read("out/e/smile-\xF0\x9F\x98\x80.txt"), "no code page 932 form");
     // Read in code page 932, that name is not valid: the message says so.
     ZrkRun wrongPage = Zrk("x e8.zrk -o other");
-    EXPECT_EQ(wrongPage.status, 1) << wrongPage.output;
+    EXPECT_EQ(wrongPage.status, 2) << wrongPage.output;
     EXPECT_TRUE(Mentions(wrongPage, "not valid in code page 932")) << wrongPage.output;
     EXPECT_TRUE(Mentions(wrongPage, "--codepage")) << wrongPage.output;
     EXPECT_FALSE(Mentions(wrongPage, "outside the output folder")) << wrongPage.output;
@@ -528,7 +531,7 @@ TEST_F(ZrkProgram, OnlyTheDataOfChosenEntriesIsRead) {
     FlipByte("p.zrk", 16 + 1048576);  // inside big, the first entry's raw data
     EXPECT_EQ(Zrk("t p.zrk t/small.txt").status, 0);
     ZrkRun all = Zrk("t p.zrk");
-    EXPECT_EQ(all.status, 1) << all.output;
+    EXPECT_EQ(all.status, 2) << all.output;
     EXPECT_NE(all.output.find("'t/big' is damaged"), std::string::npos) << all.output;
 
     ASSERT_EQ(Zrk("a -2 s.zrk t").status, 0);
@@ -656,7 +659,7 @@ TEST_F(ZrkProgram, MessagesNameWhatIsReallyThere) {
     FlipByte("d.zrk", 100);
     // zrk t writes nothing, so the damaged file is named as stored.
     ZrkRun tested = Zrk("t d.zrk");
-    EXPECT_EQ(tested.status, 1);
+    EXPECT_EQ(tested.status, 2);
     EXPECT_NE(tested.output.find("'t/f.txt' is damaged"), std::string::npos) << tested.output;
     EXPECT_EQ(tested.output.find(root.string()), std::string::npos) << tested.output;
     ZrkRun unpacked = Zrk("x d.zrk -o out");
@@ -1348,5 +1351,45 @@ TEST_F(ZrkProgram, FoldersKeepTheirOwnTimes) {
         ASSERT_EQ(Zrk("x -q f.zrk -o out").status, 0);
         EXPECT_EQ(LocalTimeOf(root / "out/src/empty"), "2020-01-01 00:00:00") << level;
         EXPECT_EQ(LocalTimeOf(root / "out/src/deep/er"), "2018-03-04 05:06:07") << level;
+    }
+}
+
+// The table of names that land on one path: zrk x writes every other entry,
+// names each refused one with its cause and exits 2.
+TEST_F(ZrkProgram, EntriesThatCannotBeWrittenAreNamedAndTheRestUnpacked) {
+    int run = 0;
+    for (const NameCase& c : NameCases()) {
+        for (const NameCaseLevel& level : kNameCaseLevels) {
+            SCOPED_TRACE(std::string(c.title) + ", " + level.name);
+            const std::vector<FixtureEntry> entries = NameCaseEntries(c);
+            const Bytes archive = NameCaseArchive(entries, level);
+            Write("c.zrk", std::string(archive.begin(), archive.end()));
+            const std::string out = "o" + std::to_string(run++);
+            for (const std::string& folder : c.foldersBefore) {
+                std::string native;
+                ASSERT_TRUE(StoredToNativeName(folder, &native));
+                fs::create_directories(root / out / native);
+            }
+            const ZrkRun unpacked = Zrk("x -y -o " + out + " c.zrk");
+            EXPECT_EQ(unpacked.status, AnyRefusedHere(c) ? 2 : 0) << unpacked.output;
+            size_t refused = 0;
+            for (size_t i = 0; i < c.entries.size(); ++i) {
+                std::string native;
+                const bool valid = StoredToNativeName(c.entries[i].name, &native);
+                if (RefusedHere(c.entries[i].outcome)) {
+                    ++refused;
+                    if (valid) {
+                        EXPECT_NE(unpacked.output.find("cannot unpack '" + out + "/" + native + "': "), std::string::npos)
+                            << native << "\n" << unpacked.output;
+                    }
+                } else if (!c.entries[i].folder) {
+                    EXPECT_TRUE(Read(out + "/" + native) == std::string(entries[i].content.begin(), entries[i].content.end()))
+                        << native;
+                }
+            }
+            size_t named = 0;
+            for (size_t at = 0; (at = unpacked.output.find("cannot unpack '", at)) != std::string::npos; ++at) ++named;
+            EXPECT_EQ(named, refused) << unpacked.output;
+        }
     }
 }

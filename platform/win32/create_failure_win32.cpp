@@ -1,0 +1,21 @@
+#include <windows.h>
+
+#include "platform/create_failure.h"
+#include "platform/paths.h"
+
+CreateFailure LastCreateFailure(const std::string& path, unsigned long* systemError) {
+    const DWORD error = GetLastError();
+    *systemError = error;
+    switch (error) {
+    case ERROR_FILENAME_EXCED_RANGE: return kCreateNameTooLong;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return kCreateDiskFull;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME: return kCreateNameInvalid;
+    default: break;
+    }
+    // The ANSI calls take at most MAX_PATH characters, the terminating zero
+    // included; some systems say so only as "path not found".
+    if (MakeFullPath(path).size() >= MAX_PATH) return kCreateNameTooLong;
+    return kCreateRefused;
+}

@@ -1,0 +1,86 @@
+#include "name_cases.h"
+
+#include "platform/paths.h"
+
+static std::string Repeat(char c, size_t n) { return std::string(n, c); }
+
+std::vector<NameCase> NameCases() {
+    const std::string deep = Repeat('p', 60) + "\\" + Repeat('q', 60) + "\\" + Repeat('r', 60) + "\\" +
+                             Repeat('s', 60) + "\\" + Repeat('t', 60) + ".txt";
+    return {
+        {"a file, then a file inside a folder of its path",
+         {{"d\\x", false, kWritten, kFailureRefused},
+          {"d\\x\\y", false, kRefused, kFailureFileInTheWay},
+          {"z.txt", false, kWritten, kFailureRefused}},
+         {}},
+        {"a file inside a folder, then a file of the folder's path",
+         {{"d\\x\\y", false, kWritten, kFailureRefused},
+          {"d\\x", false, kRefused, kFailureFolderInTheWay},
+          {"z.txt", false, kWritten, kFailureRefused}},
+         {}},
+        {"an empty folder entry, then a file of its path",
+         {{"e", true, kWritten, kFailureRefused},
+          {"e", false, kRefused, kFailureFolderInTheWay},
+          {"f.txt", false, kWritten, kFailureRefused}},
+         {}},
+        {"two files whose names differ in case",
+         {{"A.txt", false, kWritten, kFailureRefused},
+          {"a.txt", false, kRefusedOnWindows, kFailureSameOutput},
+          {"Notes\\b.txt", false, kWritten, kFailureRefused},
+          {"NOTES\\b.TXT", false, kRefusedOnWindows, kFailureSameOutput}},
+         {}},
+        {"two codes of one character in code page 932",
+         {{"\xED\x40.txt", false, kWritten, kFailureRefused},
+          {"\xFA\x5C.txt", false, kRefused, kFailureSameOutput},
+          {"after.txt", false, kWritten, kFailureRefused}},
+         {}},
+        {"a name longer than any system allows, a path longer than Windows allows",
+         {{Repeat('n', 300) + ".txt", false, kRefused, kFailureNameTooLong},
+          {deep, false, kRefusedOnWindows, kFailureNameTooLong},
+          {"short.txt", false, kWritten, kFailureRefused}},
+         {}},
+        {"a lone lead byte",
+         {{"bad\x81.txt", false, kRefused, kFailureNameInvalid},
+          {"good.txt", false, kWritten, kFailureRefused}},
+         {}},
+        {"a folder of the entry's name already in the target",
+         {{"m2\\b.txt", false, kRefused, kFailureFolderInTheWay},
+          {"m2\\c.txt", false, kWritten, kFailureRefused}},
+         {"m2\\b.txt"}},
+    };
+}
+
+bool RefusedHere(NameOutcome outcome) {
+    return outcome == kRefused || (kPathSeparator == '\\' && outcome == kRefusedOnWindows);
+}
+
+bool AnyRefusedHere(const NameCase& c) {
+    for (const NameCaseEntry& e : c.entries) {
+        if (RefusedHere(e.outcome)) return true;
+    }
+    return false;
+}
+
+const NameCaseLevel kNameCaseLevels[3] = {{"stored", false, false}, {"per file", true, false}, {"solid", true, true}};
+
+std::vector<FixtureEntry> NameCaseEntries(const NameCase& c) {
+    std::vector<FixtureEntry> entries;
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+        FixtureEntry entry;
+        entry.name = c.entries[i].name;
+        if (c.entries[i].folder) {
+            entry.attributes = kAttributeDirectory;
+        } else {
+            entry.content = MakeData(DataKind::kMixed, 3000 + 100 * i, static_cast<uint32_t>(i + 1));
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+Bytes NameCaseArchive(const std::vector<FixtureEntry>& entries, const NameCaseLevel& level) {
+    FixtureOptions options;
+    options.compressData = level.compress;
+    options.solid = level.solid;
+    return BuildCurrentArchive(entries, options);
+}

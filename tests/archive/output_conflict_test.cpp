@@ -1,0 +1,155 @@
+// Entries that land on one path, or that the system cannot create: each is
+// refused on its own and named with its cause, every other entry comes back
+// byte-identical, and nothing one entry wrote is changed by another. The
+// same table runs natively and under Wine, at the three levels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "archive/output_names.h"
+#include "name_cases.h"
+#include "platform/file_info.h"
+#include "platform/paths.h"
+#include "platform/stored_names.h"
+
+namespace {
+
+const bool kWindows = kPathSeparator == '\\';
+
+class OutputConflicts : public ::testing::Test {
+protected:
+    std::string NativeOf(const std::string& stored) {
+        std::string native;
+        EXPECT_TRUE(StoredToNativeName(stored, &native)) << stored;
+        return native;
+    }
+    ScratchFolder scratch;
+};
+
+TEST_F(OutputConflicts, EveryEntryOutsideAConflictComesBackAndEveryRefusedOneIsNamed) {
+    int run = 0;
+    for (const NameCase& c : NameCases()) {
+        for (const NameCaseLevel& level : kNameCaseLevels) {
+            SCOPED_TRACE(std::string(c.title) + ", " + level.name);
+            const std::vector<FixtureEntry> entries = NameCaseEntries(c);
+            const std::string archive = scratch.At("c.zrk");
+            ASSERT_TRUE(WriteWholeFile(archive, NameCaseArchive(entries, level)));
+            const std::string out = scratch.At("out-" + std::to_string(run++));
+            for (const std::string& folder : c.foldersBefore) ASSERT_TRUE(CreateDirectoryChain(JoinPath(out, NativeOf(folder))));
+
+            ArchiveEngine reader;
+            EventLog log;
+            ASSERT_TRUE(reader.AllocateBuffers());
+            AttachLog(reader, log);
+            reader.SetArchivePath(archive);
+            reader.outputFolder = out;
+            EXPECT_EQ(reader.ExtractAll(), !AnyRefusedHere(c));
+
+            std::set<size_t> unwritten(reader.unwrittenEntries.begin(), reader.unwrittenEntries.end());
+            std::vector<std::string> namedPaths;
+            for (size_t k = 0; k < log.codes.size(); ++k) {
+                if (log.codes[k] == kEventEntryNotWritten) namedPaths.push_back(log.texts[k]);
+            }
+            EXPECT_EQ(namedPaths.size(), unwritten.size());
+            for (size_t i = 0; i < c.entries.size(); ++i) {
+                const NameCaseEntry& e = c.entries[i];
+                SCOPED_TRACE(i);
+                EXPECT_EQ(unwritten.count(i) != 0, RefusedHere(e.outcome));
+                if (RefusedHere(e.outcome)) {
+                    std::string native;
+                    if (!StoredToNativeName(e.name, &native)) native = NativeSeparators(e.name);
+                    const std::string path = JoinPath(out, native);
+                    EXPECT_NE(std::find(namedPaths.begin(), namedPaths.end(), path), namedPaths.end()) << path;
+                    continue;
+                }
+                const std::string path = JoinPath(out, NativeOf(e.name));
+                if (e.folder) {
+                    EXPECT_EQ(GetPathKind(path), kPathFolder) << path;
+                } else {
+                    EXPECT_TRUE(ReadWholeFile(path) == entries[i].content) << path;
+                }
+            }
+            // The cause of each refusal, in the order they came.
+            std::vector<EntryFailureKind> expectedKinds;
+            for (const NameCaseEntry& e : c.entries) {
+                if (RefusedHere(e.outcome)) expectedKinds.push_back(e.kind);
+            }
+            EXPECT_EQ(log.Count(kEventEntryNotWritten), static_cast<int>(expectedKinds.size()));
+            for (size_t k = 0; k < log.details.size(); ++k) {
+                if (log.codes[k] == kEventEntryNotWritten) EXPECT_FALSE(log.details[k].empty());
+            }
+        }
+    }
+}
+
+// The kind of each refusal travels in entryFailure while its event is raised.
+struct KindLog {
+    std::vector<EntryFailureKind> kinds;
+};
+int RecordKind(uint32_t code, std::string, ArchiveEngine* engine) {
+    if (code == kEventEntryNotWritten) static_cast<KindLog*>(engine->context)->kinds.push_back(engine->entryFailure);
+    return 0;
+}
+
+TEST_F(OutputConflicts, EachRefusalSaysItsCause) {
+    for (const NameCase& c : NameCases()) {
+        SCOPED_TRACE(c.title);
+        std::vector<FixtureEntry> entries;
+        for (const NameCaseEntry& e : c.entries) {
+            FixtureEntry entry;
+            entry.name = e.name;
+            if (e.folder) entry.attributes = kAttributeDirectory;
+            else entry.content = BytesOf("content of " + e.name);
+            entries.push_back(entry);
+        }
+        const std::string archive = scratch.At("k.zrk");
+        ASSERT_TRUE(WriteWholeFile(archive, BuildCurrentArchive(entries, FixtureOptions())));
+        ScratchFolder target;
+        for (const std::string& folder : c.foldersBefore) {
+            ASSERT_TRUE(CreateDirectoryChain(JoinPath(target.Path(), NativeOf(folder))));
+        }
+        ArchiveEngine reader;
+        KindLog log;
+        ASSERT_TRUE(reader.AllocateBuffers());
+        reader.eventCallback = RecordKind;
+        reader.context = &log;
+        reader.SetArchivePath(archive);
+        reader.outputFolder = target.Path();
+        reader.ExtractAll();
+        std::vector<EntryFailureKind> expected;
+        for (const NameCaseEntry& e : c.entries) {
+            if (RefusedHere(e.outcome)) expected.push_back(e.kind);
+        }
+        EXPECT_EQ(log.kinds, expected);
+    }
+}
+
+TEST(OutputKeys, TheRuleOfEachSystem) {
+    struct Case {
+        std::string a, b;
+        bool sameText, sameOnWindows;
+    } cases[] = {
+        {"a.txt", "a.txt", true, true},
+        {"A.txt", "a.txt", false, true},
+        {"dir\\Notes.TXT", "DIR\\notes.txt", false, true},
+        {"a.txt.", "a.txt", false, true},
+        {"a.txt ", "a.txt", false, true},
+        {"\xED\x40", "\xFA\x5C", true, true},            // one character, two codes
+        {"\x82\x60", "\x82\x81", false, true},           // full-width A and a
+        {"\x83\x9F", "\x83\xBF", false, true},           // Greek Alpha and alpha
+        {"\x84\x40", "\x84\x70", false, true},           // Cyrillic A and a
+        {"\x83\x41", "\x83\x40", false, false},          // katakana a and small a: no case
+        {"a\\b", "a\\c", false, false},
+        {"\x95\x5C\\x", "\x95\x5C\\X", false, true},     // 0x5C as a trail byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a + " / " + c.b);
+        EXPECT_EQ(OutputKey(c.a, kRuleSameText) == OutputKey(c.b, kRuleSameText), c.sameText);
+        EXPECT_EQ(OutputKey(c.a, kRuleWindows) == OutputKey(c.b, kRuleWindows), c.sameOnWindows);
+    }
+    EXPECT_EQ(OutputKey("bad\x81", kRuleSameText), "");
+    EXPECT_EQ(RunningSystemRule(), kWindows ? kRuleWindows : kRuleSameText);
+}
+
+}  // namespace
