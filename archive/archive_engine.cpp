@@ -240,19 +240,31 @@ uint64_t ArchiveEngine::TakeDamagedSolid(uint64_t count) {
     return take;
 }
 
+// The one loop over the solid stream, with one codec or on the pool: damaged
+// spans are consumed, blocks fetched when the last one is used up, and the
+// bytes delivered; on the pool the workers are kept busy after each delivery.
 void ArchiveEngine::DecodeSolid(Stream& archive, Stream* output, uint64_t count) {
-    if (UsingPool()) return DecodeSolidOnPool(archive, output, count);
-    while (count > 0) {
-        if (solidDamagedLeft_ > 0) {
-            count -= TakeDamagedSolid(count);
-            continue;
+    try {
+        while (count > 0) {
+            if (solidDamagedLeft_ > 0) {
+                count -= TakeDamagedSolid(count);
+                continue;
+            }
+            if (solidFill == 0) {
+                if (UsingPool()) {
+                    FetchSolidBlockOnPool(archive);
+                } else {
+                    FetchSolidBlock(archive);
+                }
+                continue;
+            }
+            const uint32_t take = count < solidFill ? static_cast<uint32_t>(count) : solidFill;
+            DeliverSolid(output, take);
+            count -= take;
+            if (UsingPool()) ReadAheadWhileWanted(archive);
         }
-        if (solidFill == 0) {
-            FetchSolidBlock(archive);
-            continue;
-        }
-        const uint32_t take = count < solidFill ? static_cast<uint32_t>(count) : solidFill;
-        DeliverSolid(output, take);
-        count -= take;
+    } catch (...) {
+        if (UsingPool()) DropReadAhead();
+        throw;
     }
 }

@@ -476,7 +476,8 @@ private:
     void CountEntryOffsets(size_t first, uint64_t offset);
     void RestartReadAhead(size_t index);
     void DecodeEntryOnPool(size_t index, uint64_t offset, Stream* output);
-    void DecodeSolidOnPool(Stream& archive, Stream* output, uint64_t count);
+    void ReadAheadWhileWanted(Stream& archive);
+    void DropReadAhead();
     void FetchSolidBlockOnPool(Stream& archive);
     void BeginDecodingOnPool();
     uint64_t SolidBytesWanted(uint64_t from) const;

@@ -236,8 +236,7 @@ void ArchiveEngine::FetchSolidBlockOnPool(Stream& archive) {
     BlockPool& pool = work.pool;
     if (work.holdingBlock) pool.ReleaseOldest();
     work.holdingBlock = false;
-    while (work.unreadHint > 0 && ReadAheadOne(archive, &work.unreadHint)) {
-    }
+    ReadAheadWhileWanted(archive);
     uint64_t failedAt = 0;
     bool failed = false;
     if (pool.IsEmpty() && !ReadAheadOne(archive, &work.unreadHint)) {
@@ -279,30 +278,18 @@ void ArchiveEngine::FetchSolidBlockOnPool(Stream& archive) {
     AddProgress(solidFill);
 }
 
-void ArchiveEngine::DecodeSolidOnPool(Stream& archive, Stream* output, uint64_t count) {
+// Reads containers ahead while the chosen entries still want them, so that
+// the workers stay busy while a block is being delivered.
+void ArchiveEngine::ReadAheadWhileWanted(Stream& archive) {
     PoolWork& work = *pool_;
-    try {
-        while (count > 0) {
-            if (solidDamagedLeft_ > 0) {
-                count -= TakeDamagedSolid(count);
-                continue;
-            }
-            if (solidFill == 0) {
-                FetchSolidBlockOnPool(archive);
-                continue;
-            }
-            const uint32_t take = count < solidFill ? static_cast<uint32_t>(count) : solidFill;
-            DeliverSolid(output, take);
-            count -= take;
-            // Keep the workers busy while this block is being delivered.
-            while (work.unreadHint > 0 && ReadAheadOne(archive, &work.unreadHint)) {
-            }
-        }
-    } catch (...) {
-        work.Reset();
-        solidFill = 0;
-        throw;
+    while (work.unreadHint > 0 && ReadAheadOne(archive, &work.unreadHint)) {
     }
+}
+
+// After a failure of the solid stream: nothing read ahead is kept.
+void ArchiveEngine::DropReadAhead() {
+    pool_->Reset();
+    solidFill = 0;
 }
 
 // The unpacked bytes of the solid stream still wanted from position `from`
