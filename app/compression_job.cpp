@@ -43,7 +43,19 @@ static void AskForCompressionOptions(JobHost& host, int setupArc, JobRequest& re
 // The key of an empty key file is the SHA-1 of nothing, a public value:
 // nothing is encrypted with it (archives made that way elsewhere still open).
 static bool KeyFileIsRefused(const JobRequest& job) {
-    return job.cryptoType == kCryptoKeyFile && KeyFileIsEmpty(job.keyFilePath);
+    std::string keyText;
+    return job.cryptoType == kCryptoKeyFile && ReadKeyFile(job.keyFilePath, &keyText) == kKeyFileEmpty;
+}
+
+// The job's key text, read once: false when the key file cannot be read or
+// is empty, or the password is empty (emptied after preparation checked it).
+static bool PackingKeyText(const JobRequest& job, std::string* keyText) {
+    if (job.cryptoType == kCryptoPassword) {
+        *keyText = job.password;
+        return !job.password.empty();
+    }
+    if (job.cryptoType == kCryptoKeyFile) return ReadKeyFile(job.keyFilePath, keyText) == kKeyFileRead;
+    return true;
 }
 
 // An empty password keys the archive with nothing anyone needs to know.
@@ -88,14 +100,15 @@ static bool ReportMissingSource(JobHost& host, const JobRequest& job) {
 bool RunCompressionJob(JobHost& host, const JobRequest& job, const JobControl* control) {
     uint32_t startTime = MillisecondClock();
     ClearFileFailure();
-    if (KeyFileIsRefused(job) || PasswordIsRefused(job)) return false;  // emptied after it was checked
+    std::string keyText;
+    if (!PackingKeyText(job, &keyText)) return false;
     if (ReportMissingSource(host, job)) return false;
     std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
     if (!engine->AllocateBuffers()) return false;
     AttachEngineToJob(*engine, host, control);
     SetEngineLevel(*engine, job.level);
     engine->SetArchivePath(CompressionOutputPath(job));
-    if (!SetEngineKey(*engine, job)) return false;
+    SetEngineKeyText(*engine, job.cryptoType, keyText);
     engine->sources = job.paths;
 
     std::vector<uint8_t> prefix;

@@ -14,19 +14,20 @@ void SetEngineLevel(ArchiveEngine& engine, int level) {
     engine.solid = level == 2;
 }
 
-bool SetEngineKey(ArchiveEngine& engine, int cryptoType, const std::string& password,
-                  const std::string& keyFilePath) {
-    engine.key.clear();
-    std::string key;
-    if (cryptoType == kCryptoPassword) {
-        key = password;
-    } else if (cryptoType == kCryptoKeyFile && !KeyTextFromFile(keyFilePath, &key)) {
-        engine.encryptFiles = engine.encryptHeader = kCryptoNone;
-        return false;
-    }
+void SetEngineKeyText(ArchiveEngine& engine, int cryptoType, const std::string& keyText) {
     engine.encryptFiles = cryptoType;
     engine.encryptHeader = cryptoType;
-    engine.key = key;
+    engine.key = cryptoType == kCryptoNone ? std::string() : keyText;
+}
+
+bool SetEngineKey(ArchiveEngine& engine, int cryptoType, const std::string& password,
+                  const std::string& keyFilePath) {
+    std::string keyText = cryptoType == kCryptoPassword ? password : std::string();
+    if (cryptoType == kCryptoKeyFile && ReadKeyFile(keyFilePath, &keyText) == kKeyFileUnreadable) {
+        SetEngineKeyText(engine, kCryptoNone, std::string());
+        return false;
+    }
+    SetEngineKeyText(engine, cryptoType, keyText);
     return true;
 }
 

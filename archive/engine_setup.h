@@ -13,9 +13,12 @@ class ArchiveEngine;
 // level 1).
 void SetEngineLevel(ArchiveEngine& engine, int level);
 
-// encryptFiles and encryptHeader from the key kind (CryptoType); key = the
-// password, or the key file's SHA-1 hex digest, or empty. False when the key
-// file cannot be read; the engine then has no key.
+// encryptFiles and encryptHeader from the key kind (CryptoType), key = the
+// key text (the password, or what ReadKeyFile gave); no key for kCryptoNone.
+void SetEngineKeyText(ArchiveEngine& engine, int cryptoType, const std::string& keyText);
+
+// The same from the password or the key file, which is read here (once).
+// False when the key file cannot be read; the engine then has no key.
 bool SetEngineKey(ArchiveEngine& engine, int cryptoType, const std::string& password,
                   const std::string& keyFilePath);
 

@@ -80,16 +80,19 @@ static bool SetKey(ZrkSession& session, ArchiveEngine& engine) {
         SetEngineKey(engine, kCryptoPassword, keyText, "");
     } else if (!o.keyFile.empty()) {
         // Archives made elsewhere with an empty key file still open.
-        if (o.command == kCommandAdd && KeyFileIsEmpty(AbsolutePath(o.keyFile))) {
+        std::string keyText;
+        const KeyFileStatus status = ReadKeyFile(AbsolutePath(o.keyFile), &keyText);
+        if (status == kKeyFileUnreadable) {
+            ReportError(session, "cannot read the key file " + QuotedName(o.keyFile));
+            return false;
+        }
+        if (o.command == kCommandAdd && status == kKeyFileEmpty) {
             ReportError(session, "the key file " + QuotedName(o.keyFile) +
                                      " is empty: its key would be the SHA-1 of nothing, which anyone "
                                      "can compute; choose a key file with content");
             return false;
         }
-        if (!SetEngineKey(engine, kCryptoKeyFile, "", AbsolutePath(o.keyFile))) {
-            ReportError(session, "cannot read the key file " + QuotedName(o.keyFile));
-            return false;
-        }
+        SetEngineKeyText(engine, kCryptoKeyFile, keyText);
     }
     return true;
 }

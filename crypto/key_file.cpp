@@ -16,9 +16,9 @@ const uint32_t kKeyFilePiece = 65536;
 // A key file that cannot be read to its end fails like one that cannot be
 // opened: hashing only what could be read would key an archive with a text
 // the whole file never gives again.
-bool KeyTextFromFile(const std::string& path, std::string* keyText) {
+KeyFileStatus ReadKeyFile(const std::string& path, std::string* keyText) {
     FileStream file;
-    if (!file.OpenRead(path)) return false;
+    if (!file.OpenRead(path)) return kKeyFileUnreadable;
     const uint64_t size = file.GetSize();
 
     std::vector<uint8_t> piece(kKeyFilePiece);
@@ -31,19 +31,11 @@ bool KeyTextFromFile(const std::string& path, std::string* keyText) {
         total += got;
     }
     file.Close();
-    if (total != size) return false;
+    if (total != size) return kKeyFileUnreadable;
 
     hash.Finish();
     *keyText = hash.HexDigest();
-    return true;
-}
-
-bool KeyFileIsEmpty(const std::string& path) {
-    FileStream file;
-    if (!file.OpenRead(path)) return false;
-    const bool empty = file.GetSize() == 0;
-    file.Close();
-    return empty;
+    return total == 0 ? kKeyFileEmpty : kKeyFileRead;
 }
 
 bool IsAcceptableKeyFile(const std::string& path) {

@@ -4,15 +4,18 @@
 
 #include <string>
 
-// False (and keyText untouched) when the file cannot be opened or cannot be
-// read to its end.
-bool KeyTextFromFile(const std::string& path, std::string* keyText);
+enum KeyFileStatus : int {
+    kKeyFileRead,        // keyText holds the file's key text
+    // The file opens and holds no bytes; keyText holds its key text, the
+    // SHA-1 of nothing. That is a public value that opens any archive keyed
+    // with it, so the packing roads refuse such a key file; opening an
+    // archive made with one elsewhere still works.
+    kKeyFileEmpty,
+    kKeyFileUnreadable,  // cannot be opened or read to its end; keyText untouched
+};
 
-// True when the file opens and holds no bytes. Its key text, the SHA-1 of
-// nothing, is a public value that opens any archive keyed with it, so the
-// packing roads refuse such a key file; opening an archive made with one
-// elsewhere still works.
-bool KeyFileIsEmpty(const std::string& path);
+// Reads the key file once: its key text, or why it cannot give one.
+KeyFileStatus ReadKeyFile(const std::string& path, std::string* keyText);
 
 // What the dialogs accept as a key file: an existing file that is neither a
 // folder nor marked temporary.

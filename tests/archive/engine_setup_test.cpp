@@ -32,7 +32,7 @@ TEST(EngineSetup, KeyFromPasswordKeyFileOrNone) {
     ScratchFolder scratch;
     ASSERT_TRUE(WriteWholeFile(scratch.At("key.bin"), MakeData(DataKind::kMixed, 70000, 3)));
     std::string digest;
-    ASSERT_TRUE(KeyTextFromFile(scratch.At("key.bin"), &digest));
+    ASSERT_EQ(kKeyFileRead, ReadKeyFile(scratch.At("key.bin"), &digest));
 
     ArchiveEngine engine;
     EXPECT_TRUE(SetEngineKey(engine, kCryptoPassword, "secret", scratch.At("key.bin")));

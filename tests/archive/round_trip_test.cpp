@@ -68,7 +68,7 @@ TEST_P(RoundTrip, TreeComesBackUnchanged) {
         mode = 1;
     } else if (keyMode == kKeyFile) {
         WriteWholeFile(scratch.At("key.bin"), MakeData(DataKind::kMixed, 5000, 77));
-        ASSERT_TRUE(KeyTextFromFile(scratch.At("key.bin"), &key));
+        ASSERT_EQ(kKeyFileRead, ReadKeyFile(scratch.At("key.bin"), &key));
         mode = 2;
     }
 

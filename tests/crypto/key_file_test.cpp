@@ -39,7 +39,7 @@ protected:
 TEST_F(KeyFileTest, KeyTextIsTheHexDigestOfTheWholeFile) {
     const std::vector<uint8_t> bytes = Contents();
     std::string keyText;
-    ASSERT_TRUE(KeyTextFromFile(MakeKeyFile("whole", bytes), &keyText));
+    ASSERT_EQ(kKeyFileRead, ReadKeyFile(MakeKeyFile("whole", bytes), &keyText));
     EXPECT_EQ(40u, keyText.size());
     EXPECT_EQ(Sha1Hex(bytes), keyText);
 }
@@ -47,24 +47,24 @@ TEST_F(KeyFileTest, KeyTextIsTheHexDigestOfTheWholeFile) {
 TEST_F(KeyFileTest, OneChangedByteChangesTheKeyText) {
     std::vector<uint8_t> bytes = Contents();
     std::string before, after;
-    ASSERT_TRUE(KeyTextFromFile(MakeKeyFile("before", bytes), &before));
+    ASSERT_EQ(kKeyFileRead, ReadKeyFile(MakeKeyFile("before", bytes), &before));
     bytes[bytes.size() - 1] ^= 0x01;  // in the last, partial piece
-    ASSERT_TRUE(KeyTextFromFile(MakeKeyFile("after", bytes), &after));
+    ASSERT_EQ(kKeyFileRead, ReadKeyFile(MakeKeyFile("after", bytes), &after));
     EXPECT_NE(before, after);
 }
 
-TEST_F(KeyFileTest, EmptyFileGivesTheDigestOfNothing) {
+TEST_F(KeyFileTest, EmptyFileIsToldApartAndGivesTheDigestOfNothing) {
     std::string keyText;
-    ASSERT_TRUE(KeyTextFromFile(MakeKeyFile("empty", {}), &keyText));
+    ASSERT_EQ(kKeyFileEmpty, ReadKeyFile(MakeKeyFile("empty", {}), &keyText));
     EXPECT_EQ("da39a3ee5e6b4b0d3255bfef95601890afd80709", keyText);
 }
 
 TEST_F(KeyFileTest, MissingOrUnreadableFileFailsAndLeavesTheKeyText) {
     std::string keyText = "unchanged";
-    EXPECT_FALSE(KeyTextFromFile(scratch.At("does_not_exist"), &keyText));
+    EXPECT_EQ(kKeyFileUnreadable, ReadKeyFile(scratch.At("does_not_exist"), &keyText));
     EXPECT_EQ("unchanged", keyText);
     // A folder opens on some systems but never reads to its end.
-    EXPECT_FALSE(KeyTextFromFile(scratch.Path(), &keyText));
+    EXPECT_EQ(kKeyFileUnreadable, ReadKeyFile(scratch.Path(), &keyText));
     EXPECT_EQ("unchanged", keyText);
 }
 

@@ -254,7 +254,7 @@ TEST_F(StubExtraction, KeyFileIsHashedIntoTheKey) {
     const std::string keyPath = (root / "key.bin").string();
     WriteWholeFile(keyPath, std::string(70000, 'k'));  // more than one 64 KiB piece
     std::string keyText;
-    ASSERT_TRUE(KeyTextFromFile(keyPath, &keyText));
+    ASSERT_EQ(kKeyFileRead, ReadKeyFile(keyPath, &keyText));
     const std::string path = MakeSelfExtractor(keyText);
     ScriptedDialogs dialogs;
     dialogs.keyAnswers = {KeyFile(keyPath)};
