@@ -446,7 +446,8 @@ private:
     void DecodeEntryData(size_t index, uint64_t offset, Stream* output);
     bool VerifyEntry(size_t index, uint64_t offset, const std::string& outputPath);
     bool RefuseEntry(size_t index, const std::string& reason);
-    bool FailEntry(size_t index, const std::string& outputPath, EntryFailureKind kind, const std::string& why);
+    bool FailEntry(size_t index, const std::string& outputPath, EntryFailureKind kind, const std::string& why,
+                   bool dataTaken = false);
     bool CreateFolderFor(size_t index, const std::string& outputPath, const std::string& folder, bool* created);
     std::string FileInTheWay(const std::string& folder) const;
     std::string BelowOutputFolder(const std::string& path) const;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "archive/archive_engine.h"
+#include "archive/archive_output.h"
 #include "archive/entry_keys.h"
 #include "archive/output_names.h"
 #include "archive/safe_names.h"
@@ -167,11 +168,11 @@ bool ArchiveEngine::RefuseEntry(size_t index, const std::string& reason) {
 // An entry that cannot be written: it is named with the cause, its data
 // passed over, and the extraction goes on.
 bool ArchiveEngine::FailEntry(size_t index, const std::string& outputPath, EntryFailureKind kind,
-                              const std::string& why) {
+                              const std::string& why, bool dataTaken) {
     entryFailure = kind;
     unwrittenEntries.push_back(index);
     RaiseEvent(kEventEntryNotWritten, outputPath, why);
-    SkipEntryData(index);
+    if (!dataTaken) SkipEntryData(index);
     return true;
 }
 
@@ -400,6 +401,12 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
     if (GetPathKind(outputPath) == kPathFolder) {
         return FailEntry(index, outputPath, kFailureFolderInTheWay, "a folder of this name already exists");
     }
+    // An existing file is replaced only by a complete, intact one: the
+    // entry is written under a temporary name beside it and moved over it
+    // at the end (a link or a name sharing its data with another, a hard
+    // link, is replaced then, never written through).
+    bool existed = false;
+    bool resetAttributes = false;
     if (PathExists(outputPath)) {
         const int answer = RaiseEvent(kEventOutputExists, outputPath);
         if (answer == kAnswerSkip) {
@@ -407,17 +414,15 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
             return true;
         }
         if (answer == kAnswerStop) return false;
-        if (answer == kAnswerOverwrite) SetPathAttributes(MakeFullPath(outputPath), kAttributeNormal);
-        // The entry replaces the file rather than writing into it: a link to
-        // a file that no check could see, or a name sharing its data with
-        // another (a hard link), is removed, never written through.
-        RemoveFile(outputPath);
+        existed = true;
+        resetAttributes = answer == kAnswerOverwrite;
     }
     filePath_ = outputPath;
+    const std::string temporary = TemporaryNameFor(outputPath);
     FileStream output;
-    if (!output.Open(outputPath, ModeCreate)) {
+    if (temporary.empty() || !output.Open(temporary, ModeCreate)) {
         unsigned long systemError = 0;
-        const CreateFailure failure = LastCreateFailure(outputPath, &systemError);
+        const CreateFailure failure = LastCreateFailure(temporary.empty() ? outputPath : temporary, &systemError);
         if (failure == kCreateDiskFull) throw VmlException(kVmlWriteFailure);
         return FailEntry(index, outputPath, FailureKindOf(failure), CreateFailureText(failure, systemError));
     }
@@ -425,23 +430,31 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
     int outcome = -1;
     try {
         outcome = DecodeAndCheck(index, offset, &output, outputPath);
-    } catch (const VmlException& e) {
-        // A cancelled extraction keeps the files it finished, not this one.
-        if (e.Code() == kVmlCancelled) {
-            output.Close();
-            std::remove(MakeFullPath(outputPath).c_str());
-        }
+    } catch (const VmlException&) {
+        // Cancelled, a full disk: the unfinished file goes, an old one stays.
+        output.Close();
+        DiscardUnfinished(temporary);
         throw;
     }
     if (outcome != -1) {
-        // Its damaged output stays as it is, without the entry's time and
-        // attributes, which belong to the intact file: it must not pass for
-        // the genuine one.
         output.Close();
+        // A damaged entry never replaces a file that was there. Where none
+        // was, its damaged output stays under its name, without the entry's
+        // time and attributes, which belong to the intact file: it must not
+        // pass for the genuine one.
+        if (existed || !ReplaceWithFinished(temporary, outputPath)) DiscardUnfinished(temporary);
         return true;
     }
     SetFileLastWriteTime(output, record.lastWriteTime);
     output.Close();
+    if (resetAttributes) SetPathAttributes(MakeFullPath(outputPath), kAttributeNormal);
+    if (!ReplaceWithFinished(temporary, outputPath)) {
+        unsigned long systemError = 0;
+        const CreateFailure failure = LastCreateFailure(outputPath, &systemError);
+        DiscardUnfinished(temporary);
+        // Its data has been decoded already.
+        return FailEntry(index, outputPath, FailureKindOf(failure), CreateFailureText(failure, systemError), true);
+    }
     SetPathAttributes(MakeFullPath(outputPath), record.attributes);
     RaiseEvent(kEventEntryExtracted, outputPath);
     return true;

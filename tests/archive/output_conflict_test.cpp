@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "archive/output_names.h"
@@ -150,6 +151,77 @@ TEST(OutputKeys, TheRuleOfEachSystem) {
     }
     EXPECT_EQ(OutputKey("bad\x81", kRuleSameText), "");
     EXPECT_EQ(RunningSystemRule(), kWindows ? kRuleWindows : kRuleSameText);
+}
+
+}  // namespace
+
+namespace {
+
+// Cancels the extraction once its first piece is done.
+std::atomic<int> g_control{kControlRun};
+int CancelAtFirstProgress(uint32_t doneLow, uint32_t, uint32_t, uint32_t, ArchiveEngine*) {
+    if (doneLow > 0) g_control.store(kControlCancel);
+    return 0;
+}
+
+// An old file is replaced only by a complete, intact entry: after a damaged
+// entry or a cancel it is byte-identical, and no temporary file is left.
+// Where no file was, a damaged entry's output stays under its name.
+TEST(OldFiles, AreReplacedOnlyByACompleteEntry) {
+    ScratchFolder scratch;
+    const Bytes content = MakeData(DataKind::kMixed, 3 * 1048576 / 2, 7);
+    const Bytes old = BytesOf("the user's old file");
+    std::vector<FixtureEntry> entries(1);
+    entries[0].name = "a.txt";
+    entries[0].content = content;
+    FixtureOptions stored;
+    stored.compressData = false;
+    Bytes damaged = BuildCurrentArchive(entries, stored);
+    damaged[16 + 100] ^= 0xFF;  // inside the raw content: a checksum mismatch
+    ASSERT_TRUE(WriteWholeFile(scratch.At("damaged.zrk"), damaged));
+    ASSERT_TRUE(WriteWholeFile(scratch.At("intact.zrk"), BuildCurrentArchive(entries, FixtureOptions())));
+    struct Case {
+        const char* archive;
+        bool cancel;
+        bool oldThere;
+        bool result;
+        size_t sizeAfter;  // of a.txt; 0: none
+    } cases[] = {
+        {"damaged.zrk", false, true, true, 0},
+        {"damaged.zrk", false, false, true, content.size()},
+        {"intact.zrk", true, true, false, 0},
+        {"intact.zrk", true, false, false, 0},
+        {"intact.zrk", false, true, true, content.size()},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.archive) + (c.cancel ? " cancelled" : "") + (c.oldThere ? " over an old file" : ""));
+        const std::string out = scratch.At("o" + std::to_string(run++));
+        ASSERT_TRUE(CreateDirectoryChain(out));
+        if (c.oldThere) ASSERT_TRUE(WriteWholeFile(JoinPath(out, "a.txt"), old));
+        ArchiveEngine reader;
+        EventLog log;
+        ASSERT_TRUE(reader.AllocateBuffers());
+        AttachLog(reader, log);
+        g_control.store(kControlRun);
+        if (c.cancel) {
+            reader.control = &g_control;
+            reader.progressCallback = CancelAtFirstProgress;
+        }
+        reader.SetArchivePath(scratch.At(c.archive));
+        reader.outputFolder = out;
+        EXPECT_EQ(reader.ExtractAll(), c.result);
+        const std::vector<std::string> left = ListEverything(out);
+        if (c.sizeAfter == content.size() && !c.cancel && std::string(c.archive) == "intact.zrk") {
+            EXPECT_TRUE(ReadWholeFile(JoinPath(out, "a.txt")) == content);
+        } else if (c.oldThere) {
+            EXPECT_TRUE(ReadWholeFile(JoinPath(out, "a.txt")) == old);
+        } else if (c.sizeAfter > 0) {
+            EXPECT_EQ(ReadWholeFile(JoinPath(out, "a.txt")).size(), c.sizeAfter);
+        }
+        const size_t expectedItems = (c.oldThere || c.sizeAfter > 0) ? 1u : 0u;
+        EXPECT_EQ(left.size(), expectedItems);  // no temporary beside it
+    }
 }
 
 }  // namespace
