@@ -13,7 +13,6 @@
 #include "platform/file_failure.h"
 #include "platform/file_info.h"
 #include "platform/millisecond_clock.h"
-#include "platform/paths.h"
 
 static void AskForCompressionOptions(JobHost& host, int setupArc, JobRequest& request) {
     request.sourceName = request.paths.empty() ? std::string() : FileNameOf(request.paths[0]);

@@ -3,7 +3,7 @@
 #include "archive/archive_format.h"
 #include "platform/file_info.h"
 #include "platform/file_stream.h"
-#include "platform/paths.h"
+#include "platform/file_attributes.h"
 #include "platform/stream_reading.h"
 
 const wchar_t kCauseNotFound[] = L"見つかりません。";

@@ -1,7 +1,7 @@
 #include "app/job_status.h"
 
 #include "app/request_naming.h"
-#include "platform/paths.h"
+#include "platform/path_syntax.h"
 
 void CurrentEntry::Set(const std::string& path) {
     LockGuard guard(lock_);

@@ -1,5 +1,6 @@
 #include "app/request_naming.h"
 
+#include "platform/path_syntax.h"
 #include "platform/paths.h"
 
 std::string SourceFolderOf(const std::string& path) {

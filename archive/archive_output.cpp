@@ -9,6 +9,10 @@
 #include "platform/file_info.h"
 #include "platform/file_lock.h"
 #include "platform/file_replace.h"
+#include "platform/base_directory.h"
+#include "platform/directory_walk.h"
+#include "platform/file_attributes.h"
+#include "platform/path_syntax.h"
 #include "platform/paths.h"
 #include "platform/process_id.h"
 

@@ -12,7 +12,8 @@
 #include "archive/engine_setup.h"
 #include "archive/self_extract_format.h"
 #include "platform/memory_stream.h"
-#include "platform/paths.h"
+#include "platform/file_attributes.h"
+#include "platform/path_syntax.h"
 #include "platform/stored_names.h"
 #include "platform/vml_exception.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "archive/archive_engine.h"
-#include "platform/paths.h"
+#include "platform/directory_walk.h"
 
 struct ArchiveEngine::PendingEntry {
     FileEntry walk;        // as the walk reported it (native name)

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/paths.h"
+#include "platform/path_syntax.h"
 
 static int CompareBytes(const char* a, size_t lengthA, const char* b, size_t lengthB) {
     size_t common = lengthA < lengthB ? lengthA : lengthB;

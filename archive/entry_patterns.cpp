@@ -1,5 +1,6 @@
 #include "archive/entry_patterns.h"
 
+#include "platform/path_syntax.h"
 #include "platform/paths.h"
 #include "platform/stored_names.h"
 

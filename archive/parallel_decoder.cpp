@@ -8,7 +8,7 @@
 #include "archive/entry_keys.h"
 #include "archive/parallel_work.h"
 #include "codec/block_head.h"
-#include "platform/paths.h"
+#include "platform/file_attributes.h"
 #include "platform/vml_exception.h"
 
 // Chunk input 3 with the reader's own cipher (none: as stored).

@@ -7,6 +7,7 @@
 #include "archive/entry_patterns.h"
 #include "cli/messages.h"
 #include "platform/file_info.h"
+#include "platform/file_attributes.h"
 #include "platform/paths.h"
 #include "platform/stored_names.h"
 

@@ -1,5 +1,6 @@
 #include "cli/stored_paths.h"
 
+#include "platform/path_syntax.h"
 #include "platform/paths.h"
 
 static bool IsSeparatorByte(char c) { return c == '/' || (kPathSeparator == '\\' && c == '\\'); }

@@ -7,6 +7,7 @@
 #include "cli/listing.h"
 #include "cli/messages.h"
 #include "platform/file_info.h"
+#include "platform/file_attributes.h"
 #include "platform/paths.h"
 #include "platform/stored_names.h"
 

@@ -5,6 +5,7 @@
 #include "crypto/sha1.h"
 #include "platform/file_info.h"
 #include "platform/file_stream.h"
+#include "platform/file_attributes.h"
 #include "platform/paths.h"
 
 namespace {

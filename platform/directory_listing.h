@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/paths.h"
+#include "platform/directory_walk.h"
 
 class DirectoryListing {
 public:

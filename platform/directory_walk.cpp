@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "platform/directory_listing.h"
+#include "platform/base_directory.h"
+#include "platform/directory_walk.h"
+#include "platform/file_attributes.h"
+#include "platform/path_syntax.h"
 #include "platform/paths.h"
 
 static bool IsDotOrDotDot(const std::string& name) { return name == "." || name == ".."; }

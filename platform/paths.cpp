@@ -1,3 +1,4 @@
+#include "platform/base_directory.h"
 #include "platform/paths.h"
 
 #include "platform/lock.h"

@@ -1,6 +1,6 @@
 #include "settings/archive_name.h"
 
-#include "platform/paths.h"
+#include "platform/path_syntax.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/win32/progress_display.h"
 #include "app/win32/zirkonpack_program.h"
 #include "platform/win32/browse_dialogs.h"
-#include "platform/paths.h"
+#include "platform/base_directory.h"
 #include "platform/process_end.h"
 #include "resources/app_ids.h"
 #include "resources/dialog_ids.h"

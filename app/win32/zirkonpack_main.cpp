@@ -12,7 +12,7 @@
 #include "app/win32/zirkonpack_program.h"
 #include "platform/error_reporter.h"
 #include "platform/named_mutex.h"
-#include "platform/paths.h"
+#include "platform/base_directory.h"
 #include "platform/vml_exception.h"
 #include "settings/settings_state.h"
 #include "settings/win32/settings_registry.h"

@@ -18,6 +18,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/base_directory.h"
+#include "platform/paths.h"
 #include "platform/posix/stat_translation.h"
 
 static bool IsListable(const struct stat& facts) { return S_ISDIR(facts.st_mode) || S_ISREG(facts.st_mode); }

@@ -10,7 +10,8 @@
 #include <unistd.h>
 
 #include "platform/file_info.h"
-#include "platform/paths.h"
+#include "platform/base_directory.h"
+#include "platform/file_attributes.h"
 #include "platform/posix/stat_translation.h"
 
 // The access time left as it is and the last-write time, for futimens and

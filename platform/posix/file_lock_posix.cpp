@@ -10,7 +10,7 @@
 
 #include "platform/file_failure.h"
 #include "platform/file_lock.h"
-#include "platform/paths.h"
+#include "platform/base_directory.h"
 
 FileLock::FileLock() : handle_(FileStream::InvalidHandle()) {}
 

@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "platform/file_protection.h"
-#include "platform/paths.h"
+#include "platform/base_directory.h"
 
 FileProtection ReadFileProtection(const std::string& path) {
     FileProtection protection;

@@ -5,7 +5,7 @@
 
 #include "platform/file_info.h"
 #include "platform/file_replace.h"
-#include "platform/paths.h"
+#include "platform/base_directory.h"
 
 // The superuser may write any file; a file without any write bit is still
 // taken as read-only for it, as the Windows attribute is.

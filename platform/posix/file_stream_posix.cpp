@@ -10,7 +10,7 @@
 
 #include "platform/file_failure.h"
 #include "platform/file_stream.h"
-#include "platform/paths.h"
+#include "platform/base_directory.h"
 
 FileStream::Handle FileStream::InvalidHandle() { return -1; }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/base_directory.h"
 #include "platform/paths.h"
 
 bool PathCrossesLink(const std::string& folder, const std::string& relative) {

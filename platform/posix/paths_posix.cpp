@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/base_directory.h"
 #include "platform/paths.h"
 
 std::string GetModuleDirectory() {

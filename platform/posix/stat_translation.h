@@ -6,7 +6,8 @@
 #include <cstdint>
 
 #include "platform/file_info.h"
-#include "platform/paths.h"
+#include "platform/directory_walk.h"
+#include "platform/file_attributes.h"
 
 // Folders get 0x10, files 0x20 (archive); 0x01 (read-only) when the owner may
 // not write. No other Windows bit has a POSIX counterpart.

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "platform/create_failure.h"
-#include "platform/paths.h"
+#include "platform/base_directory.h"
 
 CreateFailure LastCreateFailure(const std::string& path, unsigned long* systemError) {
     const DWORD error = GetLastError();

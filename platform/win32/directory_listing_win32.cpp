@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/paths.h"
+
 static void CopyFound(const WIN32_FIND_DATAA& found, FileEntry* item) {
     item->name = found.cFileName;
     item->attributes = found.dwFileAttributes;

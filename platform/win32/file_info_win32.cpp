@@ -2,7 +2,7 @@
 
 #include "platform/file_info.h"
 #include "platform/path_syntax.h"
-#include "platform/paths.h"
+#include "platform/base_directory.h"
 
 bool SetFileLastWriteTime(FileStream& file, uint64_t fileTime) {
     FILETIME lastWrite;

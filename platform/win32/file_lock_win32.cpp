@@ -5,7 +5,7 @@
 
 #include "platform/file_failure.h"
 #include "platform/file_lock.h"
-#include "platform/paths.h"
+#include "platform/base_directory.h"
 
 #ifndef FILE_ATTRIBUTE_REPARSE_POINT
 #define FILE_ATTRIBUTE_REPARSE_POINT 0x400

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "platform/file_protection.h"
-#include "platform/paths.h"
+#include "platform/base_directory.h"
 
 #ifndef FILE_ATTRIBUTE_NOT_CONTENT_INDEXED
 #define FILE_ATTRIBUTE_NOT_CONTENT_INDEXED 0x2000

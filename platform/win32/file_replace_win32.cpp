@@ -2,7 +2,7 @@
 
 #include "platform/file_replace.h"
 #include "platform/file_info.h"
-#include "platform/paths.h"
+#include "platform/base_directory.h"
 
 bool MayReplaceFile(const std::string& target) {
     const DWORD attributes = GetFileAttributesA(MakeFullPath(target).c_str());

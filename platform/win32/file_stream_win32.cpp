@@ -5,7 +5,7 @@
 
 #include "platform/file_failure.h"
 #include "platform/file_stream.h"
-#include "platform/paths.h"
+#include "platform/base_directory.h"
 
 FileStream::Handle FileStream::InvalidHandle() { return INVALID_HANDLE_VALUE; }
 

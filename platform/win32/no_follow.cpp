@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include "platform/base_directory.h"
+#include "platform/file_attributes.h"
+#include "platform/path_syntax.h"
 #include "platform/paths.h"
 #include "platform/win32/system_function.h"
 

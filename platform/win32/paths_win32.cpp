@@ -1,6 +1,9 @@
 #include <windows.h>
 
 #include "platform/directory_listing.h"
+#include "platform/base_directory.h"
+#include "platform/directory_walk.h"
+#include "platform/path_syntax.h"
 #include "platform/paths.h"
 #include "platform/win32/program_path.h"
 

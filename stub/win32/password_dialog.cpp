@@ -5,7 +5,7 @@
 
 #include "crypto/key_file.h"
 #include "platform/win32/browse_dialogs.h"
-#include "platform/paths.h"
+#include "platform/base_directory.h"
 #include "platform/win32/modal_dialog.h"
 #include "stub/stub_resource.h"
 #include "platform/win32/text_conversion.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/win32/browse_dialogs.h"
-#include "platform/paths.h"
+#include "platform/base_directory.h"
 #include "stub/stub_extraction.h"
 #include "stub/stub_marker.h"
 #include "stub/win32/stub_actions.h"

@@ -17,6 +17,7 @@
 #include "platform/file_lock.h"
 #include "platform/system_thread.h"
 #include "platform/file_info.h"
+#include "platform/file_attributes.h"
 #include "platform/paths.h"
 #include "platform/process_id.h"
 

@@ -5,6 +5,9 @@
 
 #include "platform/file_info.h"
 #include "platform/file_stream.h"
+#include "platform/directory_walk.h"
+#include "platform/file_attributes.h"
+#include "platform/path_syntax.h"
 #include "platform/paths.h"
 
 void MakeFile(const std::string& path, const Bytes& bytes, uint64_t fileTime) {

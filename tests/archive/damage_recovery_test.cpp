@@ -18,6 +18,8 @@
 #include "codec/block_head.h"
 #include "crypto/format_constants.h"
 #include "crypto/keystream_cipher.h"
+#include "platform/file_attributes.h"
+#include "platform/path_syntax.h"
 #include "platform/paths.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include "archive_test_support.h"
 #include "fixture_writer.h"
 #include "platform/file_info.h"
+#include "platform/base_directory.h"
+#include "platform/file_attributes.h"
 #include "platform/paths.h"
 
 #include <cstdio>

@@ -8,7 +8,7 @@
 
 #include "archive/archive_format.h"
 #include "archive_test_support.h"
-#include "platform/paths.h"
+#include "platform/file_attributes.h"
 
 struct FixtureEntry {
     std::string name;

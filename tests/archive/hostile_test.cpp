@@ -9,6 +9,8 @@
 #include "archive/safe_names.h"
 #include "fixture_writer.h"
 #include "platform/file_stream.h"
+#include "platform/base_directory.h"
+#include "platform/file_attributes.h"
 #include "platform/paths.h"
 #include "platform/vml_exception.h"
 #include "crypto/crc32.h"

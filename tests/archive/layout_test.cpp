@@ -9,6 +9,7 @@
 #include "archive/archive_format.h"
 #include "archive_test_support.h"
 #include "crypto/crc32.h"
+#include "platform/file_attributes.h"
 #include "platform/paths.h"
 
 static const uint64_t kTime = 131000000000000000ull;

@@ -1,5 +1,6 @@
 #include "name_cases.h"
 
+#include "platform/file_attributes.h"
 #include "platform/paths.h"
 
 static std::string Repeat(char c, size_t n) { return std::string(n, c); }

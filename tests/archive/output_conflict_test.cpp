@@ -11,6 +11,7 @@
 #include "archive/output_names.h"
 #include "name_cases.h"
 #include "platform/file_info.h"
+#include "platform/file_attributes.h"
 #include "platform/paths.h"
 #include "platform/stored_names.h"
 

@@ -7,6 +7,7 @@
 #include "archive_test_support.h"
 #include "crypto/key_file.h"
 #include "platform/file_info.h"
+#include "platform/file_attributes.h"
 #include "platform/paths.h"
 
 enum KeyMode { kNoKey, kPassword, kKeyFile, kEmptyPassword };

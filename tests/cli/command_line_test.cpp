@@ -3,7 +3,6 @@
 
 #include "cli/command_line.h"
 #include "cli/listing.h"
-#include "platform/paths.h"
 
 static std::vector<std::string> Split(const std::string& line) {
     std::vector<std::string> args;

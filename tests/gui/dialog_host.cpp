@@ -18,7 +18,7 @@
 #include <string>
 
 #include "settings/job_request.h"
-#include "platform/paths.h"
+#include "platform/base_directory.h"
 #include "resources/dialog_ids.h"
 #include "settings/settings_state.h"
 #include "settings/win32/option_dialogs.h"

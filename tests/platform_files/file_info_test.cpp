@@ -10,6 +10,8 @@
 #include "platform/file_info.h"
 #include "platform/file_replace.h"
 #include "platform/file_stream.h"
+#include "platform/directory_walk.h"
+#include "platform/file_attributes.h"
 #include "platform/paths.h"
 #include "base_directory_scope.h"
 #include "file_contents.h"

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/file_info.h"
+#include "platform/base_directory.h"
+#include "platform/path_syntax.h"
 #include "platform/paths.h"
 #include "scratch_folder.h"
 #include "system_files.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/paths.h"
+#include "platform/base_directory.h"
 #include "scratch_folder.h"
 
 class BaseDirectoryScope {
