@@ -182,11 +182,6 @@ void SweepStaleTemporaries(const std::string& target, std::vector<std::string>* 
     }
 }
 
-void SweepStaleTemporariesIn(const std::string& folder, const std::set<std::string>& targetNames,
-                             std::vector<std::string>* removed, std::vector<std::string>* kept) {
-    for (const std::string& name : targetNames) SweepStaleTemporaries(JoinPath(folder, name), removed, kept);
-}
-
 bool RestoreAsideCopy(const std::string& target, std::string* restoredFrom) {
     if (GetPathKind(target) != kPathMissing) return false;
     std::string folder;

@@ -11,7 +11,6 @@
 // the same for every run.
 #pragma once
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -39,12 +38,6 @@ void DiscardUnfinished(const std::string& temporary);
 // is named in `kept`. Anything else is not ours and is not touched.
 void SweepStaleTemporaries(const std::string& target, std::vector<std::string>* removed,
                            std::vector<std::string>* kept);
-// The same for a whole folder at once: the temporary files there of any of
-// `targetNames` (names without folder) that other runs left. Without their
-// writer locks held, the temporaries' own locks still keep every living
-// writer's file.
-void SweepStaleTemporariesIn(const std::string& folder, const std::set<std::string>& targetNames,
-                             std::vector<std::string>* removed, std::vector<std::string>* kept);
 // When nothing is at `target` but a Windows replacement was cut off after
 // moving the old archive aside: that copy (the newest, when there are
 // several) is moved back to `target` and named in *restoredFrom.
