@@ -12,6 +12,7 @@
 #include "archive/engine_setup.h"
 #include "archive/self_extract_format.h"
 #include "platform/memory_stream.h"
+#include "archive/output_names.h"
 #include "platform/file_attributes.h"
 #include "platform/path_syntax.h"
 #include "platform/stored_names.h"
@@ -74,13 +75,20 @@ ArchiveEngine::PreviousState ArchiveEngine::OpenPrevious() {
     return kPreviousOpen;
 }
 
+// The form under which an old entry and a source item are one output on
+// this system (the bytes themselves for a name not valid in the code page).
+static std::string MergeKey(const std::string& stored) {
+    const std::string key = OutputKey(stored, RunningSystemRule());
+    return key.empty() ? "\x01" + stored : key;
+}
+
 bool ArchiveEngine::MergeWithPrevious(std::vector<PendingEntry>& fresh) {
     const ArchiveEngine& reader = *previous_->reader;
     const std::set<std::string> removed(removeEntries.begin(), removeEntries.end());
     std::map<std::string, size_t> freshByName;
     std::set<std::string> freshFolders;
     for (size_t i = 0; i < fresh.size(); ++i) {
-        freshByName[fresh[i].stored] = i;
+        freshByName[MergeKey(fresh[i].stored)] = i;
         AddFoldersOf(fresh[i].stored, freshFolders);
     }
     bool changed = !fresh.empty();
@@ -94,8 +102,10 @@ bool ArchiveEngine::MergeWithPrevious(std::vector<PendingEntry>& fresh) {
             changed = true;
             continue;
         }
-        // A source item of the same name takes the old entry's place.
-        const auto same = freshByName.find(name);
+        // A source item that unpacks to the same output here (the same
+        // name, or on Windows one that differs only in case) takes the old
+        // entry's place.
+        const auto same = freshByName.find(MergeKey(name));
         if (same != freshByName.end()) {
             merged.push_back(fresh[same->second]);
             placed[same->second] = true;

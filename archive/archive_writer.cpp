@@ -12,6 +12,7 @@
 #include "archive/archive_output.h"
 #include "archive/build_state.h"
 #include "archive/entry_order.h"
+#include "archive/output_names.h"
 #include "archive/safe_names.h"
 #include "crypto/format_constants.h"
 #include "platform/file_failure.h"
@@ -60,15 +61,65 @@ static std::string WhyNotStorable(const std::string& walkName, std::string* stor
     return std::string();
 }
 
+// The names of the entries taken so far: byte for byte, as outputs under
+// the rule of this system, and (where this system tells case apart) as
+// outputs on Windows, whose losses are only warned about here.
+class TakenNames {
+public:
+    TakenNames() : here_(RunningSystemRule()), windows_(kRuleWindows) {}
+
+    // Why `stored` cannot join the names taken so far, or empty when it can;
+    // `notice` receives a warning to give when it is stored.
+    std::string WhyNotJoining(const std::string& stored, bool folder, std::string* notice) const {
+        auto earlier = diskPathOfStored_.find(stored);
+        if (earlier != diskPathOfStored_.end()) {
+            return "it would be stored under the same name as '" + earlier->second + "'";
+        }
+        std::string other;
+        const std::string clash = WhyClash(here_.Check(stored, folder, &other), other);
+        if (!clash.empty()) return clash;
+        if (RunningSystemRule() != kRuleWindows &&
+            windows_.Check(stored, folder, &other) != OutputNameSet::kNoClash) {
+            *notice = "on Windows only '" + other +
+                      "' is unpacked: Windows does not tell names apart by case (nor by trailing dots and spaces)";
+        }
+        return std::string();
+    }
+
+    void Add(const std::string& stored, bool folder, const std::string& diskPath) {
+        diskPathOfStored_[stored] = diskPath;
+        here_.Add(stored, folder, diskPath);
+        windows_.Add(stored, folder, diskPath);
+    }
+
+private:
+    static std::string WhyClash(OutputNameSet::Clash clash, const std::string& other) {
+        switch (clash) {
+        case OutputNameSet::kNoClash:
+            return std::string();
+        case OutputNameSet::kClashSameFile:
+            return "it would be unpacked to the same file as '" + other + "'";
+        case OutputNameSet::kClashFolderIsFile:
+            return "it would be unpacked as a file where '" + other + "' needs a folder";
+        case OutputNameSet::kClashFileIsFolder:
+            return "it needs a folder where '" + other + "' would be unpacked as a file";
+        case OutputNameSet::kClashInvalidName:
+            break;
+        }
+        return "its name is not valid in code page " + std::to_string(GetArchiveCodePage());
+    }
+
+    std::map<std::string, std::string> diskPathOfStored_;
+    OutputNameSet here_;
+    OutputNameSet windows_;
+};
+
 // Why a converted entry cannot join the entries taken so far, or empty when
 // it can; `notice` receives a warning to give when it is stored.
-static std::string WhyNotJoining(const std::string& stored,
-                                 const std::map<std::string, std::string>& diskPathOfStored,
+static std::string WhyNotJoining(const std::string& stored, bool folder, const TakenNames& taken,
                                  std::string* notice) {
-    auto earlier = diskPathOfStored.find(stored);
-    if (earlier != diskPathOfStored.end()) {
-        return "it would be stored under the same name as '" + earlier->second + "'";
-    }
+    const std::string refusal = taken.WhyNotJoining(stored, folder, notice);
+    if (!refusal.empty()) return refusal;
     const std::string why = WhyWindowsCannotCreate(stored);
     if (why.empty()) return std::string();
     // Windows extraction refuses such a name, so Windows does not store it;
@@ -155,10 +206,10 @@ bool ArchiveEngine::IsArchiveItself(const std::string& diskPath, uint64_t size, 
 
 // Each source is walked, its problems reported, its names converted and
 // checked, and its entries sorted among themselves; no two entries of the
-// archive share a stored name.
+// archive share a stored name or land on one path here.
 bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list, uint64_t archiveSize) {
     sourceCount = static_cast<int>(sources.size());
-    std::map<std::string, std::string> diskPathOfStored;
+    TakenNames taken;
     for (size_t sourceIndex = 0; sourceIndex < sources.size(); ++sourceIndex) {
         const std::string& source = sources[sourceIndex];
         const std::string storedFolder = sourceIndex < sourceFolders.size() ? sourceFolders[sourceIndex] : "";
@@ -198,13 +249,14 @@ bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list, uint64_t arch
         for (size_t i : order) {
             const PendingEntry& entry = fromSource[i];
             std::string notice;
-            const std::string refusal = WhyNotJoining(entry.stored, diskPathOfStored, &notice);
+            const bool folder = IsFolderEntry(entry.walk.attributes);
+            const std::string refusal = WhyNotJoining(entry.stored, folder, taken, &notice);
             if (!refusal.empty()) {
                 if (RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal) != 0) return false;
                 continue;
             }
             if (!notice.empty()) RaiseEvent(kEventNameNotPortable, entry.diskPath, notice);
-            diskPathOfStored[entry.stored] = entry.diskPath;
+            taken.Add(entry.stored, folder, entry.diskPath);
             list.push_back(entry);
         }
     }

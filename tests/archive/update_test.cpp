@@ -234,6 +234,23 @@ TEST_F(Update, FolderEntriesStayOnlyForEmptyFolders) {
     EXPECT_EQ(Extract("", "out"), (std::vector<std::string>{"d\\shelf\\book.txt", "d\\box\\toy.txt"}));
 }
 
+// A source item takes the place of the old entry it would be unpacked over
+// here: the same name, on Windows also one that differs only in case. On
+// POSIX such names are two files, and both stay.
+TEST_F(Update, ASourceReplacesTheEntryOfItsOutput) {
+    MakeFile(scratch.At("one\\d\\Notes.txt"), MakeData(DataKind::kMixed, 10, 21), kTime);
+    MakeFile(scratch.At("two\\d\\NOTES.txt"), MakeData(DataKind::kMixed, 20, 22), kTime);
+    ASSERT_TRUE(Build(Packing(), {"one\\d"}));
+    ASSERT_TRUE(Build(Packing(), {"two\\d"}));
+#ifdef _WIN32
+    EXPECT_EQ(Extract("", "out"), (std::vector<std::string>{"d\\NOTES.txt"}));
+#else
+    EXPECT_EQ(Extract("", "out"), (std::vector<std::string>{"d\\Notes.txt", "d\\NOTES.txt"}));
+    ExpectFile("out\\d\\Notes.txt", MakeData(DataKind::kMixed, 10, 21));
+#endif
+    ExpectFile("out\\d\\NOTES.txt", MakeData(DataKind::kMixed, 20, 22));
+}
+
 // A self-extracting executable stays one.
 TEST_F(Update, SelfExtractorIsKept) {
     MakeTrees(scratch);
