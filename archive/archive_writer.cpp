@@ -114,6 +114,22 @@ private:
     OutputNameSet windows_;
 };
 
+// Why a file of the walk cannot be read, or empty when it can: such a file
+// is left out as a folder that cannot be listed is, rather than stopping
+// the build when its turn comes.
+static std::string WhyUnreadable(const std::string& diskPath) {
+    FileStream file;
+    if (file.Open(diskPath, ModeRead)) return std::string();
+    switch (LastFileFailure()) {
+    case kFileFailureAccessDenied:
+        return "the file cannot be read (no right to read it, or it is in use)";
+    case kFileFailureNotFound:
+        return "the file is no longer there";
+    default:
+        return "the file cannot be opened";
+    }
+}
+
 // Why a converted entry cannot join the entries taken so far, or empty when
 // it can; `notice` receives a warning to give when it is stored.
 static std::string WhyNotJoining(const std::string& stored, bool folder, const TakenNames& taken,
@@ -238,6 +254,11 @@ bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list, uint64_t arch
             const std::string refusal = WhyNotStorable(item.name, &entry.stored);
             if (!refusal.empty()) {
                 if (RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal) != 0) return false;
+                continue;
+            }
+            const std::string unreadable = IsFolderEntry(item.attributes) ? "" : WhyUnreadable(entry.diskPath);
+            if (!unreadable.empty()) {
+                if (RaiseEvent(kEventSourceSkipped, entry.diskPath, unreadable) != 0) return false;
                 continue;
             }
             storedNames.push_back(entry.stored);

@@ -391,6 +391,23 @@ TEST_F(ZrkProgram, WhatTheWalkLeavesOutIsNamedWithItsReason) {
     EXPECT_FALSE(fs::exists(root / "l.zrk"));
 }
 
+// An unreadable file is left out and named like an unreadable folder.
+TEST_F(ZrkProgram, AFileThatCannotBeReadIsNamedAndTheRestPacked) {
+    Write("r/a.txt", "a");
+    Write("r/secret.txt", "s");
+    Write("r/z.txt", "z");
+    fs::permissions(root / "r/secret.txt", fs::perms::none);
+    const char* withoutOverride = "setpriv --bounding-set -dac_override,-dac_read_search";
+    ZrkRun packed = Zrk("a r.zrk r", "", "", geteuid() == 0 ? withoutOverride : "");
+    fs::permissions(root / "r/secret.txt", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(packed.status, 1) << packed.output;
+    EXPECT_TRUE(Mentions(packed, "left out 'r/secret.txt': the file cannot be read")) << packed.output;
+    ASSERT_EQ(Zrk("x r.zrk -o out").status, 0);
+    EXPECT_EQ(Read("out/r/a.txt"), "a");
+    EXPECT_EQ(Read("out/r/z.txt"), "z");
+    EXPECT_FALSE(fs::exists(root / "out/r/secret.txt"));
+}
+
 TEST_F(ZrkProgram, AFolderThatCannotBeListedIsNamedAndTheRestPacked) {
     Write("u/open/a.txt", "a");
     Write("u/closed/b.txt", "b");
