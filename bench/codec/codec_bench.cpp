@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/corpus_list.h"
 #include "codec/block_codec.h"
 #include "platform/vml_exception.h"
 
@@ -44,13 +44,6 @@ double ChildrenNow() {
     rusage usage;
     getrusage(RUSAGE_CHILDREN, &usage);
     return Seconds(usage);
-}
-
-bool ReadFile(const std::string& path, Bytes* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
 }
 
 bool WriteFile(const std::string& path, const Bytes& data) {
@@ -137,19 +130,11 @@ int main(int argc, char** argv) {
     }
     const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const bool withTools = !(argc > 3 && std::string(argv[3]) == "codec-only");
-    std::ifstream list(argv[1]);
     std::map<std::string, Bytes> kinds;
     std::map<std::string, int> fileCounts;
-    std::string line;
-    while (std::getline(list, line)) {
-        std::istringstream fields(line);
-        std::string kind, path;
-        fields >> kind;
-        std::getline(fields >> std::ws, path);
-        Bytes content;
-        if (!ReadFile(path, &content)) continue;
-        kinds[kind].insert(kinds[kind].end(), content.begin(), content.end());
-        ++fileCounts[kind];
+    for (const CorpusFile& file : ReadCorpusList(argv[1])) {
+        kinds[file.kind].insert(kinds[file.kind].end(), file.bytes.begin(), file.bytes.end());
+        ++fileCounts[file.kind];
     }
     BlockCodec codec;
     if (!codec.Allocate()) return 1;

@@ -9,12 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include "bench/codec/process_time.h"
+#include "bench/corpus_list.h"
 #include "codec/block_codec.h"
 #include "codec/block_sort.h"
 #include "codec/coding_models.h"
@@ -122,17 +120,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
-    std::ifstream list(argv[1]);
-    Bytes data;
-    std::string line;
-    while (std::getline(list, line)) {
-        std::istringstream fields(line);
-        std::string kind, path;
-        fields >> kind;
-        std::getline(fields >> std::ws, path);
-        std::ifstream in(path, std::ios::binary);
-        data.insert(data.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const Bytes data = ReadJoinedCorpus(argv[1]);
     static Work work;
     double best[kStages];
     for (double& b : best) b = 1e30;

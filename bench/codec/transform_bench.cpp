@@ -11,12 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include "bench/codec/process_time.h"
+#include "bench/corpus_list.h"
 #include "codec/block_codec.h"
 #include "codec/block_sort.h"
 #include "codec/long_match.h"
@@ -86,17 +84,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
-    std::ifstream list(argv[1]);
-    Bytes data;
-    std::string line;
-    while (std::getline(list, line)) {
-        std::istringstream fields(line);
-        std::string kind, path;
-        fields >> kind;
-        std::getline(fields >> std::ws, path);
-        std::ifstream in(path, std::ios::binary);
-        data.insert(data.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const Bytes data = ReadJoinedCorpus(argv[1]);
     Arrays arrays;
     std::vector<int32_t> positions(kPositionTableEntries);
     Bytes literals(kMaxBlockLength);
