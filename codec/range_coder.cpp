@@ -2,8 +2,7 @@
 
 void RangeCoder::StartEncoding(MemoryStream* output) {
     output_ = output;
-    low_ = 0;
-    range_ = kRangeTop;
+    interval_ = CoderInterval{0, kRangeTop};
     buffer_ = 0;
     pending_ = 0;
     failed_ = false;
@@ -13,35 +12,37 @@ void RangeCoder::StartEncoding(MemoryStream* output) {
 // byte when no carry can reach it any more, held back as a pending 0xFF when
 // it still might, or written with the arrived carry.
 void RangeCoder::ShiftLow() {
-    if (low_ < 0x7F800000u) {
+    const uint32_t low = interval_.low;
+    if (low < 0x7F800000u) {
         PutByte(buffer_);
         for (; pending_ > 0; --pending_) PutByte(0xFF);
-        buffer_ = low_ >> 23;
-    } else if (low_ >= 0x80000000u) {
+        buffer_ = low >> 23;
+    } else if (low >= 0x80000000u) {
         PutByte(buffer_ + 1);
         for (; pending_ > 0; --pending_) PutByte(0x00);
-        buffer_ = low_ >> 23;
+        buffer_ = low >> 23;
     } else {
         ++pending_;
     }
-    low_ = (low_ & 0x7FFFFFu) << 8;
-    range_ <<= 8;
+    interval_.low = (low & 0x7FFFFFu) << 8;
+    interval_.range <<= 8;
 }
 
-void RangeCoder::ShiftUntilNormal() {
-    while (range_ <= kRangeBottom) ShiftLow();
+void RangeCoder::Widen() {
+    while (interval_.range <= kRangeBottom) ShiftLow();
 }
 
 void RangeCoder::FinishEncoding() {
-    ShiftUntilNormal();
-    if (low_ >= 0x80000000u) {
+    Widen();
+    const uint32_t low = interval_.low;
+    if (low >= 0x80000000u) {
         PutByte(buffer_ + 1);
         for (; pending_ > 0; --pending_) PutByte(0x00);
     } else {
         PutByte(buffer_);
         for (; pending_ > 0; --pending_) PutByte(0xFF);
     }
-    PutByte(low_ >> 23);
+    PutByte(low >> 23);
     for (int i = 0; i < 4; ++i) PutByte(0xFF);
 }
 
@@ -59,16 +60,15 @@ void RangeDecoder::StartDecoding(MemoryStream* input) {
     end_ = input->start + input->capacity;
     NextByte();
     buffer_ = NextByte();
-    low_ = buffer_ >> 1;
-    range_ = 128;
+    interval_ = CoderInterval{buffer_ >> 1, 128};
 }
 
-void RangeDecoder::ReadUntilNormal() {
-    while (range_ <= kRangeBottom) {
+void RangeDecoder::Widen() {
+    while (interval_.range <= kRangeBottom) {
         const uint32_t next = NextByte();
-        low_ = (low_ << 8) | ((buffer_ & 1u) << 7) | (next >> 1);
+        interval_.low = (interval_.low << 8) | ((buffer_ & 1u) << 7) | (next >> 1);
         buffer_ = next;
-        range_ <<= 8;
+        interval_.range <<= 8;
     }
 }
 

@@ -56,18 +56,37 @@ inline void ResetBitModels(BitModel* models, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) models[i] = kBitModelStart;
 }
 
-// The coder's low end and width. The hot loops keep them in locals (see
-// RangeCoder and RangeDecoder) so that they stay in registers; only the
-// rare byte shifts go through the members.
+// The coder's low end and width.
 struct CoderInterval {
     uint32_t low;
     uint32_t range;
 };
 
+// The interval registers of the encoder and the decoder. The hot loops copy
+// them into a local (Load), which stays in registers, and back (Store); only
+// the rare widening goes through the member: Owner::Widen shifts bytes out
+// (encoder) or in (decoder) until the range is above kRangeBottom again.
+template <typename Owner>
+class IntervalRegisters {
+protected:
+    CoderInterval Load() const { return interval_; }
+    void Store(const CoderInterval& r) { interval_ = r; }
+    // Before every decision.
+    void Normalize(CoderInterval& r) {
+        if (r.range <= kRangeBottom) {
+            Store(r);
+            static_cast<Owner*>(this)->Widen();
+            r = Load();
+        }
+    }
+
+    CoderInterval interval_ = {0, kRangeTop};
+};
+
 // The encoder. It appends to an owned MemoryStream through its raw members;
 // when the stream cannot grow, the rest of the output is dropped and
 // Failed() tells the caller that the stream is incomplete.
-class RangeCoder {
+class RangeCoder : private IntervalRegisters<RangeCoder> {
 public:
     void StartEncoding(MemoryStream* output);
     void FinishEncoding();
@@ -160,19 +179,7 @@ public:
     }
 
 private:
-    CoderInterval Load() const { return CoderInterval{low_, range_}; }
-    void Store(const CoderInterval& r) {
-        low_ = r.low;
-        range_ = r.range;
-    }
-    // Shifts bytes out until the range is above BOTTOM again.
-    void Normalize(CoderInterval& r) {
-        if (r.range <= kRangeBottom) {
-            Store(r);
-            ShiftUntilNormal();
-            r = Load();
-        }
-    }
+    friend class IntervalRegisters<RangeCoder>;
     // A 0 keeps the lower part [low, low + bound), a 1 the rest.
     static void Decide(CoderInterval& r, uint32_t bound, unsigned bit) {
         const uint32_t rest = r.range - bound;
@@ -193,12 +200,10 @@ private:
         first = AdaptedBitModel(p0, shift0, bit);
         second = AdaptedBitModel(p1, shift1, bit);
     }
-    void ShiftUntilNormal();
+    void Widen();
     void ShiftLow();
     void PutByte(uint32_t byte);
 
-    uint32_t low_ = 0;
-    uint32_t range_ = kRangeTop;
     uint32_t buffer_ = 0;
     uint32_t pending_ = 0;
     MemoryStream* output_ = nullptr;
@@ -207,7 +212,7 @@ private:
 
 // The decoder. It reads an attached MemoryStream through its raw members;
 // every byte past the end reads as 0 and sets the stream's end flag.
-class RangeDecoder {
+class RangeDecoder : private IntervalRegisters<RangeDecoder> {
 public:
     void StartDecoding(MemoryStream* input);
 
@@ -315,18 +320,6 @@ private:
         return (weight >> halved) * second + ((4u - weight) >> halved) * first;
     }
     static unsigned MixedPairShift(unsigned weight) { return (weight & 1u) ? 2u : 1u; }
-    CoderInterval Load() const { return CoderInterval{low_, range_}; }
-    void Store(const CoderInterval& r) {
-        low_ = r.low;
-        range_ = r.range;
-    }
-    void Normalize(CoderInterval& r) {
-        if (r.range <= kRangeBottom) {
-            Store(r);
-            ReadUntilNormal();
-            r = Load();
-        }
-    }
     // Below bound is a 0; at or above it a 1.
     static unsigned Decide(CoderInterval& r, uint32_t bound) {
         const unsigned bit = r.low >= bound;
@@ -353,15 +346,14 @@ private:
         if (length < 2) return length;
         return (1u << (length - 1)) + DecodeDirectBits(length - 1);
     }
-    void ReadUntilNormal();
+    friend class IntervalRegisters<RangeDecoder>;
+    void Widen();
     uint32_t NextByte() {
         if (input_->current < end_) return *input_->current++;
         return ReadPastEnd();
     }
     uint32_t ReadPastEnd();
 
-    uint32_t low_ = 0;
-    uint32_t range_ = kRangeTop;
     uint32_t buffer_ = 0;
     MemoryStream* input_ = nullptr;
     const uint8_t* end_ = nullptr;
