@@ -61,7 +61,6 @@ private:
 template <uint32_t kWord>
 class ConstantMethod {
 public:
-    explicit ConstantMethod(uint32_t) {}
     constexpr bool MoveToFront() const { return (kWord >> 28) & 1u; }
     constexpr bool RunLengths() const { return (kWord >> 24) & 1u; }
     constexpr unsigned SymbolWeight() const { return (kWord >> 20) & 15u; }
@@ -163,9 +162,8 @@ private:
 };
 
 template <typename Method>
-bool Encode(const uint8_t* lastColumn, uint32_t length, uint32_t word, CodingModelTables* models,
+bool Encode(const Method& method, const uint8_t* lastColumn, uint32_t length, CodingModelTables* models,
             MemoryStream* main, BlockProgressCounter* progress) {
-    const Method method(word);
     RangeCoder coder;
     coder.StartEncoding(main);
     SymbolEncoder<Method> symbols(&coder, method, models);
@@ -187,9 +185,8 @@ bool Encode(const uint8_t* lastColumn, uint32_t length, uint32_t word, CodingMod
 }
 
 template <typename Method>
-void Decode(MemoryStream* main, uint32_t length, uint32_t word, CodingModelTables* models,
+void Decode(const Method& method, MemoryStream* main, uint32_t length, CodingModelTables* models,
             uint8_t* output, BlockProgressCounter* progress) {
-    const Method method(word);
     RangeDecoder decoder;
     decoder.StartDecoding(main);
     SymbolDecoder<Method> symbols(&decoder, method, models);
@@ -220,26 +217,33 @@ const uint32_t kChosenLowRunWord = 0x00203050u;
 const uint32_t kChosenHighRunWord = 0x00201030u;
 const uint32_t kChosenSkewedWord = 0x00301030u;
 
+// Calls run with the method of word: fixed at compile time when word is one
+// of the listed words, read at run time otherwise.
+template <uint32_t kFirst, uint32_t... kRest, typename Run>
+auto WithMethodAmong(uint32_t word, Run run) {
+    if ((word & ~kNoiseFlag) == kFirst) return run(ConstantMethod<kFirst>());
+    if constexpr (sizeof...(kRest) > 0) {
+        return WithMethodAmong<kRest...>(word, run);
+    } else {
+        return run(RuntimeMethod(word));
+    }
+}
+
+template <typename Run>
+auto WithMethod(uint32_t word, Run run) {
+    return WithMethodAmong<kChosenRunLengthWord, kChosenMiddleWord, kChosenLowRunWord, kChosenHighRunWord,
+                           kChosenSkewedWord>(word, run);
+}
+
 }  // namespace
 
 bool EncodeTransformOutput(const uint8_t* lastColumn, uint32_t length, uint32_t word,
                            CodingModelTables* models, MemoryStream* main,
                            BlockProgressCounter* progress) {
     ResetModels(models, MethodFields::FromWord(word));
-    switch (word & ~kNoiseFlag) {
-        case kChosenRunLengthWord:
-            return Encode<ConstantMethod<kChosenRunLengthWord>>(lastColumn, length, word, models, main, progress);
-        case kChosenMiddleWord:
-            return Encode<ConstantMethod<kChosenMiddleWord>>(lastColumn, length, word, models, main, progress);
-        case kChosenLowRunWord:
-            return Encode<ConstantMethod<kChosenLowRunWord>>(lastColumn, length, word, models, main, progress);
-        case kChosenHighRunWord:
-            return Encode<ConstantMethod<kChosenHighRunWord>>(lastColumn, length, word, models, main, progress);
-        case kChosenSkewedWord:
-            return Encode<ConstantMethod<kChosenSkewedWord>>(lastColumn, length, word, models, main, progress);
-        default:
-            return Encode<RuntimeMethod>(lastColumn, length, word, models, main, progress);
-    }
+    return WithMethod(word, [&](const auto& method) {
+        return Encode(method, lastColumn, length, models, main, progress);
+    });
 }
 
 void DecodeTransformOutput(MemoryStream* main, uint32_t length, uint32_t word,
@@ -247,18 +251,5 @@ void DecodeTransformOutput(MemoryStream* main, uint32_t length, uint32_t word,
     const MethodFields fields = MethodFields::FromWord(word);
     if (!fields.IsDecodable()) throw VmlException(kVmlReadFailure);
     ResetModels(models, fields);
-    switch (word & ~kNoiseFlag) {
-        case kChosenRunLengthWord:
-            return Decode<ConstantMethod<kChosenRunLengthWord>>(main, length, word, models, output, progress);
-        case kChosenMiddleWord:
-            return Decode<ConstantMethod<kChosenMiddleWord>>(main, length, word, models, output, progress);
-        case kChosenLowRunWord:
-            return Decode<ConstantMethod<kChosenLowRunWord>>(main, length, word, models, output, progress);
-        case kChosenHighRunWord:
-            return Decode<ConstantMethod<kChosenHighRunWord>>(main, length, word, models, output, progress);
-        case kChosenSkewedWord:
-            return Decode<ConstantMethod<kChosenSkewedWord>>(main, length, word, models, output, progress);
-        default:
-            return Decode<RuntimeMethod>(main, length, word, models, output, progress);
-    }
+    WithMethod(word, [&](const auto& method) { Decode(method, main, length, models, output, progress); });
 }
