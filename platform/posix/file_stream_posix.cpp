@@ -30,11 +30,12 @@ bool FileStream::QuerySystemSize(uint64_t* size) const {
 }
 
 int FileStream::Open(const std::string& name, int mode) {
+    // A stream holds one file: the one it held before is closed first.
+    Close();
     name_ = name;
     mode_ = mode;
     if (mode < ModeRead || mode > ModeCreateReadWrite) return 0;
     std::string full = MakeFullPath(name);
-    handle_ = -1;
     int descriptor;
     do {
         descriptor = open(full.c_str(), kOpenFlags[mode] | O_CLOEXEC, 0666);

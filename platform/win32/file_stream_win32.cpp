@@ -32,6 +32,8 @@ bool FileStream::QuerySystemSize(uint64_t* size) const {
 }
 
 int FileStream::Open(const std::string& name, int mode) {
+    // A stream holds one file: the one it held before is closed first.
+    Close();
     name_ = name;
     mode_ = mode;
     if (mode < ModeRead || mode > ModeCreateReadWrite) return 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #ifndef _WIN32
@@ -13,6 +14,14 @@
 #include "file_contents.h"
 #include "scratch_folder.h"
 #include "system_files.h"
+
+#ifndef _WIN32
+static size_t OpenDescriptorCount() {
+    size_t count = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd"); it != std::filesystem::directory_iterator(); ++it) ++count;
+    return count;
+}
+#endif
 
 // Every test works in its own folder, which is also the base directory that
 // relative names are resolved against.
@@ -237,6 +246,23 @@ TEST_F(FileStreamTest, DeletingThroughTheBaseClassClosesTheFile) {
     // an open file for reading only).
     FileStream again;
     EXPECT_EQ(again.Open(scratch.At("owned"), ModeWrite), 1);
+}
+
+// A stream holds one file: opening another lets go of the first, which
+// others may then write again, and no handle is left behind.
+TEST_F(FileStreamTest, OpeningAnotherFileLetsGoOfTheFirst) {
+    FileStream stream;
+    ASSERT_EQ(stream.Open(scratch.At("first"), ModeCreate), 1);
+#ifndef _WIN32
+    const size_t openBefore = OpenDescriptorCount();
+#endif
+    ASSERT_EQ(stream.Open(scratch.At("second"), ModeCreate), 1);
+    FileStream other;
+    EXPECT_EQ(other.Open(scratch.At("first"), ModeWrite), 1);
+    other.Close();
+#ifndef _WIN32
+    EXPECT_EQ(OpenDescriptorCount(), openBefore);
+#endif
 }
 
 #ifndef _WIN32
