@@ -33,6 +33,14 @@ std::wstring ArchiveWriteCause(const std::string& archivePath) {
     return FileFailureText(LastFileFailure());
 }
 
+std::wstring SourceLeftOutCause(const std::string& path) {
+    if (GetPathKind(path) != kPathFile) return std::wstring();
+    ClearFileFailure();
+    FileStream file;
+    if (file.OpenRead(path)) return std::wstring();
+    return FileFailureText(LastFileFailure());
+}
+
 std::wstring ArchiveOpenCause(const std::string& archivePath, uint32_t archiveStart) {
     switch (GetPathKind(archivePath)) {
     case kPathMissing: return kCauseNotFound;

@@ -19,6 +19,10 @@ std::wstring FileFailureText(FileFailure failure);
 // Why the archive at archivePath could not be written: a read-only file is
 // never replaced; otherwise what the system said about the last failure.
 std::wstring ArchiveWriteCause(const std::string& archivePath);
+// Why the walk left out the source at `path`, looked at after the fact (the
+// walk notes no cause of its own): what the system says when the file is
+// opened again; empty for a folder or a path that cannot be looked at.
+std::wstring SourceLeftOutCause(const std::string& path);
 // Why the archive at archivePath (starting at archiveStart) did not open,
 // looked at after the fact: missing, a folder, unreadable, not an archive of
 // this format, or damaged (cut short, its directory unreadable).

@@ -52,10 +52,10 @@ struct EventRow {
 static const EventRow kEventTable[] = {
     {kEventKeyMissing, {L"このアーカイブは暗号化されています", kCaptionNotice, kEventTextLeftOut, 1, nullptr}},
     {kEventSourceOpenFailed, {L"ファイルをオープンできませんでした。", kCaptionError, kEventTextSecondLine, 1, nullptr}},
-    // A folder the walk cannot list or a path too long for the system: the
-    // same error as a file that cannot be opened, and the build stops rather
-    // than leave it out.
-    {kEventSourceSkipped, {L"ファイルをオープンできませんでした。", kCaptionError, kEventTextSecondLine, 1, nullptr}},
+    // A file the walk cannot read, a folder it cannot list, a path too long
+    // for the system: named with its cause and left out, and the rest is
+    // packed.
+    {kEventSourceSkipped, {L"読み込めないため、圧縮しませんでした。", kCaptionNotice, kEventTextSecondLine, 0, nullptr}},
     {kEventArchiveReadFailed, {L"アーカイブの読み込みエラー", kCaptionNotice, kEventTextSecondLine, 1, nullptr}},
     {kEventSourceReadFailed, {L"ファイルの読み込みエラー", kCaptionNotice, kEventTextSecondLine, 1, nullptr}},
     {kEventArchiveWriteFailed, {L"アーカイブへの書き込みエラー", kCaptionNotice, kEventTextSecondLine, 1, nullptr}},
@@ -115,6 +115,7 @@ std::wstring EngineEventCause(uint32_t code, const std::string& file) {
     case kEventArchiveReadFailed:
     case kEventHeaderCrcMismatch: return kCauseDamaged;
     case kEventUnknownFormat: return kCauseNotArchive;
+    case kEventSourceSkipped: return SourceLeftOutCause(file);
     case kEventSourceOpenFailed:
     case kEventSourceReadFailed:
     case kEventOutputWriteFailed:

@@ -1,6 +1,9 @@
 #include "app/failure_causes.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "platform/file_failure.h"
 #include "platform/file_stream.h"
@@ -36,3 +39,19 @@ TEST(FailureCauses, ArchiveOpenCauses) {
     EXPECT_EQ(ArchiveOpenCause(cut, 100), L"ZRKのアーカイブではありません。");  // nothing there
 }
 
+
+// Why the walk left a source out, told after the fact: the cause of opening
+// it again, never an earlier failure's; a file in use is access denied.
+TEST(FailureCauses, SourceLeftOutCauses) {
+    ScratchFolder folder;
+    WriteWholeFile(folder.At("readable.txt"), "text");
+    NoteFileFailure(kFileFailureDiskFull);
+    EXPECT_EQ(SourceLeftOutCause(folder.At("readable.txt")), L"");
+#ifdef _WIN32
+    HANDLE held = CreateFileA(folder.At("readable.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(SourceLeftOutCause(folder.At("readable.txt")), L"アクセスが拒否されました。");
+    CloseHandle(held);
+#endif
+}

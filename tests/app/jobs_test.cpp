@@ -2,6 +2,9 @@
 // a scripted user and the real engine; every archive written is unpacked
 // again and compared with its sources.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <atomic>
 #include <memory>
@@ -244,6 +247,29 @@ TEST_F(JobsTest, VanishedSourceEndsWithTheFailureMessage) {
     }
     EXPECT_FALSE(PathExists(JoinPath(input, "gone.ZRK")));
 }
+
+#ifdef _WIN32
+// A file another program holds open without sharing cannot be read: it is
+// named with the cause and left out, the rest is packed and the job ends
+// as a success.
+TEST_F(JobsTest, AFileInUseIsNamedAndLeftOut) {
+    const std::string folder = JoinPath(input, "folder");
+    const std::string locked = JoinPath(folder, "locked.db");
+    WriteWholeFile(locked, "held by another program");
+    HANDLE held = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Run(kActionCompress, {folder});
+    CloseHandle(held);
+    EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"読み込めないため、圧縮しませんでした。\n" + host.TextOfPath(locked) +
+                                                  L"\nアクセスが拒否されました。"}));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].caption, L"おしらせ");
+    std::remove(locked.c_str());
+    const std::string out = JoinPath(root, "out");
+    ASSERT_TRUE(Unpack(JoinPath(input, "folder.ZRK"), out));
+    EXPECT_EQ(ReadTree(JoinPath(out, "folder")), ReadTree(folder));
+}
+#endif
 
 TEST_F(JobsTest, KeyFileProtectsTheArchive) {
     std::string keyFile = JoinPath(root, "key.bin");

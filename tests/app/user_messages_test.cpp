@@ -137,14 +137,14 @@ TEST(EngineEventReaction, RefusedNamesAreShownWithTheName) {
               L"出力先(C:\\work\\photos)はファイルではないため、アーカイブで置き換えられません");
 }
 
-// What the walk could not take ends the build with the source-file error,
-// never an archive that looks complete; a name only other systems can
-// unpack shows nothing.
-TEST(EngineEventReaction, LeftOutSourcesFailTheBuild) {
-    EXPECT_EQ(EngineEventMessage(kEventSourceSkipped, L"C:\\deep\\folder"),
-              L"ファイルをオープンできませんでした。\nC:\\deep\\folder");
-    EXPECT_EQ(std::wstring(ReactionToEngineEvent(kEventSourceSkipped).caption), L"エラー");
-    EXPECT_EQ(ReactionToEngineEvent(kEventSourceSkipped).answer, 1);
+// What the walk could not take (a file it cannot read, a folder it cannot
+// list) is named with its cause and left out, and the build goes on; a
+// name only other systems can unpack shows nothing.
+TEST(EngineEventReaction, LeftOutSourcesAreNamedAndTheRestPacked) {
+    EXPECT_EQ(EngineEventMessage(kEventSourceSkipped, L"C:\\in\\locked.db", L"アクセスが拒否されました。"),
+              L"読み込めないため、圧縮しませんでした。\nC:\\in\\locked.db\nアクセスが拒否されました。");
+    EXPECT_EQ(std::wstring(ReactionToEngineEvent(kEventSourceSkipped).caption), L"おしらせ");
+    EXPECT_EQ(ReactionToEngineEvent(kEventSourceSkipped).answer, 0);
     EXPECT_EQ(EngineEventMessage(kEventNameNotPortable, L"CON.txt"), L"");
 }
 

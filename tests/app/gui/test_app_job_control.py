@@ -195,19 +195,31 @@ class JobControl(AppTestCase):
         # A job with a damaged file is no success: the failure and the count.
         self.expect_message(text="展開処理に失敗しました。\n壊れているファイルが1個ありました。")
 
-        # An error: a file whose path is too long for the system.
+        # A notice: a file whose path is too long for the system is named
+        # and left out, and the rest is packed (an error's icon is shown
+        # for a missing source, in test_app_failures).
         deep = os.path.join(self.work, "deep")
         longest = os.path.join(deep, "d" * 200, "f" * 120 + ".txt")
         os.makedirs(os.path.dirname(longest))
         with open(longest, "w") as f:
             f.write("out of reach")
+        with open(os.path.join(deep, "kept.txt"), "w") as f:
+            f.write("within reach")
         self.s.start(self.exe, [self.win(deep)])
-        box, text = self.s.message_box(title="エラー")
-        self.assertTrue(text.startswith("ファイルをオープンできませんでした。\n"), text)
-        self.assertEqual(self.s.message_icon(box), "error")
+        box, text = self.s.message_box()
+        first, _, rest = text.partition("\n")
+        self.assertEqual(first, "読み込めないため、圧縮しませんでした。")
+        self.assertTrue(rest.startswith(self.win(deep, "d" * 200)), rest)
+        self.assertEqual(self.s.message_icon(box), "information")
         self.s.click(box, IDOK)
         self.s.wait_gone(box)
-        self.expect_message(text="圧縮処理に失敗しました。")
+        self.expect_message(COMPRESS_DONE)
+        # Unpacked by zrk.exe where the long folder's path fits the system.
+        out = self.s.drive_c_folder("check-deep")
+        unpacked = self.s.start(os.environ["ZRK_WIN_ZRK"],
+                                ["x", "-o", out, self.win(self.work, "deep.ZRK")])
+        self.assertEqual(unpacked.wait(timeout=300), 0)
+        self.assertEqual(tree(self.s.unix_path(out)), {os.path.join("deep", "kept.txt"): b"within reach"})
         self.close_program(program, window)
 
     def test_alt_f_opens_the_file_menu(self):
