@@ -13,6 +13,10 @@ int StubEventAnswer(uint32_t eventCode, bool* hasMessage, StubMessage* message) 
     case kEventFileCrcMismatch: *message = kStubMessageCrcError; return 1;
     case kEventWrongKey: *message = kStubMessageWrongKey; return 1;
     case kEventOutputWriteFailed: *message = kStubMessageWriteFailed; return 1;
+    // Entries that are not written are named; the engine goes on with the
+    // rest whatever the answer.
+    case kEventEntryNotWritten: *message = kStubMessageEntryNotWritten; return 0;
+    case kEventUnsafeEntryName: *message = kStubMessageUnsafeName; return 0;
     default: *hasMessage = false; return 0;
     }
 }

@@ -17,6 +17,8 @@ enum StubMessage : int {
     kStubMessageKeyFileOpenFailed, // the chosen key file cannot be opened
     kStubMessageOpenFailed,        // the archive cannot be opened
     kStubMessageExtractFailed,     // the closing failure message
+    kStubMessageEntryNotWritten,   // an entry could not be written (the rest goes on)
+    kStubMessageUnsafeName,        // an entry's name would leave the folder (the rest goes on)
 };
 
 // The password dialog's state; it keeps the user's last choice between runs.

@@ -16,6 +16,8 @@ static const wchar_t* MessageText(StubMessage message) {
     case kStubMessageKeyFileOpenFailed: return L"キーファイルのオープンに失敗しました。";
     case kStubMessageOpenFailed: return L"ファイルのオープンに失敗しました。";
     case kStubMessageExtractFailed: return L"展開処理に失敗しました。";
+    case kStubMessageEntryNotWritten: return L"ファイルを作成できませんでした。";
+    case kStubMessageUnsafeName: return L"安全でない名前のため、展開しませんでした。";
     }
     return L"";
 }

@@ -12,6 +12,9 @@
 #include "archive/archive_engine.h"
 #include "archive/self_extract_format.h"
 #include "crypto/key_file.h"
+#include "name_cases.h"
+#include "platform/paths.h"
+#include "platform/stored_names.h"
 #include "stub/stub_extraction.h"
 #include "stub/stub_marker.h"
 #include "file_contents.h"
@@ -332,6 +335,64 @@ TEST_F(StubExtraction, DamagedFileIsNamedAndTheExtractionFails) {
               std::string(300000, '\x5C') + "end");
 }
 
+// A stored name as this system writes it.
+static std::string NativeName(const std::string& stored) {
+    std::string native;
+    return StoredToNativeName(stored, &native) ? native : NativeSeparators(stored);
+}
+
+// The table of names that land on one path, or that the system cannot
+// create, through the stub at the three levels: each entry not written is
+// named with its path, every other comes back byte-identical, and the run
+// ends with the failure message only after the rest is written.
+TEST_F(StubExtraction, EntriesThatCannotBeWrittenAreNamedAndTheRestExtracted) {
+    static const int kNoFlags[7] = {0, 0, 0, 0, 0, 0, 0};
+    static const std::string kNoTexts[7];
+    std::vector<uint8_t> prefix;
+    ASSERT_TRUE(BuildSelfExtractPrefix(stubBytes.data(), static_cast<uint32_t>(stubBytes.size()), 0, kNoFlags,
+                                       kNoTexts, &prefix));
+    const std::string path = (root / "names.exe").string();
+    int run = 0;
+    for (const NameCase& c : NameCases()) {
+        for (const NameCaseLevel& level : kNameCaseLevels) {
+            SCOPED_TRACE(std::string(c.title) + ", " + level.name);
+            const std::vector<FixtureEntry> entries = NameCaseEntries(c);
+            Bytes bytes(prefix.begin(), prefix.end());
+            const Bytes archive = NameCaseArchive(entries, level);
+            bytes.insert(bytes.end(), archive.begin(), archive.end());
+            ASSERT_TRUE(WriteWholeFile(path, bytes));
+            const std::string out = (root / ("o" + std::to_string(run++))).string();
+            for (const std::string& folder : c.foldersBefore) {
+                ASSERT_TRUE(CreateDirectoryChain(JoinPath(out, NativeName(folder))));
+            }
+            StubMarker marker;
+            ASSERT_TRUE(LoadStubMarker(path, &marker));
+            ScriptedDialogs dialogs;
+            const bool refusing = AnyRefusedHere(c);
+            EXPECT_EQ(RunStubExtraction(path, marker.archiveStart, out, dialogs),
+                      refusing ? kStubFailed : kStubExtracted);
+
+            std::vector<StubMessage> messages;
+            std::vector<std::string> files;
+            for (size_t i = 0; i < c.entries.size(); ++i) {
+                const std::string written = JoinPath(out, NativeName(c.entries[i].name));
+                if (RefusedHere(c.entries[i].outcome)) {
+                    messages.push_back(kStubMessageEntryNotWritten);
+                    files.push_back(written);
+                } else if (!c.entries[i].folder) {
+                    EXPECT_TRUE(ReadWholeFile(written) == entries[i].content) << written;
+                }
+            }
+            if (refusing) {
+                messages.push_back(kStubMessageExtractFailed);
+                files.push_back(std::string());
+            }
+            EXPECT_EQ(dialogs.messages, messages);
+            EXPECT_EQ(dialogs.files, files);
+        }
+    }
+}
+
 TEST(StubEvents, AnswersAndMessagesFollowTheEventTable) {
     struct Case {
         uint32_t code;
@@ -345,6 +406,8 @@ TEST(StubEvents, AnswersAndMessagesFollowTheEventTable) {
         {0x0C200800, 1, true, kStubMessageCrcError},
         {0x0C240400, 1, true, kStubMessageWrongKey},
         {0x0C1C0800, 1, true, kStubMessageWriteFailed},
+        {0x0C3C0800, 0, true, kStubMessageEntryNotWritten},  // the rest goes on
+        {0x0C300800, 0, true, kStubMessageUnsafeName},
         {0x100C0800, 0, false, kStubMessageEncrypted},  // existing file: reset attributes, overwrite
         {0x0C800400, 0, false, kStubMessageEncrypted},
         {0x040A0800, 0, false, kStubMessageEncrypted},
