@@ -26,6 +26,17 @@
 #define ZRK_CODER_INLINE inline
 #endif
 
+// Hides how pointer was formed from the optimiser, so that a loop indexes
+// it as one base register instead of re-adding its parts at every step.
+template <typename T>
+ZRK_CODER_INLINE void KeepAsOnePointer(T*& pointer) {
+#if defined(__GNUC__)
+    asm("" : "+r"(pointer));
+#else
+    (void)pointer;
+#endif
+}
+
 // Probability that the next bit is 0, out of 4096. With an adaptation shift
 // of 1 or more it stays within 1..4095.
 typedef uint16_t BitModel;
@@ -130,18 +141,20 @@ public:
         Store(r);
     }
 
+    // The eight steps are unrolled, so that each takes its bit and its node
+    // (the bits above it under a marker bit) with one constant shift.
     ZRK_CODER_INLINE void EncodeSymbolMixed(BitModel* tree0, BitModel* tree1, uint32_t value, unsigned shift0,
                            unsigned shift1, unsigned weight) {
         CoderInterval r = Load();
-        // A marker bit above the value: the bits still to code sit below
-        // bit 8 and the node is what lies above them.
-        uint32_t path = value | 0x100u;
-        do {
-            const unsigned bit = (path >> 7) & 1u;
-            const uint32_t node = path >> 8;
-            MixedBit(r, tree0[node], tree1[node], shift0, shift1, weight, bit);
-            path <<= 1;
-        } while (path < 0x10000u);
+        const uint32_t path = value | 0x100u;
+        KeepAsOnePointer(tree1);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 8
+#endif
+        for (int i = 7; i >= 0; --i) {
+            const size_t node = path >> (i + 1);
+            MixedBit(r, tree0[node], tree1[node], shift0, shift1, weight, (value >> i) & 1u);
+        }
         Store(r);
     }
 
