@@ -1,5 +1,7 @@
 #include "name_cases.h"
 
+#include <algorithm>
+
 #include "platform/file_attributes.h"
 #include "platform/paths.h"
 
@@ -84,4 +86,57 @@ Bytes NameCaseArchive(const std::vector<FixtureEntry>& entries, const NameCaseLe
     options.compressData = level.compress;
     options.solid = level.solid;
     return BuildCurrentArchive(entries, options);
+}
+
+std::vector<PackingNameFile> PackingNameFiles() {
+    return {{"w1\\d\\x", "file"},
+            {"w2\\d\\x\\y", "inner"},
+            {"w2\\z.txt", "unrelated"},
+            {"c1\\Notes.txt", "upper"},
+            {"c2\\NOTES.txt", "lower"}};
+}
+
+std::vector<PackingNameCase> PackingNameCases() {
+    const bool windows = kPathSeparator == '\\';
+    return {
+        {"a file, then a file inside a folder of its path",
+         {"w1\\d", "w2\\d", "w2\\z.txt"},
+         {{"d\\x", "file"}, {"z.txt", "unrelated"}},
+         "w2\\d\\x\\y",
+         nullptr,
+         "w1\\d\\x",
+         "it needs a folder where '"},
+        {"a file inside a folder, then a file of the folder's path",
+         {"w2\\d", "w1\\d", "w2\\z.txt"},
+         {{"d\\x\\y", "inner"}, {"z.txt", "unrelated"}},
+         "w1\\d\\x",
+         nullptr,
+         "w2\\d\\x\\y",
+         "it would be unpacked as a file where '"},
+        windows ? PackingNameCase{"names that differ in case",
+                                  {"c1\\Notes.txt", "c2\\NOTES.txt"},
+                                  {{"Notes.txt", "upper"}},
+                                  "c2\\NOTES.txt",
+                                  nullptr,
+                                  "c1\\Notes.txt",
+                                  "it would be unpacked to the same file as '"}
+                : PackingNameCase{"names that differ in case",
+                                  {"c1\\Notes.txt", "c2\\NOTES.txt"},
+                                  {{"NOTES.txt", "lower"}, {"Notes.txt", "upper"}},
+                                  nullptr,
+                                  "c2\\NOTES.txt",
+                                  "c1\\Notes.txt",
+                                  "on Windows only '"},
+    };
+}
+
+std::vector<std::pair<std::string, Bytes>> PackedTree(const PackingNameCase& c) {
+    std::vector<std::pair<std::string, Bytes>> tree;
+    for (const PackingNameFile& file : c.stored) {
+        std::string name = file.path;
+        std::replace(name.begin(), name.end(), '\\', '/');
+        tree.emplace_back(name, Bytes(file.content.begin(), file.content.end()));
+    }
+    std::sort(tree.begin(), tree.end());
+    return tree;
 }

@@ -8,6 +8,7 @@
 #include "archive/safe_names.h"
 #include "archive_test_support.h"
 #include "fixture_writer.h"
+#include "name_cases.h"
 #include "platform/paths.h"
 
 #ifdef _WIN32
@@ -119,56 +120,35 @@ TEST_F(SourceNames, AFolderAndAFileOfOneNameAreNotBothStored) {
     EXPECT_EQ(log.Count(kEventSourceNameNotStorable), 1);
 }
 
-// Inputs that would land on one path when unpacked. A file and a folder of
-// one path, in either order, can be unpacked nowhere: the second is left
-// out, naming the first. Names that differ only in case are two files on
-// POSIX, so both are packed with a warning that Windows keeps only one;
-// the Windows build leaves the second out.
+// Inputs that would land on one path when unpacked (the shared packing
+// table): the one left out is named with the input it meets; one packed
+// with a warning names it too and says that Windows does not tell case
+// apart.
 TEST_F(SourceNames, InputsThatUnpackToOnePath) {
-    struct Case {
-        const char* title;
-        std::vector<std::string> sources;
-        std::vector<std::string> stored;          // what the archive holds here
-        const char* refused;                      // left out here, or null
-        const char* warned;                       // packed with a warning here, or null
-        const char* other;                        // the input named with it
-    };
-    MakeFile(scratch.At("one\\d\\x"), MakeData(DataKind::kMixed, 10, 1), kTime);
-    MakeFile(scratch.At("two\\d\\x\\y"), MakeData(DataKind::kMixed, 10, 2), kTime);
-    MakeFile(scratch.At("three\\Notes.txt"), MakeData(DataKind::kMixed, 10, 3), kTime);
-    MakeFile(scratch.At("four\\NOTES.txt"), MakeData(DataKind::kMixed, 10, 4), kTime);
-#ifdef _WIN32
-    const bool windows = true;
-#else
-    const bool windows = false;
-#endif
-    const Case cases[] = {
-        {"a file, then a file in a folder of its path", {"one\\d", "two\\d"}, {"d\\x"}, "two\\d\\x\\y", nullptr,
-         "one\\d\\x"},
-        {"a file in a folder, then a file of the folder's path", {"two\\d", "one\\d"}, {"d\\x\\y"}, "one\\d\\x",
-         nullptr, "two\\d\\x\\y"},
-        windows ? Case{"names that differ in case", {"three\\Notes.txt", "four\\NOTES.txt"}, {"Notes.txt"},
-                       "four\\NOTES.txt", nullptr, "three\\Notes.txt"}
-                : Case{"names that differ in case", {"three\\Notes.txt", "four\\NOTES.txt"}, {"NOTES.txt", "Notes.txt"},
-                       nullptr, "four\\NOTES.txt", "three\\Notes.txt"},
-    };
-    for (const Case& c : cases) {
+    for (const PackingNameFile& file : PackingNameFiles()) {
+        MakeFile(scratch.At(file.path), Bytes(file.content.begin(), file.content.end()), kTime);
+    }
+    for (const PackingNameCase& c : PackingNameCases()) {
         SCOPED_TRACE(c.title);
         log.Clear();
         std::remove(scratch.At("a.zrk").c_str());
-        ASSERT_TRUE(Build(c.sources));
-        std::vector<std::string> stored = StoredNames();
+        ASSERT_TRUE(Build(c.inputs));
+        std::vector<std::string> stored = StoredNames(), expected;
         std::sort(stored.begin(), stored.end());
-        EXPECT_EQ(stored, c.stored);
+        for (const PackingNameFile& file : c.stored) expected.push_back(file.path);
+        EXPECT_EQ(stored, expected);
         std::string text;
-        if (c.refused != nullptr) {
-            EXPECT_NE(DetailOf(kEventSourceNameNotStorable, &text).find(scratch.At(c.other)), std::string::npos);
-            EXPECT_EQ(text, scratch.At(c.refused));
+        if (c.leftOut != nullptr) {
+            const std::string detail = DetailOf(kEventSourceNameNotStorable, &text);
+            EXPECT_EQ(detail.find(c.reason), 0u) << detail;
+            EXPECT_NE(detail.find(scratch.At(c.other)), std::string::npos) << detail;
+            EXPECT_EQ(text, scratch.At(c.leftOut));
         } else {
             EXPECT_EQ(log.Count(kEventSourceNameNotStorable), 0);
         }
         if (c.warned != nullptr) {
             const std::string detail = DetailOf(kEventNameNotPortable, &text);
+            EXPECT_EQ(detail.find(c.reason), 0u) << detail;
             EXPECT_NE(detail.find(scratch.At(c.other)), std::string::npos) << detail;
             EXPECT_NE(detail.find("case"), std::string::npos) << detail;
             EXPECT_EQ(text, scratch.At(c.warned));

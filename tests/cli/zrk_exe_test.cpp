@@ -358,3 +358,26 @@ TEST_F(ZrkExe, EntriesThatCannotBeWrittenAreNamedAndTheRestUnpacked) {
         }
     }
 }
+
+// The packing table through zrk.exe: a file and a folder of one path
+// (either order) and names that differ only in case are packed once, the
+// second left out and named with the input it meets, exit 1; every file
+// packed comes back intact.
+TEST_F(ZrkExe, InputsThatUnpackToOnePathAreNamed) {
+    for (const PackingNameFile& file : PackingNameFiles()) Put(file.path, file.content);
+    int n = 0;
+    for (const PackingNameCase& c : PackingNameCases()) {
+        SCOPED_TRACE(c.title);
+        const std::string archive = "p" + std::to_string(n++) + ".zrk";
+        // Absolute inputs are stored from their last part.
+        std::string inputs;
+        for (const std::string& input : c.inputs) inputs += " \"" + scratch.At(input) + "\"";
+        EXPECT_EQ(Zrk("a " + archive + inputs), 1) << Text("err.txt");
+        const std::string named = c.leftOut != nullptr ? "left out '" + std::string(c.leftOut) + "': " + c.reason
+                                                       : "packed '" + std::string(c.warned) + "', but " + c.reason;
+        EXPECT_NE(Text("err.txt").find(named + scratch.At(c.other) + "'"), std::string::npos) << Text("err.txt");
+        const std::string out = "out-" + archive;
+        ASSERT_EQ(Zrk("x " + archive + " -o " + out), 0) << Text("err.txt");
+        EXPECT_EQ(ReadTree(scratch.At(out)), PackedTree(c));
+    }
+}

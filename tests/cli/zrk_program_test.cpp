@@ -322,41 +322,34 @@ TEST_F(ZrkProgram, TwoInputsOfOneStoredNameKeepTheFirst) {
     EXPECT_EQ(Read("out/f.txt"), "first");
 }
 
-// Inputs that would be unpacked to one path: a file and a folder of one
-// path (either order) are packed nowhere, names that differ in case are two
-// files here and packed with a warning; each names the other input.
+static std::string WithSlashes(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+// Inputs that would be unpacked to one path (the shared packing table): a
+// file and a folder of one path (either order) are packed nowhere, names
+// that differ in case are two files here and packed with a warning; each
+// names the other input, exit 1, and every file packed comes back intact.
 TEST_F(ZrkProgram, InputsThatUnpackToOnePathAreNamed) {
-    Write("w1/d/x", "file");
-    Write("w2/d/x/y", "inner");
-    Write("w2/z.txt", "unrelated");
-    Write("c1/Notes.txt", "upper");
-    Write("c2/NOTES.txt", "lower");
-    struct Case {
-        const char* inputs;
-        const char* message;
-        const char* kept;
-    } cases[] = {
-        {"w1/d w2/d w2/z.txt", "left out 'w2/d/x/y': it needs a folder where '", "d/x"},
-        {"w2/d w1/d w2/z.txt", "left out 'w1/d/x': it would be unpacked as a file where '", "d/x/y"},
-        {"c1/Notes.txt c2/NOTES.txt", "packed 'c2/NOTES.txt', but on Windows only '", "NOTES.txt"},
-    };
+    for (const PackingNameFile& file : PackingNameFiles()) Write(WithSlashes(file.path), file.content);
     int n = 0;
-    for (const Case& c : cases) {
+    for (const PackingNameCase& c : PackingNameCases()) {
+        SCOPED_TRACE(c.title);
         const std::string archive = "p" + std::to_string(n++) + ".zrk";
         // Absolute inputs are stored from their last part.
         std::string inputs;
-        std::istringstream typed(c.inputs);
-        for (std::string input; typed >> input;) inputs += " '" + (root / input).string() + "'";
+        for (const std::string& input : c.inputs) inputs += " '" + (root / WithSlashes(input)).string() + "'";
         ZrkRun packed = Zrk("a " + archive + inputs);
-        EXPECT_EQ(packed.status, 1) << c.inputs << "\n" << packed.output;
-        EXPECT_TRUE(Mentions(packed, c.message)) << c.inputs << "\n" << packed.output;
+        EXPECT_EQ(packed.status, 1) << packed.output;
+        const std::string named = c.leftOut != nullptr
+                                      ? "left out '" + WithSlashes(c.leftOut) + "': " + c.reason
+                                      : "packed '" + WithSlashes(c.warned) + "', but " + c.reason;
+        EXPECT_TRUE(Mentions(packed, named + (root / WithSlashes(c.other)).string() + "'")) << packed.output;
         const std::string out = "out" + archive;
-        EXPECT_EQ(Zrk("x " + archive + " -o " + out).status, 0) << c.inputs;
-        EXPECT_TRUE(fs::exists(root / out / c.kept)) << c.inputs;
+        ASSERT_EQ(Zrk("x " + archive + " -o " + out).status, 0);
+        EXPECT_EQ(ReadTree((root / out).string()), PackedTree(c));
     }
-    EXPECT_EQ(Read("outp0.zrk/z.txt"), "unrelated");
-    EXPECT_EQ(Read("outp2.zrk/Notes.txt"), "upper");
-    EXPECT_EQ(Read("outp2.zrk/NOTES.txt"), "lower");
 }
 
 TEST_F(ZrkProgram, NamesWindowsCannotCreateArePackedWithAWarning) {
