@@ -6,7 +6,7 @@ import os
 import subprocess
 import unittest
 
-from app_session import AppTestCase, COMPRESS_DONE, IDCANCEL, IDYES
+from app_session import AppTestCase, COMPRESS_DONE, IDCANCEL, IDYES, tree
 
 COMPRESS_FAILED = "圧縮処理に失敗しました。"
 OPEN_FAILED = "ファイルのオープンに失敗しました。"
@@ -117,6 +117,31 @@ class Failures(AppTestCase):
         self.press(self.dialog("压缩设定"), IDCANCEL)
         self.close_program(program, window)
         self.assertEqual(os.listdir(folder), [])
+
+    def test_entries_of_one_path_never_overwrite_each_other(self):
+        # A solid archive made where case tells names apart: A.txt and
+        # a.txt, Notes\b.txt and NOTES\b.TXT. Windows keeps the first of
+        # each pair, names the second, and writes every other file.
+        folder = os.path.join(self.work, "names")
+        os.makedirs(folder)
+        archive = os.path.join(folder, "names.zrk")
+        expected = os.path.join(self.work, "expected")
+        maker = self.s.start(os.environ["ZRK_NAME_CASE_ARCHIVE"],
+                             ["two files whose names differ in case", "2", self.win(archive),
+                              self.win(expected)])
+        self.assertEqual(maker.wait(timeout=120), 0)
+        refused = maker.output().splitlines()
+        self.assertEqual(len(refused), 2, refused)
+        # Unpacked beside the archive.
+        program, window = self.start(self.win(archive))
+        for name in refused:
+            self.failure("同じ名前のファイルを既に展開したため、展開しませんでした。\n%s" % self.win(folder, name))
+        self.failure("展開処理に失敗しました。")
+        self.close_program(program, window)
+        unpacked = tree(folder)
+        del unpacked["names.zrk"]
+        self.assertEqual(unpacked, tree(expected))
+        self.assertEqual(len(unpacked), 2)
 
 
 if __name__ == "__main__":
