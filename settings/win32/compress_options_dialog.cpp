@@ -108,14 +108,5 @@ void HandleCommand(HWND dialog, CompressDialogRun& run, int id) {
 
 int RunCompressOptionsDialog(HWND mainWindow, int templateId, JobRequest& record) {
     CompressDialogRun run;
-    run.record = record;
-    if (RunModalDialog(run, templateId, mainWindow) == -1) {
-        run.record.action = kActionNone;
-    }
-    if (run.record.action == kActionCompress) {
-        record = run.record;
-    } else {
-        record.action = kActionNone;
-    }
-    return record.action;
+    return run.Edit(mainWindow, templateId, record);
 }

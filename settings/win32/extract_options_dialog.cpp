@@ -42,14 +42,5 @@ bool AcceptFields(HWND dialog, ExtractDialogRun& run) {
 
 int RunExtractOptionsDialog(HWND mainWindow, int templateId, JobRequest& record) {
     ExtractDialogRun run;
-    run.record = record;
-    if (RunModalDialog(run, templateId, mainWindow) == -1) {
-        run.record.action = kActionNone;
-    }
-    if (run.record.action == kActionExtract) {
-        record = run.record;
-    } else {
-        record.action = kActionNone;
-    }
-    return record.action;
+    return run.Edit(mainWindow, templateId, record);
 }

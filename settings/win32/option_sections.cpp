@@ -115,6 +115,18 @@ void StoreProtectionChoice(HWND dialog, JobRequest& record) {
     }
 }
 
+int OptionsDialog::Edit(HWND owner, int templateId, JobRequest& caller) {
+    record = caller;
+    accepted_ = false;
+    RunModalDialog(*this, templateId, owner);
+    if (accepted_) {
+        caller = record;
+    } else {
+        caller.action = kActionNone;
+    }
+    return caller.action;
+}
+
 int SelectedOutputFlag(HWND dialog) {
     return IsItemChecked(dialog, IDC_OUTPUT_CHOSEN_FOLDER) ? 1 : 0;
 }

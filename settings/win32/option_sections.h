@@ -34,12 +34,18 @@ int SelectedOutputFlag(HWND dialog);
 bool HandleSectionCommand(HWND dialog, int id);
 
 // The compression and extraction dialogs over their working copy of the
-// record: OK ends the dialog only when Accept takes the fields; Cancel sets
-// the action to none. The main window owns the dialog; the dialog owns every
-// box and picker it shows, so that closing one gives the keyboard back to
-// the dialog and leaves the main window disabled beneath it.
+// record: OK ends the dialog only when Accept takes the fields. The main
+// window owns the dialog; the dialog owns every box and picker it shows, so
+// that closing one gives the keyboard back to the dialog and leaves the main
+// window disabled beneath it.
 struct OptionsDialog : ModalDialog {
     JobRequest record;
+
+    // Runs template templateId over owner on a copy of caller. After OK the
+    // caller receives the edited copy whole; after Cancel, or when the
+    // dialog cannot be shown, only the caller's action becomes none. Returns
+    // the caller's action.
+    int Edit(HWND owner, int templateId, JobRequest& caller);
 
     // A per-job dialog comes from the request thread while the user may be
     // looking at another window: it comes to the front, with an active
@@ -49,14 +55,16 @@ struct OptionsDialog : ModalDialog {
         SetForegroundWindow(Window());
     }
     void OnOk() override {
-        if (Accept()) End(0);
-    }
-    void OnCancel() override {
-        record.action = kActionNone;
+        if (!Accept()) return;
+        accepted_ = true;
         End(0);
     }
     // The controls from the record.
     virtual void FillControls() = 0;
-    // Checks and stores the fields into the record; false keeps the dialog open.
+    // Checks and stores the fields into the record, its action included;
+    // false keeps the dialog open.
     virtual bool Accept() = 0;
+
+private:
+    bool accepted_ = false;
 };
