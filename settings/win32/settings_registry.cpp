@@ -16,6 +16,22 @@ namespace {
 // A sealed password of the longest accepted text stays well below this.
 const size_t kSealedPasswordLimit = 16384;
 
+// use(store) on the settings key, opened (or created on a first run) for
+// it; not called when the key cannot be opened.
+template <typename Use>
+void WithSettingsStore(Use use) {
+    RegistryKey key;
+    if (!key.Create(HKEY_CURRENT_USER, kSettingsSubKey)) return;
+    ScopedClose<RegistryKey> closer(key);
+    RegistrySettingsStore store(key);
+    use(store);
+}
+
+JobRequest CopyUnderSettingsLock(const JobRequest& stored) {
+    LockGuard guard(SettingsLock());
+    return stored;
+}
+
 }  // namespace
 
 uint32_t RegistrySettingsStore::QueryDword(const char* name, uint32_t defaultValue) {
@@ -77,12 +93,8 @@ void LoadSettings() {
     }
     ResetSettingsRecords(compress, extract);
 
-    RegistryKey key;
-    if (key.Create(HKEY_CURRENT_USER, kSettingsSubKey)) {
-        RegistrySettingsStore store(key);
-        ReadStoredSettings(store, environment, compress, extract);
-        key.Close();
-    }
+    WithSettingsStore(
+        [&](SettingsStore& store) { ReadStoredSettings(store, environment, compress, extract); });
 
     LockGuard guard(SettingsLock());
     TheEnvironmentSettings() = environment;
@@ -97,38 +109,17 @@ void SaveEnvironmentSettings() {
         environment = TheEnvironmentSettings();
     }
     UpdateArchiveAssociation(environment.Associate != 0);
-    RegistryKey key;
-    if (key.Create(HKEY_CURRENT_USER, kSettingsSubKey)) {
-        RegistrySettingsStore store(key);
-        WriteEnvironmentValues(store, environment);
-        key.Close();
-    }
+    WithSettingsStore([&environment](SettingsStore& store) { WriteEnvironmentValues(store, environment); });
     NotifyAssociationChanged();
     UpdateSendToShortcut(environment.SendTo != 0);
 }
 
 void SaveCompressSettings() {
-    JobRequest compress;
-    {
-        LockGuard guard(SettingsLock());
-        compress = TheCompressSettings();
-    }
-    RegistryKey key;
-    if (!key.Create(HKEY_CURRENT_USER, kSettingsSubKey)) return;
-    ScopedClose<RegistryKey> closer(key);
-    RegistrySettingsStore store(key);
-    WriteCompressValues(store, compress);
+    const JobRequest compress = CopyUnderSettingsLock(TheCompressSettings());
+    WithSettingsStore([&compress](SettingsStore& store) { WriteCompressValues(store, compress); });
 }
 
 void SaveExtractSettings() {
-    JobRequest extract;
-    {
-        LockGuard guard(SettingsLock());
-        extract = TheExtractSettings();
-    }
-    RegistryKey key;
-    if (!key.Create(HKEY_CURRENT_USER, kSettingsSubKey)) return;
-    ScopedClose<RegistryKey> closer(key);
-    RegistrySettingsStore store(key);
-    WriteExtractValues(store, extract);
+    const JobRequest extract = CopyUnderSettingsLock(TheExtractSettings());
+    WithSettingsStore([&extract](SettingsStore& store) { WriteExtractValues(store, extract); });
 }
