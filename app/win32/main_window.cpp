@@ -133,36 +133,6 @@ static void SubmitPicked(int action, const std::string& path) {
     SubmitPaths(TheProgram().core, action, std::vector<std::string>{path});
 }
 
-static void EditCompressDefaults(HWND window) {
-    JobRequest working;
-    {
-        LockGuard guard(SettingsLock());
-        working = TheCompressSettings();
-    }
-    RunCompressOptionsDialog(window, IDD_DEFAULT_COMPRESS, working);
-    if (working.action == kActionNone) return;
-    {
-        LockGuard guard(SettingsLock());
-        TheCompressSettings() = working;
-    }
-    SaveCompressSettings();
-}
-
-static void EditExtractDefaults(HWND window) {
-    JobRequest working;
-    {
-        LockGuard guard(SettingsLock());
-        working = TheExtractSettings();
-    }
-    RunExtractOptionsDialog(window, IDD_DEFAULT_EXTRACT, working);
-    if (working.action == kActionNone) return;
-    {
-        LockGuard guard(SettingsLock());
-        TheExtractSettings() = working;
-    }
-    SaveExtractSettings();
-}
-
 static void RunMenuCommand(HWND window, int id, LPARAM lParam) {
     const std::string start = GetBaseDirectory();
     switch (id) {

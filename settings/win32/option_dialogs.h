@@ -16,6 +16,12 @@ int RunCompressOptionsDialog(HWND mainWindow, int templateId, JobRequest& record
 // Templates 119 (before a job: with priority slider) and 121 (the
 // defaults). OK copies back with action 2; Cancel only sets action 0.
 int RunExtractOptionsDialog(HWND mainWindow, int templateId, JobRequest& record);
+// Templates 120 and 121 on the stored defaults: a copy taken under the
+// settings lock is edited; after OK it becomes the stored defaults, which are
+// saved (SaveCompressSettings, SaveExtractSettings). Returns the copy as the
+// dialog left it: action 1 or 2 after OK, 0 otherwise.
+JobRequest EditCompressDefaults(HWND mainWindow);
+JobRequest EditExtractDefaults(HWND mainWindow);
 // Template 130: the self-extract flags and texts of record; OK copies them
 // back, Cancel leaves record alone. Returns 1 after OK.
 int RunSelfExtractDetailsDialog(HWND owner, JobRequest& record);

@@ -94,8 +94,6 @@ void PrintRecord(const JobRequest& record, const char* prefix = "") {
     for (int i = 1; i <= 5; ++i) std::printf("%sdata%d=%s\n", prefix, i, record.selfExtractData[i].c_str());
 }
 
-void RunDefaultsDialog(int templateId, JobRequest& record);
-
 DWORD WINAPI RunJobDialog(LPVOID parameter) {
     RunCompressOptionsDialog(nullptr, IDD_COMPRESS_OPTIONS, *static_cast<JobRequest*>(parameter));
     return 0;
@@ -106,8 +104,7 @@ DWORD WINAPI RunJobDialog(LPVOID parameter) {
 void RunBothAtOnce(JobRequest& job) {
     LoadSettings();
     HANDLE thread = CreateThread(nullptr, 0, RunJobDialog, &job, 0, nullptr);
-    JobRequest defaults;
-    RunDefaultsDialog(IDD_DEFAULT_COMPRESS, defaults);
+    JobRequest defaults = EditCompressDefaults(nullptr);
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
     PrintRecord(job, "job.");
@@ -122,29 +119,6 @@ void PrintEnvironment(const EnvironmentSettings& environment) {
                 environment.EndArcMB, environment.EndExtMB);
     std::printf("AutoClose=%d\nTaskTray=%d\nMinimize=%d\nAnimation=%d\nPriority=%d\n", environment.AutoClose,
                 environment.TaskTray, environment.Minimize, environment.Animation, environment.Priority);
-}
-
-// The main window's part around a defaults dialog: copy in under the lock,
-// run, copy back and save after OK.
-void RunDefaultsDialog(int templateId, JobRequest& record) {
-    bool compress = templateId == IDD_DEFAULT_COMPRESS;
-    JobRequest& stored = compress ? TheCompressSettings() : TheExtractSettings();
-    {
-        LockGuard guard(SettingsLock());
-        record = stored;
-    }
-    int action = compress ? RunCompressOptionsDialog(nullptr, templateId, record)
-                          : RunExtractOptionsDialog(nullptr, templateId, record);
-    if (action == kActionNone) return;
-    {
-        LockGuard guard(SettingsLock());
-        stored = record;
-    }
-    if (compress) {
-        SaveCompressSettings();
-    } else {
-        SaveExtractSettings();
-    }
 }
 
 }  // namespace
@@ -187,10 +161,12 @@ int main(int argc, char** argv) {
             PrintRecord(record);
             break;
         case IDD_DEFAULT_COMPRESS:
+            LoadSettings();
+            PrintRecord(EditCompressDefaults(nullptr));
+            break;
         case IDD_DEFAULT_EXTRACT:
             LoadSettings();
-            RunDefaultsDialog(templateId, record);
-            PrintRecord(record);
+            PrintRecord(EditExtractDefaults(nullptr));
             break;
         case IDD_ENVIRONMENT: {
             LoadSettings();
