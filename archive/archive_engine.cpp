@@ -5,6 +5,7 @@
 
 #include "archive/parallel_work.h"
 #include "archive/build_state.h"
+#include "archive/left_temporaries.h"
 #include "archive/output_names.h"
 #include "crypto/format_constants.h"
 #include "platform/stream_reading.h"

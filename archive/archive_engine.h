@@ -28,6 +28,7 @@ class ArchiveEngine;
 class DirectoryParser;
 class ArchiveWriterLock;
 class OutputNameSet;
+class LeftTemporaries;
 struct BlockSlot;
 struct PoolWorkStep;
 
@@ -100,7 +101,9 @@ enum EngineEvent : uint32_t {
     kEventExistingNotArchive = 0x10540400,
     // Build: a temporary file of this archive that a run which no longer
     // lives left behind (its name fits, it begins as an archive, nobody
-    // holds its lock) has been deleted. Text: its path. Answer ignored.
+    // holds its lock) has been deleted. ExtractAll: the same for a file it
+    // has just put in place (left_temporaries.h). Text: its path. Answer
+    // ignored.
     kEventStaleTemporaryRemoved = 0x04580400,
     // Build: a temporary file of this archive whose lock a living writer
     // holds, or that cannot be deleted, was left alone. Text: its path.
@@ -486,6 +489,8 @@ private:
     // ExtractAll: what this run has written, so that no entry lands on
     // another's path.
     std::unique_ptr<OutputNameSet> written_;
+    // ExtractAll: the temporaries killed runs left beside its files.
+    std::unique_ptr<LeftTemporaries> leftTemporaries_;
     std::unique_ptr<PoolWork> pool_;
     std::unique_ptr<PreviousArchive> previous_;
     std::unique_ptr<uint8_t[]> workBuffer1_;

@@ -10,10 +10,12 @@
 #include "archive/archive_engine.h"
 #include "archive/archive_output.h"
 #include "archive/entry_keys.h"
+#include "archive/left_temporaries.h"
 #include "archive/output_names.h"
 #include "archive/safe_names.h"
 #include "platform/create_failure.h"
 #include "platform/file_info.h"
+#include "platform/file_lock.h"
 #include "platform/no_follow.h"
 #include "platform/base_directory.h"
 #include "platform/file_attributes.h"
@@ -97,6 +99,7 @@ bool ArchiveEngine::ExtractAll() {
     unwrittenEntries.clear();
     readFailureCount = 0;
     written_.reset(new OutputNameSet(RunningSystemRule()));
+    leftTemporaries_.reset(new LeftTemporaries);
     // Without the output folder no entry can be written.
     if (!verifyOnly && !outputFolder.empty() && !CreateDirectoryChain(outputFolder)) {
         RaiseEvent(kEventFolderCreateFailed, outputFolder);
@@ -429,6 +432,8 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
         if (failure == kCreateDiskFull) throw VmlException(kVmlWriteFailure);
         return FailEntry(index, outputPath, FailureKindOf(failure), CreateFailureText(failure, systemError));
     }
+    // Its lock tells a later run that its writer still lives.
+    LockOpenFile(output);
     written_->Add(stored, false, stored);
     int outcome = -1;
     try {
@@ -459,6 +464,9 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
         return FailEntry(index, outputPath, FailureKindOf(failure), CreateFailureText(failure, systemError), true);
     }
     SetPathAttributes(MakeFullPath(outputPath), record.attributes);
+    for (const std::string& left : leftTemporaries_->RemoveUnfinishedCopiesOf(outputPath)) {
+        RaiseEvent(kEventStaleTemporaryRemoved, left);
+    }
     RaiseEvent(kEventEntryExtracted, outputPath);
     return true;
 }

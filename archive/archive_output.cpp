@@ -129,6 +129,13 @@ bool IsWorkFileOf(const std::string& path, const std::string& target) {
            pathName == stem + kLockSuffix;
 }
 
+bool IsTemporaryOf(const std::string& path, const std::string& target) {
+    std::string pathFolder, pathName, folder, stem;
+    SplitPath(MakeFullPath(path), &pathFolder, &pathName);
+    WorkFilePlace(target, &folder, &stem);
+    return pathFolder == folder && IsNumberedName(pathName, stem, kTemporarySuffix);
+}
+
 bool IsLockFileOf(const std::string& path, const std::string& target) {
     return MakeFullPath(path) == LockFileNameFor(target);
 }

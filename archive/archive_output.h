@@ -23,6 +23,8 @@ std::string LockFileNameFor(const std::string& target);
 // (any process), or as its lock file.
 bool IsWorkFileOf(const std::string& path, const std::string& target);
 bool IsLockFileOf(const std::string& path, const std::string& target);
+// True when `path` is named as a temporary file of `target` (any process).
+bool IsTemporaryOf(const std::string& path, const std::string& target);
 // Moves the finished `temporary` over `target`, replacing it.
 bool ReplaceWithFinished(const std::string& temporary, const std::string& target);
 // Deletes the unfinished `temporary`.

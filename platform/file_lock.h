@@ -36,7 +36,9 @@ public:
     bool Held() const;
     const std::string& Path() const { return path_; }
     // The first bytes of the locked file (fewer when it is shorter).
-    uint32_t ReadStart(void* buffer, uint32_t count);
+    uint32_t ReadStart(void* buffer, uint32_t count) { return ReadAt(0, buffer, count); }
+    // The locked file's bytes from `offset` on (fewer at its end).
+    uint32_t ReadAt(uint64_t offset, void* buffer, uint32_t count);
     // Writes `count` bytes at the start of the locked file.
     bool WriteStart(const void* buffer, uint32_t count);
     // Deletes the locked file while no other process can have taken its

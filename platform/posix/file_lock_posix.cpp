@@ -93,11 +93,11 @@ LockOutcome FileLock::TryLock(const std::string& path, bool create, bool* create
     return kLockFailed;
 }
 
-uint32_t FileLock::ReadStart(void* buffer, uint32_t count) {
+uint32_t FileLock::ReadAt(uint64_t offset, void* buffer, uint32_t count) {
     if (!Held()) return 0;
     ssize_t done;
     do {
-        done = pread(handle_, buffer, count, 0);
+        done = pread(handle_, buffer, count, static_cast<off_t>(offset));
     } while (done < 0 && errno == EINTR);
     return done > 0 ? static_cast<uint32_t>(done) : 0;
 }

@@ -57,8 +57,16 @@ LockOutcome FileLock::TryLock(const std::string& path, bool create, bool* create
     return kLockTaken;
 }
 
-uint32_t FileLock::ReadStart(void* buffer, uint32_t count) {
-    if (!Held() || SetFilePointer(handle_, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return 0;
+uint32_t FileLock::ReadAt(uint64_t offset, void* buffer, uint32_t count) {
+    LONG high = static_cast<LONG>(offset >> 32);
+    if (!Held()) return 0;
+    // The low half may itself read as INVALID_SET_FILE_POINTER.
+    SetLastError(NO_ERROR);
+    if (SetFilePointer(handle_, static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN) ==
+            INVALID_SET_FILE_POINTER &&
+        GetLastError() != NO_ERROR) {
+        return 0;
+    }
     DWORD done = 0;
     if (!ReadFile(handle_, buffer, count, &done, nullptr)) return 0;
     return done;

@@ -11,6 +11,8 @@
 #include "archive/output_names.h"
 #include "name_cases.h"
 #include "platform/file_info.h"
+#include "platform/base_directory.h"
+#include "platform/file_lock.h"
 #include "platform/file_attributes.h"
 #include "platform/paths.h"
 #include "platform/stored_names.h"
@@ -18,6 +20,7 @@
 namespace {
 
 const bool kWindows = kPathSeparator == '\\';
+const uint64_t kSomeTime = 131000000000000000ull;
 
 class OutputConflicts : public ::testing::Test {
 protected:
@@ -222,6 +225,65 @@ TEST(OldFiles, AreReplacedOnlyByACompleteEntry) {
         }
         const size_t expectedItems = (c.oldThere || c.sizeAfter > 0) ? 1u : 0u;
         EXPECT_EQ(left.size(), expectedItems);  // no temporary beside it
+    }
+}
+
+// A killed run leaves its temporary beside the file it was writing. The
+// next run that puts that file in place deletes only the temporaries that
+// are provably unfinished copies of it: the name fits, no one holds the
+// lock, and its bytes, at least one, are the start of the finished file.
+TEST(OldFiles, LeftTemporariesGoOnlyWhenTheyAreUnfinishedCopies) {
+    ScratchFolder scratch;
+    const Bytes content = MakeData(DataKind::kMixed, 200000, 3);
+    std::vector<FixtureEntry> entries(1);
+    entries[0].name = "a.txt";
+    entries[0].content = content;
+    ASSERT_TRUE(WriteWholeFile(scratch.At("a.zrk"), BuildCurrentArchive(entries, FixtureOptions())));
+    const std::string out = scratch.At("o");
+    const Bytes start(content.begin(), content.begin() + 70000);
+    Bytes longer = content;
+    longer.push_back(0);
+    Bytes strayByte = start;
+    strayByte.back() ^= 1;
+    struct Left {
+        const char* name;
+        Bytes bytes;
+        bool removed;
+    } lefts[] = {
+        {"a.txt.99999996-0.partial", start, true},
+        {"a.txt.99999996-1.partial", content, true},  // killed before its move
+        {"a.txt.2024-05.partial", BytesOf("notes"), false},  // a user's file: its name fits
+        {"a.txt.7-0.partial", Bytes(), false},  // empty: nothing shows it is ours
+        {"a.txt.8-0.partial", longer, false},
+        {"a.txt.9-0.partial", strayByte, false},
+        {"a.txt.10-0.partial", start, false},  // its writer lives: it holds the lock
+        {"a.txt.x-0.partial", start, false},
+        {"b.txt.11-0.partial", start, false},
+    };
+    for (const Left& left : lefts) MakeFile(JoinPath(out, left.name), left.bytes, kSomeTime);
+    FileLock writer;
+    ASSERT_EQ(writer.TryLock(JoinPath(out, "a.txt.10-0.partial"), false), kLockTaken);
+    ArchiveEngine reader;
+    EventLog log;
+    ASSERT_TRUE(reader.AllocateBuffers());
+    AttachLog(reader, log);
+    reader.SetArchivePath(scratch.At("a.zrk"));
+    reader.outputFolder = out;
+    ASSERT_TRUE(reader.ExtractAll());
+    EXPECT_TRUE(ReadWholeFile(JoinPath(out, "a.txt")) == content);
+    writer.Release();
+    std::set<std::string> removed;
+    for (size_t i = 0; i < log.codes.size(); ++i) {
+        if (log.codes[i] == kEventStaleTemporaryRemoved) removed.insert(log.texts[i]);
+    }
+    for (const Left& left : lefts) {
+        const std::string path = MakeFullPath(JoinPath(out, left.name));
+        EXPECT_EQ(removed.count(path), left.removed ? 1u : 0u) << left.name;
+        if (left.removed) {
+            EXPECT_FALSE(PathExists(path)) << left.name;
+        } else {
+            EXPECT_TRUE(ReadWholeFile(path) == left.bytes) << left.name;
+        }
     }
 }
 

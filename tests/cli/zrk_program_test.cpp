@@ -111,13 +111,16 @@ protected:
         }
         return false;
     }
-    // The name (below root) of a temporary file of `archive`, or empty.
-    std::string TemporaryOf(const std::string& archive) {
-        for (const auto& item : fs::directory_iterator(root)) {
+    // The path (below root) of a temporary file of `target` (below root),
+    // or empty.
+    std::string TemporaryOf(const std::string& target) {
+        const fs::path folder = fs::path(target).parent_path();
+        const std::string stem = fs::path(target).filename().string();
+        for (const auto& item : fs::directory_iterator(root / folder)) {
             const std::string name = item.path().filename().string();
-            if (name.compare(0, archive.size() + 1, archive + ".") == 0 && name.size() > 8 &&
+            if (name.compare(0, stem.size() + 1, stem + ".") == 0 && name.size() > 8 &&
                 name.compare(name.size() - 8, 8, ".partial") == 0 && name.find("2024-05") == std::string::npos) {
-                return name;
+                return (folder / name).string();
             }
         }
         return std::string();
@@ -847,6 +850,38 @@ TEST_F(ZrkProgram, LeftoversOfKilledRunsAreRemovedAndUsersFilesKept) {
     EXPECT_EQ(run.output.find("2024-05"), std::string::npos) << run.output;
     EXPECT_TRUE(TemporaryOf("k.zrk").empty());
     EXPECT_FALSE(fs::exists(root / "k.zrk.lock"));
+}
+
+// An unpack killed while it writes a file over an old one: the old file is
+// untouched and only the temporary is left, which the next unpack of the
+// file removes; a user's file of a name like it stays.
+TEST_F(ZrkProgram, AKilledUnpackLeavesTheOldFileAndTheNextRemovesItsTemporary) {
+    std::string text;
+    std::mt19937 generator(5);
+    while (text.size() < 12000000) text += "word" + std::to_string(generator() % 5000) + " ";
+    Write("src/big.txt", text);
+    ASSERT_EQ(Zrk("a -j 1 k.zrk src").status, 0);
+    Write("out/src/big.txt", "the old file");
+    Write("out/src/big.txt.2024-05.partial", "notes");
+    const pid_t unpacker = StartZrk("x -y -j 1 -o out k.zrk", "killed.log");
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string name = TemporaryOf("out/src/big.txt");
+        std::error_code error;
+        return !name.empty() && fs::file_size(root / name, error) > 0;
+    })) << Read("killed.log");
+    const std::string left = TemporaryOf("out/src/big.txt");
+    kill(unpacker, SIGKILL);
+    waitpid(unpacker, nullptr, 0);
+    EXPECT_EQ(Read("out/src/big.txt"), "the old file");
+    ASSERT_TRUE(fs::exists(root / left));
+    EXPECT_LT(fs::file_size(root / left), text.size());
+    ZrkRun run = Zrk("x -y -o out k.zrk");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("removed '" + (root / left).string() + "'"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(root / left));
+    EXPECT_TRUE(Read("out/src/big.txt") == text);
+    EXPECT_EQ(Read("out/src/big.txt.2024-05.partial"), "notes");
+    EXPECT_TRUE(TemporaryOf("out/src/big.txt").empty());
 }
 
 // Two updates of one archive at once: the second waits for the first, and
