@@ -3,8 +3,8 @@
 
 #include "app/engine_setup.h"
 #include "app/failure_causes.h"
+#include "app/job_completion.h"
 #include "app/jobs.h"
-#include "app/progress_model.h"
 #include "app/request_naming.h"
 #include "app/user_messages.h"
 #include "archive/archive_engine.h"
@@ -120,11 +120,6 @@ bool RunCompressionJob(JobHost& host, const JobRequest& job, const JobControl* c
     std::vector<uint8_t>().swap(prefix);
     engine->ReleaseBuffers();
 
-    if (host.CompletionMessageOn(kActionCompress)) {
-        uint32_t elapsed = JobElapsedMilliseconds(startTime, control);
-        host.BringMainWindowToFront();
-        host.ShowMessage(CompressionFinishedText(elapsed), kCaptionNotice, kButtonsOk);
-    }
-    TheProgressCounters().Clear();
+    CompleteJob(host, kActionCompress, startTime, control);
     return true;
 }

@@ -1,8 +1,6 @@
 // Options a job carries over to its archive engine.
 #pragma once
 
-#include <cstdint>
-
 #include "archive/engine_setup.h"
 #include "settings/job_request.h"
 
@@ -15,9 +13,6 @@ struct JobControl;
 // every processor that the machine's memory allows (the output is the same
 // for any count).
 void AttachEngineToJob(ArchiveEngine& engine, JobHost& host, const JobControl* control);
-
-// Milliseconds since startTime, less the time the user held the job.
-uint32_t JobElapsedMilliseconds(uint32_t startTime, const JobControl* control);
 
 // The job's key kind, password and key file (archive/engine_setup.h).
 inline bool SetEngineKey(ArchiveEngine& engine, const JobRequest& job) {

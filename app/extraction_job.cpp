@@ -3,8 +3,8 @@
 #include "app/engine_callbacks.h"
 #include "app/engine_setup.h"
 #include "app/failure_causes.h"
+#include "app/job_completion.h"
 #include "app/jobs.h"
-#include "app/progress_model.h"
 #include "app/request_naming.h"
 #include "app/user_messages.h"
 #include "archive/archive_engine.h"
@@ -88,11 +88,6 @@ bool RunExtractionJob(JobHost& host, const JobRequest& job, const JobControl* co
     if (!extracted || !engine->damagedEntries.empty()) return false;
     engine->ReleaseBuffers();
 
-    if (host.CompletionMessageOn(kActionExtract)) {
-        uint32_t elapsed = JobElapsedMilliseconds(startTime, control);
-        host.BringMainWindowToFront();
-        host.ShowMessage(ExtractionFinishedText(elapsed), kCaptionNotice, kButtonsOk);
-    }
-    TheProgressCounters().Clear();
+    CompleteJob(host, kActionExtract, startTime, control);
     return true;
 }

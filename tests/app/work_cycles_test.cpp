@@ -2,7 +2,7 @@
 // requests that arrive during a preparation, AutoClose, priorities.
 #include <gtest/gtest.h>
 
-#include "app/engine_setup.h"
+#include "app/job_completion.h"
 #include "app/progress_model.h"
 #include "archive/archive_engine.h"
 #include "app/request_naming.h"
