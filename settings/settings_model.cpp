@@ -5,6 +5,37 @@ namespace {
 int ToInt(uint32_t value) { return static_cast<int>(value); }
 uint32_t ToDword(int value) { return static_cast<uint32_t>(value); }
 
+// The values of the protection and output choices, which both records
+// store, each under names of its own and in this order.
+struct ChoiceValueNames {
+    const char* cryptoType;
+    const char* password;
+    const char* keyFilePath;
+    const char* outputPathFlag;
+    const char* outputPath;
+};
+
+const ChoiceValueNames kCompressChoiceNames = {"ArcCryptoType", "ArcSpell", "ArcSpellFilePath",
+                                               "ArcOutputPathFlag", "ArcOutputPath"};
+const ChoiceValueNames kExtractChoiceNames = {"ExtCryptoType", "ExtSpell", "ExtSpellFilePath",
+                                              "ExtOutputPathFlag", "ExtOutputPath"};
+
+void ReadChoiceValues(SettingsStore& store, const ChoiceValueNames& names, JobRequest& record) {
+    record.cryptoType = ToInt(store.QueryDword(names.cryptoType, 0));
+    record.password = store.QueryPassword(names.password);
+    record.keyFilePath = store.QueryString(names.keyFilePath, kPathValueLimit);
+    record.outputPathFlag = ToInt(store.QueryDword(names.outputPathFlag, 0));
+    record.outputPath = store.QueryString(names.outputPath, kPathValueLimit);
+}
+
+void WriteChoiceValues(SettingsStore& store, const ChoiceValueNames& names, const JobRequest& record) {
+    store.SetDword(names.cryptoType, ToDword(record.cryptoType));
+    store.SetPassword(names.password, record.password);
+    store.SetString(names.keyFilePath, record.keyFilePath);
+    store.SetDword(names.outputPathFlag, ToDword(record.outputPathFlag));
+    store.SetString(names.outputPath, record.outputPath);
+}
+
 }  // namespace
 
 std::string SelfExtractFlagValueName(int index) {
@@ -48,11 +79,7 @@ void ReadStoredSettings(SettingsStore& store, EnvironmentSettings& environment,
     compress.level = ToInt(store.QueryDword("ArchiveLevel", 1));
     compress.selfExtract = ToInt(store.QueryDword("SelfExtractFlag", 0));
     compress.selfExtractOptionsOn = ToInt(store.QueryDword("SelfExtractOption", 0));
-    compress.cryptoType = ToInt(store.QueryDword("ArcCryptoType", 0));
-    compress.password = store.QueryPassword("ArcSpell");
-    compress.keyFilePath = store.QueryString("ArcSpellFilePath", kPathValueLimit);
-    compress.outputPathFlag = ToInt(store.QueryDword("ArcOutputPathFlag", 0));
-    compress.outputPath = store.QueryString("ArcOutputPath", kPathValueLimit);
+    ReadChoiceValues(store, kCompressChoiceNames, compress);
     compress.keepExtension = ToInt(store.QueryDword("ArcFileExtension", 0));
     for (int i = 0; i < kSelfExtractOptionCount; ++i) {
         compress.selfExtractFlags[i] = ToInt(store.QueryDword(SelfExtractFlagValueName(i).c_str(), 0));
@@ -62,11 +89,7 @@ void ReadStoredSettings(SettingsStore& store, EnvironmentSettings& environment,
             store.QueryString(SelfExtractDataValueName(i).c_str(), kSelfExtractDataLimit);
     }
 
-    extract.cryptoType = ToInt(store.QueryDword("ExtCryptoType", 0));
-    extract.password = store.QueryPassword("ExtSpell");
-    extract.keyFilePath = store.QueryString("ExtSpellFilePath", kPathValueLimit);
-    extract.outputPathFlag = ToInt(store.QueryDword("ExtOutputPathFlag", 0));
-    extract.outputPath = store.QueryString("ExtOutputPath", kPathValueLimit);
+    ReadChoiceValues(store, kExtractChoiceNames, extract);
     extract.makeFolder = ToInt(store.QueryDword("ExtMakeFolder", 0));
 }
 
@@ -87,11 +110,7 @@ void WriteCompressValues(SettingsStore& store, const JobRequest& compress) {
     store.SetDword("ArchiveLevel", ToDword(compress.level));
     store.SetDword("SelfExtractFlag", ToDword(compress.selfExtract));
     store.SetDword("SelfExtractOption", ToDword(compress.selfExtractOptionsOn));
-    store.SetDword("ArcCryptoType", ToDword(compress.cryptoType));
-    store.SetPassword("ArcSpell", compress.password);
-    store.SetString("ArcSpellFilePath", compress.keyFilePath);
-    store.SetDword("ArcOutputPathFlag", ToDword(compress.outputPathFlag));
-    store.SetString("ArcOutputPath", compress.outputPath);
+    WriteChoiceValues(store, kCompressChoiceNames, compress);
     store.SetDword("ArcFileExtension", ToDword(compress.keepExtension));
     for (int i = 0; i < kSelfExtractOptionCount; ++i) {
         store.SetDword(SelfExtractFlagValueName(i).c_str(), ToDword(compress.selfExtractFlags[i]));
@@ -102,10 +121,6 @@ void WriteCompressValues(SettingsStore& store, const JobRequest& compress) {
 }
 
 void WriteExtractValues(SettingsStore& store, const JobRequest& extract) {
-    store.SetDword("ExtCryptoType", ToDword(extract.cryptoType));
-    store.SetPassword("ExtSpell", extract.password);
-    store.SetString("ExtSpellFilePath", extract.keyFilePath);
-    store.SetDword("ExtOutputPathFlag", ToDword(extract.outputPathFlag));
-    store.SetString("ExtOutputPath", extract.outputPath);
+    WriteChoiceValues(store, kExtractChoiceNames, extract);
     store.SetDword("ExtMakeFolder", ToDword(extract.makeFolder));
 }
