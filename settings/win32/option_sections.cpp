@@ -45,6 +45,40 @@ void FocusField(HWND dialog, int id) {
     SendMessageA(field, EM_SETSEL, 0, -1);
 }
 
+// A path field that OK checks while its choice is made: the path must be one
+// that `acceptable` takes. The notice of a refused path names it between
+// refusalOpening and the closing text.
+struct CheckedPathField {
+    int choice;
+    int field;
+    bool (*acceptable)(const std::string& path);
+    const wchar_t* emptyNotice;
+    const wchar_t* refusalOpening;
+};
+
+const CheckedPathField kOutputFolderField = {IDC_OUTPUT_CHOSEN_FOLDER, IDC_OUTPUT_PATH, IsFolder,
+                                             L"出力先が入力されていません。", L"指定された出力先("};
+const CheckedPathField kKeyFileField = {IDC_CRYPTO_KEY_FILE, IDC_KEY_FILE, IsAcceptableKeyFile,
+                                        L"キーファイルが入力されていません。", L"指定されたキーファイルは("};
+
+// True when the field's choice is not made, or when its path is taken (and
+// stored); otherwise the notice is shown and the field gets the focus.
+bool AcceptPathField(HWND dialog, const CheckedPathField& check, std::string& stored) {
+    if (!IsItemChecked(dialog, check.choice)) return true;
+    std::string path = GetItemText(dialog, check.field, kPathFieldLength);
+    if (!path.empty() && check.acceptable(path)) {
+        stored = path;
+        return true;
+    }
+    if (path.empty()) {
+        ShowNotice(dialog, check.emptyNotice);
+    } else {
+        ShowNotice(dialog, check.refusalOpening + WideFromText(path, CP_ACP) + L")は存在しません。");
+    }
+    FocusField(dialog, check.field);
+    return false;
+}
+
 }  // namespace
 
 void InitProtectionSection(HWND dialog, const JobRequest& record) {
@@ -74,35 +108,11 @@ void ApplyOutputEnabling(HWND dialog) {
 }
 
 bool AcceptOutputFolder(HWND dialog, JobRequest& record) {
-    if (!IsItemChecked(dialog, IDC_OUTPUT_CHOSEN_FOLDER)) return true;
-    std::string folder = GetItemText(dialog, IDC_OUTPUT_PATH, kPathFieldLength);
-    if (!folder.empty() && IsFolder(folder)) {
-        record.outputPath = folder;
-        return true;
-    }
-    if (folder.empty()) {
-        ShowNotice(dialog, L"出力先が入力されていません。");
-    } else {
-        ShowNotice(dialog, L"指定された出力先(" + WideFromText(folder, CP_ACP) + L")は存在しません。");
-    }
-    FocusField(dialog, IDC_OUTPUT_PATH);
-    return false;
+    return AcceptPathField(dialog, kOutputFolderField, record.outputPath);
 }
 
 bool AcceptKeyFile(HWND dialog, JobRequest& record) {
-    if (!IsItemChecked(dialog, IDC_CRYPTO_KEY_FILE)) return true;
-    std::string path = GetItemText(dialog, IDC_KEY_FILE, kPathFieldLength);
-    if (!path.empty() && IsAcceptableKeyFile(path)) {
-        record.keyFilePath = path;
-        return true;
-    }
-    if (path.empty()) {
-        ShowNotice(dialog, L"キーファイルが入力されていません。");
-    } else {
-        ShowNotice(dialog, L"指定されたキーファイルは(" + WideFromText(path, CP_ACP) + L")は存在しません。");
-    }
-    FocusField(dialog, IDC_KEY_FILE);
-    return false;
+    return AcceptPathField(dialog, kKeyFileField, record.keyFilePath);
 }
 
 void StoreProtectionChoice(HWND dialog, JobRequest& record) {
