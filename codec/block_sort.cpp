@@ -1,17 +1,18 @@
 #include "codec/block_sort.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 
+#include "codec/match_length.h"
 #include "codec/rotation_order.h"
+#include "codec/sort_work_bound.h"
 #include "platform/vml_exception.h"
 
 namespace {
 
-// Tied groups up to this size are merge-sorted; larger ones are refined.
-const uint32_t kMergeSortGroupLimit = 256;
-// Work counted per rotation of a refinement level.
-const uint32_t kRefineWorkPerRotation = 16;
 // Rotations shorter than this are merge-sorted whole, without radix passes.
 const uint32_t kRadixMinimumLength = 64;
 
@@ -23,13 +24,47 @@ uint64_t LoadEightBytes(const uint8_t* p) {
 
 uint32_t PairAt(const uint8_t* p) { return (uint32_t(p[0]) << 8) | p[1]; }
 
+// Length of the run where two rotations agree, at most limit bytes, taken
+// 32 bytes a step: most neighbours in the order part within their first
+// 32 bytes, so the loop mostly ends where it starts without a mispredicted
+// branch per 8 bytes.
+inline uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
+    const uint32_t kStep = 32;
+    uint32_t i = 0;
+    for (; limit - i >= kStep; i += kStep) {
+#if defined(__SSE2__)
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i + 16));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 16));
+        const uint32_t equal = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a0, b0))) |
+                               (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a1, b1))) << 16);
+        if (equal != 0xFFFFFFFFu) return i + static_cast<uint32_t>(__builtin_ctz(~equal));
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        uint32_t x[8];
+        for (int w = 0; w < 8; ++w) {
+            uint32_t u, v;
+            std::memcpy(&u, a + i + 4 * w, 4);
+            std::memcpy(&v, b + i + 4 * w, 4);
+            x[w] = u ^ v;
+        }
+        if ((x[0] | x[1] | x[2] | x[3] | x[4] | x[5] | x[6] | x[7]) != 0) {
+            int w = 0;
+            while (x[w] == 0) ++w;
+            return i + 4 * uint32_t(w) + (static_cast<uint32_t>(__builtin_ctz(x[w])) >> 3);
+        }
+#else
+        return i + MatchLength(a + i, b + i, limit - i);
+#endif
+    }
+    return i + MatchLength(a + i, b + i, limit - i);
+}
+
 }  // namespace
 
 uint32_t BlockSorter::ForwardTransform(uint8_t* block, uint32_t length, uint8_t* output,
                                        bool limitWork, BlockStatistics* statistics) {
-    if (limitWork || length < kRadixMinimumLength) {
-        return ReferenceTransform(block, length, output, limitWork, statistics);
-    }
+    if (length < kRadixMinimumLength) return ReferenceTransform(block, length, output, limitWork, statistics);
     std::memcpy(block + length, block, length);
     block_ = block;
     length_ = length;
@@ -39,9 +74,16 @@ uint32_t BlockSorter::ForwardTransform(uint8_t* block, uint32_t length, uint8_t*
     const SuffixArraySpace space = {arrays_.groupDepth, arrays_.scratch,
                                     reinterpret_cast<uint8_t*>(arrays_.groupSize), arrays_.pairCounts};
     if (!OrderRotations(block, length, rotations_, space)) {
-        return ReferenceTransform(block, length, output, false, statistics);
+        return ReferenceTransform(block, length, output, limitWork, statistics);
     }
-    return WriteOutput(output, statistics);
+    if (!limitWork) return WriteOutput(output, statistics);
+    // The order found is the answer when the bound on the reference sort's
+    // work proves that sort finishes under the limit; otherwise the
+    // reference sort's limited run decides (and gives the same order when
+    // it finishes).
+    uint32_t primaryIndex = 0;
+    if (WriteOutputUnderWorkBound(output, statistics, &primaryIndex)) return primaryIndex;
+    return ReferenceTransform(block, length, output, true, statistics);
 }
 
 uint32_t BlockSorter::ReferenceTransform(uint8_t* block, uint32_t length, uint8_t* output,
@@ -198,24 +240,55 @@ void BlockSorter::MergeSortByKey(uint32_t lo, uint32_t hi) {
 }
 
 uint32_t BlockSorter::WriteOutput(uint8_t* output, BlockStatistics* statistics) {
-    const uint8_t* last = block_ + length_ - 1;  // byte before rotation s is last[s]
+    uint32_t primaryIndex = 0;
+    WriteOutputPass<false>(output, statistics, &primaryIndex);
+    return primaryIndex;
+}
+
+bool BlockSorter::WriteOutputUnderWorkBound(uint8_t* output, BlockStatistics* statistics, uint32_t* primaryIndex) {
+    return WriteOutputPass<true>(output, statistics, primaryIndex);
+}
+
+// One pass over the sorted rotations writes T and its statistics and, with
+// kBound, takes the common length of each rotation with the one before
+// (the random load of the byte before a rotation brings in its first bytes
+// as well) into the bound on the reference sort's work. Returns false as
+// soon as that bound reaches the work limit.
+template <bool kBound>
+bool BlockSorter::WriteOutputPass(uint8_t* output, BlockStatistics* statistics, uint32_t* primaryIndex) {
+    const uint32_t kPrefetchDistance = 16;
+    const uint8_t* const block = block_;
+    const uint32_t n = length_;
+    const uint32_t* const rotations = rotations_;
+    const uint8_t* last = block + n - 1;  // byte before rotation s is last[s]
     uint32_t* histogram = statistics->histogram;
     std::memset(histogram, 0, sizeof(statistics->histogram));
+    uint32_t* lcp = arrays_.groupSize;
+    SortWorkBound bound(lcp, n, kSortWorkLimit, arrays_.scratch);
     uint32_t repeats = 0;
     uint32_t previous = 0;
-    uint32_t primaryIndex = 0;
-    for (uint32_t i = 0; i < length_; ++i) {
-        const uint32_t s = rotations_[i];
-        if (s == 0) primaryIndex = i;
+    uint32_t primary = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+#if defined(__GNUC__)
+        if (kBound && i + kPrefetchDistance < n) __builtin_prefetch(last + rotations[i + kPrefetchDistance]);
+#endif
+        const uint32_t s = rotations[i];
+        if (s == 0) primary = i;
         const uint32_t t = last[s];
         output[i] = static_cast<uint8_t>(t);
         ++histogram[t];
         repeats += (t == previous);
         previous = t;
+        if (kBound && i > 0) {
+            const uint32_t common = CommonLength(block + rotations[i - 1], block + s, n);
+            lcp[i] = common;
+            if (!bound.Add(i, common)) return false;
+        }
     }
+    *primaryIndex = primary;
     statistics->repeatCount = repeats;
-    statistics->length = length_;
-    return primaryIndex;
+    statistics->length = n;
+    return !kBound || bound.Finish() < kSortWorkLimit;
 }
 
 // Compares rotations a and b over count bytes from offset. Each step over an

@@ -8,13 +8,16 @@
 // Two sorts give that order. The reference sort: four 16-bit radix passes
 // order the rotations by their first 8 bytes; tied groups of up to 256 are
 // merge-sorted, larger ones refined byte by byte. A work counter stops it
-// with VmlZRKAddNoise when it grows too slow, and that decides whether the
-// codec perturbs the block, so the limited sort is always this one.
-// Without the limit the sort can never stop early, and since the order is
-// unique any correct sort gives the same output: the rotations are then
-// ordered by suffix sorting (rotation_order.h), linear even on the very
-// repetitive blocks that reach the limit, where it is about twice as fast
-// as the reference sort's prefix doubling. The tests check the two sorts
+// with VmlZRKAddNoise when it grows too slow (unless the limit is switched
+// off, when the tied groups are sorted by prefix doubling), and that
+// decides whether the codec perturbs the block. The transform the codec
+// runs orders the rotations by suffix sorting instead (rotation_order.h),
+// in linear time; since the order is unique, it is the same. The noise
+// decision stays the reference sort's: a bound on that sort's work from
+// the common prefix lengths of neighbouring rotations (sort_work_bound.h),
+// taken while T is written, proves almost every block finishes under the
+// limit; for the others the reference sort's limited run decides. Without
+// the limit the suffix sort alone answers. The tests check the two sorts
 // against each other.
 #pragma once
 
@@ -41,13 +44,15 @@ public:
 
     // block holds the N literal bytes in room for 2N (the copy behind them is
     // written here); output receives T. Returns the primary index. With
-    // limitWork the reference sort runs and raises VmlZRKAddNoise at the
-    // work limit; without, the rotations are suffix-sorted.
+    // limitWork it raises VmlZRKAddNoise exactly when the reference sort
+    // does.
     uint32_t ForwardTransform(uint8_t* block, uint32_t length, uint8_t* output, bool limitWork,
                               BlockStatistics* statistics);
     // The same by the reference sort alone, limited or not.
     uint32_t ReferenceTransform(uint8_t* block, uint32_t length, uint8_t* output, bool limitWork,
                                 BlockStatistics* statistics);
+    // The work the last limited run of the reference sort counted.
+    uint32_t CountedWork() const { return workCounter_; }
 
 private:
     void SortByFirstEightBytes();
@@ -56,6 +61,9 @@ private:
     bool RankGroupsByFollowers(uint32_t offset);
     void MergeSortByKey(uint32_t lo, uint32_t hi);
     uint32_t WriteOutput(uint8_t* output, BlockStatistics* statistics);
+    bool WriteOutputUnderWorkBound(uint8_t* output, BlockStatistics* statistics, uint32_t* primaryIndex);
+    template <bool kBound>
+    bool WriteOutputPass(uint8_t* output, BlockStatistics* statistics, uint32_t* primaryIndex);
     void MergeSortRange(uint32_t lo, uint32_t hi, uint32_t offset, uint32_t count);
     void RefineGroup(uint32_t lo, uint32_t hi);
     void BucketByByte(uint32_t start, uint32_t end, uint32_t depth);

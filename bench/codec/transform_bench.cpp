@@ -1,10 +1,10 @@
 // The forward transform on real blocks: every 1 MiB piece of the files of a
 // corpus list (see bench/make_corpus.sh) goes through the long-match
-// pre-pass, then through the reference sort with the work limit (the
-// codec's first attempt) and through both sorts without it: suffix sorting
-// and the reference's prefix doubling. Prints the processor seconds of
-// each and stops with an error at the first block where T or the primary
-// index differ.
+// pre-pass, then through the reference sort and the codec's transform with
+// the work limit (the codec's first attempt), and through both sorts
+// without it: suffix sorting and the reference's prefix doubling. Prints
+// the processor seconds of each and stops with an error at the first block
+// where T, the primary index or the noise decision differ.
 //
 //   transform_bench <corpus-list> [repetitions]
 #include <algorithm>
@@ -45,7 +45,7 @@ struct Outcome {
     Bytes lastColumn;
 };
 
-enum class Sort { kLimitedReference, kSuffixSort, kDoubling };
+enum class Sort { kLimitedReference, kLimited, kSuffixSort, kDoubling };
 
 // One transform of literals[0..n).
 Outcome Transform(Arrays& arrays, const Bytes& literals, uint32_t n, Sort sort, double* seconds) {
@@ -59,6 +59,8 @@ Outcome Transform(Arrays& arrays, const Bytes& literals, uint32_t n, Sort sort, 
     try {
         if (sort == Sort::kLimitedReference) {
             outcome.primaryIndex = sorter.ReferenceTransform(block, n, output, true, &statistics);
+        } else if (sort == Sort::kLimited) {
+            outcome.primaryIndex = sorter.ForwardTransform(block, n, output, true, &statistics);
         } else if (sort == Sort::kSuffixSort) {
             outcome.primaryIndex = sorter.ForwardTransform(block, n, output, false, &statistics);
         } else {
@@ -88,7 +90,7 @@ int main(int argc, char** argv) {
     Arrays arrays;
     std::vector<int32_t> positions(kPositionTableEntries);
     Bytes literals(kMaxBlockLength);
-    double reference = 0, suffix = 0, doubling = 0;
+    double reference = 0, limited = 0, suffix = 0, doubling = 0;
     int blocks = 0, noisy = 0;
     for (size_t at = 0; at < data.size(); at += kMaxBlockLength) {
         const uint32_t length = uint32_t(std::min<size_t>(kMaxBlockLength, data.size() - at));
@@ -98,23 +100,24 @@ int main(int argc, char** argv) {
         const uint32_t n = LongMatchPrepass(positions.data()).Encode(data.data() + at, length, literals.data(),
                                                                       &side, &complete);
         if (n == 0) continue;
-        Outcome first, bySuffix, byDoubling;
+        Outcome first, codec, bySuffix, byDoubling;
         for (int rep = 0; rep < repetitions; ++rep) {
             first = Transform(arrays, literals, n, Sort::kLimitedReference, &reference);
+            codec = Transform(arrays, literals, n, Sort::kLimited, &limited);
             bySuffix = Transform(arrays, literals, n, Sort::kSuffixSort, &suffix);
             byDoubling = Transform(arrays, literals, n, Sort::kDoubling, &doubling);
         }
         ++blocks;
         noisy += first.noise;
-        if (!Same(bySuffix, byDoubling) || (!first.noise && !Same(first, bySuffix))) {
+        if (!Same(first, codec) || !Same(bySuffix, byDoubling) || (!first.noise && !Same(first, bySuffix))) {
             std::fprintf(stderr, "block at %zu (%u literals): the sorts differ\n", at, n);
             return 1;
         }
     }
-    std::printf("%d blocks (%d reach the work limit): every sort gives the same T and primary index\n", blocks,
-                noisy);
-    std::printf("processor seconds over %d repetition(s): with the limit, the reference sort %.3f; without,\n"
-                "prefix doubling %.3f and suffix sorting %.3f (%.2fx)\n",
-                repetitions, reference, doubling, suffix, doubling / suffix);
+    std::printf("%d blocks (%d reach the work limit): every sort gives the same T, primary index and "
+                "noise decision\n", blocks, noisy);
+    std::printf("processor seconds over %d repetition(s):\n  with the limit: reference %.3f, the codec's "
+                "transform %.3f (%.2fx)\n  without: prefix doubling %.3f, suffix sorting %.3f (%.2fx)\n",
+                repetitions, reference, limited, reference / limited, doubling, suffix, doubling / suffix);
     return 0;
 }

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "codec/block_codec.h"
+#include "codec/block_sort.h"
+#include "codec/sort_work_bound.h"
+#include "test_content.h"
+
+namespace {
+
+// The common lengths of neighbouring rotations in sorted order (n for
+// identical ones), by plain comparison.
+std::vector<uint32_t> NeighbourLengths(const Bytes& block) {
+    const uint32_t n = uint32_t(block.size());
+    const auto common = [&](uint32_t a, uint32_t b) {
+        uint32_t i = 0;
+        while (i < n && block[(a + i) % n] == block[(b + i) % n]) ++i;
+        return i;
+    };
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const uint32_t i = common(a, b);
+        return i < n && block[(a + i) % n] < block[(b + i) % n];
+    });
+    std::vector<uint32_t> lengths(n, 0);
+    for (uint32_t i = 1; i < n; ++i) lengths[i] = common(order[i - 1], order[i]);
+    return lengths;
+}
+
+uint64_t Bound(const Bytes& block) {
+    const std::vector<uint32_t> lcp = NeighbourLengths(block);
+    const uint32_t n = uint32_t(block.size());
+    std::vector<uint32_t> stack(n);
+    SortWorkBound bound(lcp.data(), n, ~uint64_t(0), stack.data());
+    for (uint32_t i = 1; i < n; ++i) bound.Add(i, lcp[i]);
+    return bound.Finish();
+}
+
+// The work the limited reference sort counts on a block it finishes.
+uint32_t ReferenceWork(const Bytes& block) {
+    const size_t n = block.size();
+    std::vector<uint32_t> rotations(n), scratch(n), groupSize(n), groupDepth(n), pairCounts(kPairCountEntries);
+    Bytes literals(2 * n), output(n);
+    std::copy(block.begin(), block.end(), literals.begin());
+    BlockSortArrays arrays = {rotations.data(), scratch.data(), groupSize.data(), groupDepth.data(),
+                              pairCounts.data()};
+    BlockSorter sorter(arrays);
+    BlockStatistics statistics;
+    sorter.ReferenceTransform(literals.data(), uint32_t(n), output.data(), true, &statistics);
+    return sorter.CountedWork();
+}
+
+// Groups tied on their first 8 bytes of 255 to 600 rotations (merge-sorted
+// or refined), with shared runs behind them of several lengths.
+Bytes MotifBlock(uint32_t count, uint32_t shared, uint32_t seed) {
+    TestRandom random(seed);
+    const Bytes motif = BytesOf("MOTIF!#~");
+    Bytes tail(shared);
+    for (auto& b : tail) b = uint8_t('a' + random.Below(26));
+    Bytes block;
+    for (uint32_t i = 0; i < count; ++i) {
+        block.insert(block.end(), motif.begin(), motif.end());
+        block.insert(block.end(), tail.begin(), tail.begin() + random.Below(shared + 1));
+        block.push_back(uint8_t('A' + random.Below(3)));
+        for (uint32_t j = random.Below(5); j > 0; --j) block.push_back(uint8_t(random.Next() >> 24));
+    }
+    return block;
+}
+
+// The bound holds over the reference sort's counter on every shape of
+// group: none, merge-sorted groups, refined ones with small and large
+// subgroups, and identical rotations refined to their last byte.
+TEST(SortWorkBoundTest, BoundsTheReferenceSortsWork) {
+    struct Case {
+        std::string name;
+        Bytes block;
+    };
+    std::vector<Case> cases = {
+        {"random", MakeData(DataKind::kRandom, 3000, 1)},
+        {"text", MakeData(DataKind::kText, 3000, 2)},
+        {"small alphabet", MakeData(DataKind::kSmallAlphabet, 3000, 3)},
+        {"mixed with repeats", MakeData(DataKind::kMixedWithRepeats, 3000, 4)},
+        {"all equal", Bytes(1500, 'z')},
+        {"period 5", Repeat(BytesOf("abcab"), 1500)},
+        {"period 10", Repeat(BytesOf("zzzzzzzzzy"), 1200)},
+        {"period 100 and a bit", Repeat(MakeData(DataKind::kRandom, 100, 5), 2050)},
+        {"64 bytes", MakeData(DataKind::kSmallAlphabet, 64, 6)},
+        {"65 equal bytes", Bytes(65, 'q')},
+    };
+    Bytes almost = Repeat(BytesOf("ab"), 1200);
+    almost[777] = 'c';
+    cases.push_back({"period 2 with one change", almost});
+    for (uint32_t count : {255u, 256u, 257u, 600u}) {
+        for (uint32_t shared : {0u, 3u, 40u}) {
+            cases.push_back({std::to_string(count) + " copies, " + std::to_string(shared),
+                             MotifBlock(count, shared, count + shared)});
+        }
+    }
+    for (const Case& c : cases) {
+        const uint32_t work = ReferenceWork(c.block);
+        EXPECT_LE(work, Bound(c.block)) << c.name;
+    }
+}
+
+}  // namespace
