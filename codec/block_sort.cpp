@@ -24,15 +24,16 @@ uint64_t LoadEightBytes(const uint8_t* p) {
 
 uint32_t PairAt(const uint8_t* p) { return (uint32_t(p[0]) << 8) | p[1]; }
 
-// Length of the run where two rotations agree, at most limit bytes, taken
-// 32 bytes a step: most neighbours in the order part within their first
-// 32 bytes, so the loop mostly ends where it starts without a mispredicted
-// branch per 8 bytes.
+// Length of the run where two rotations agree, at most limit bytes. With
+// SSE2 it goes 32 bytes a step: most neighbours in the order part within
+// their first 32 bytes, so the loop mostly ends where it starts, without a
+// mispredicted branch per 8 bytes. Elsewhere (the 32-bit build) plain
+// 8-byte steps measured faster than unrolled 4-byte words.
 inline uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
-    const uint32_t kStep = 32;
     uint32_t i = 0;
-    for (; limit - i >= kStep; i += kStep) {
 #if defined(__SSE2__)
+    const uint32_t kStep = 32;
+    for (; limit - i >= kStep; i += kStep) {
         const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
         const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
         const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i + 16));
@@ -40,23 +41,8 @@ inline uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t limit)
         const uint32_t equal = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a0, b0))) |
                                (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a1, b1))) << 16);
         if (equal != 0xFFFFFFFFu) return i + static_cast<uint32_t>(__builtin_ctz(~equal));
-#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        uint32_t x[8];
-        for (int w = 0; w < 8; ++w) {
-            uint32_t u, v;
-            std::memcpy(&u, a + i + 4 * w, 4);
-            std::memcpy(&v, b + i + 4 * w, 4);
-            x[w] = u ^ v;
-        }
-        if ((x[0] | x[1] | x[2] | x[3] | x[4] | x[5] | x[6] | x[7]) != 0) {
-            int w = 0;
-            while (x[w] == 0) ++w;
-            return i + 4 * uint32_t(w) + (static_cast<uint32_t>(__builtin_ctz(x[w])) >> 3);
-        }
-#else
-        return i + MatchLength(a + i, b + i, limit - i);
-#endif
     }
+#endif
     return i + MatchLength(a + i, b + i, limit - i);
 }
 
