@@ -37,9 +37,15 @@ public:
     // Eight bytes from depth as one number that orders like them.
     uint64_t KeyAt(uint32_t rotation, uint32_t depth) const {
         const uint8_t* p = From(rotation, depth);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        uint64_t key;
+        std::memcpy(&key, p, 8);
+        return __builtin_bswap64(key);
+#else
         uint64_t key = 0;
         for (int i = 0; i < 8; ++i) key = (key << 8) | p[i];
         return key;
+#endif
     }
     // Whether rotation a is below rotation b, both agreeing on depth bytes.
     bool Below(uint32_t a, uint32_t b, uint32_t depth) const {
@@ -182,8 +188,14 @@ private:
 #endif
     }
     bool IsLms(uint32_t i) const { return i > 0 && types_[i] == kTypeS && types_[i - 1] == kTypeL; }
+    // The type of a suffix from its symbol, the next one and the next
+    // suffix's type, without a branch.
+    static uint8_t TypeOf(Symbol symbol, Symbol next, uint8_t nextType) {
+        return static_cast<uint8_t>((symbol < next) | ((symbol == next) & nextType));
+    }
     void ClassifyTypes();
     void CountSymbols();
+    uint32_t ClassifyAndGatherLms();
     void BucketHeads();
     void BucketTails();
     void InduceL();
@@ -227,12 +239,7 @@ bool InducedSort<Symbol>::RunForLyndonWord(const RotationKeys& keys, const FreeS
         sa_[0] = 0;
         return true;
     }
-    ClassifyTypes();
-    CountSymbols();
-    uint32_t lmsCount = 0;
-    for (uint32_t i = 1; i < n_; ++i) {
-        if (IsLms(i)) sa_[lmsCount++] = i;
-    }
+    uint32_t lmsCount = ClassifyAndGatherLms();
     if (RotationSetSorter(keys, sortSpace, sa_, lmsCount).Sort()) {
         InduceFromSortedLms(lmsCount);
         return true;
@@ -246,14 +253,38 @@ bool InducedSort<Symbol>::RunForLyndonWord(const RotationKeys& keys, const FreeS
 
 // The last suffix is L (the sentinel behind it is smaller); going left, a
 // suffix is S when its byte is smaller than the next or equal to it and the
-// next is S.
+// next is S (kTypeS is 1, kTypeL 0).
 template <typename Symbol>
 void InducedSort<Symbol>::ClassifyTypes() {
     uint8_t* t = types_;
     t[n_ - 1] = kTypeL;
+    uint8_t next = kTypeL;
     for (uint32_t i = n_ - 1; i-- > 0;) {
-        t[i] = (s_[i] < s_[i + 1] || (s_[i] == s_[i + 1] && t[i + 1] == kTypeS)) ? kTypeS : kTypeL;
+        next = TypeOf(s_[i], s_[i + 1], next);
+        t[i] = next;
     }
+}
+
+// ClassifyTypes and CountSymbols in one pass from the right that also
+// gathers the LMS positions (from the right: the rotation sort that takes
+// them does not depend on their order). Returns their number.
+template <typename Symbol>
+uint32_t InducedSort<Symbol>::ClassifyAndGatherLms() {
+    std::memset(counts_, 0, k_ * sizeof(uint32_t));
+    uint8_t* t = types_;
+    uint32_t lmsCount = 0;
+    uint8_t next = kTypeL;
+    t[n_ - 1] = next;
+    ++counts_[s_[n_ - 1]];
+    for (uint32_t i = n_ - 1; i-- > 0;) {
+        const uint8_t type = TypeOf(s_[i], s_[i + 1], next);
+        t[i] = type;
+        ++counts_[s_[i]];
+        sa_[lmsCount] = i + 1;
+        lmsCount += (next & ~type) & 1;  // L here, S behind: i + 1 is LMS
+        next = type;
+    }
+    return lmsCount;
 }
 
 template <typename Symbol>
