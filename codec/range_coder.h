@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/memory_stream.h"
 
@@ -45,11 +44,15 @@ const BitModel kBitModelStart = 2048;
 const uint32_t kRangeTop = 0x80000000u;
 const uint32_t kRangeBottom = 0x00800000u;
 
+// The model after coding a 0, and after a 1.
+inline uint32_t TowardZero(uint32_t p, unsigned shift) { return p + ((4096u - p) >> shift); }
+inline uint32_t TowardOne(uint32_t p, unsigned shift) { return p - (p >> shift); }
+
 // Without branches: coded bits are hard to predict, so both updates are
 // computed and one is selected.
 inline BitModel AdaptedBitModel(uint32_t p, unsigned shift, unsigned bit) {
-    const uint32_t towardZero = p + ((4096u - p) >> shift);
-    const uint32_t towardOne = p - (p >> shift);
+    const uint32_t towardZero = TowardZero(p, shift);
+    const uint32_t towardOne = TowardOne(p, shift);
     return static_cast<BitModel>(bit ? towardOne : towardZero);
 }
 
@@ -276,27 +279,32 @@ public:
         return node - 256;
     }
 
-    // Mixed symbols load each set's two children as one 32-bit pair (the
-    // child with a 0 in the low half, the one with a 1 in the high half:
-    // both targets are little-endian) and mix both pairs at once; the
-    // decided bit then shifts the next probability out of the mixed pair.
-    // Each half stays below 4 * 4096, so no carry crosses into the other.
+    // Each decision branches on its bit, so that both models take their one
+    // update and the next node is known at once; the few live values then
+    // stay in registers in the 32-bit build as well.
     ZRK_CODER_INLINE uint32_t DecodeSymbolMixed(BitModel* tree0, BitModel* tree1, unsigned shift0, unsigned shift1,
                                unsigned weight) {
         CoderInterval r = Load();
+        KeepAsOnePointer(tree1);
         size_t node = 1;
-        uint32_t p = MixedProbability(tree0[1], tree1[1], weight);
-        for (int i = 0; i < 7; ++i) {
-            const size_t child = 2 * node;
-            const uint32_t mixedPair = MixedPair(LoadPair(tree0 + child), LoadPair(tree1 + child), weight);
+        while (node < 256) {
+            const uint32_t p0 = tree0[node];
+            const uint32_t p1 = tree1[node];
             Normalize(r);
-            const unsigned bit = Decide(r, p * (r.range >> 12));
-            AdaptBitModel(tree0[node], shift0, bit);
-            AdaptBitModel(tree1[node], shift1, bit);
-            node = child + bit;
-            p = ((mixedPair >> (16 * bit)) & 0xFFFFu) >> MixedPairShift(weight);
+            const uint32_t bound = MixedProbability(p0, p1, weight) * (r.range >> 12);
+            if (r.low >= bound) {
+                r.low -= bound;
+                r.range -= bound;
+                tree0[node] = static_cast<BitModel>(TowardOne(p0, shift0));
+                tree1[node] = static_cast<BitModel>(TowardOne(p1, shift1));
+                node = 2 * node + 1;
+            } else {
+                r.range = bound;
+                tree0[node] = static_cast<BitModel>(TowardZero(p0, shift0));
+                tree1[node] = static_cast<BitModel>(TowardZero(p1, shift1));
+                node = 2 * node;
+            }
         }
-        node = 2 * node + MixedBit(r, tree0[node], tree1[node], shift0, shift1, weight);
         Store(r);
         return static_cast<uint32_t>(node - 256);
     }
@@ -321,18 +329,6 @@ public:
     }
 
 private:
-    static uint32_t LoadPair(const BitModel* models) {
-        uint32_t pair;
-        std::memcpy(&pair, models, sizeof pair);
-        return pair;
-    }
-    // Both halves of MixedProbability before its final shift. An even
-    // weight mixes in halves (its sum is even), which saves the doubling.
-    static uint32_t MixedPair(uint32_t first, uint32_t second, unsigned weight) {
-        const unsigned halved = MixedPairShift(weight) == 1 ? 1u : 0u;
-        return (weight >> halved) * second + ((4u - weight) >> halved) * first;
-    }
-    static unsigned MixedPairShift(unsigned weight) { return (weight & 1u) ? 2u : 1u; }
     // Below bound is a 0; at or above it a 1.
     static unsigned Decide(CoderInterval& r, uint32_t bound) {
         const unsigned bit = r.low >= bound;
