@@ -416,6 +416,7 @@ private:
     struct PreviousArchive;
     enum PreviousState { kNoPrevious, kPreviousOpen, kPreviousFailed };
     PreviousState OpenPrevious();
+    bool LeaveOutClashesWithPrevious(std::vector<PendingEntry>& list);
     bool MergeWithPrevious(std::vector<PendingEntry>& list);
     bool CheckCarriedEntries(const std::vector<PendingEntry>& list);
     void ReportCarriedDamage(const std::string& stored, EntryDamageKind kind);

@@ -246,12 +246,6 @@ bool ArchiveEngine::CreateFolderFor(size_t index, const std::string& outputPath,
                      "its folder cannot be created: " + CreateFailureText(failure, systemError));
 }
 
-// A stored name as the user sees it on this system.
-static std::string DisplayedName(const std::string& stored) {
-    std::string native;
-    return StoredToNativeName(stored, &native) ? native : NativeSeparators(stored);
-}
-
 static std::string ClashText(OutputNameSet::Clash clash, const std::string& other) {
     switch (clash) {
     case OutputNameSet::kClashSameFile:
@@ -382,7 +376,7 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
         const EntryFailureKind kind = clash == OutputNameSet::kClashSameFile       ? kFailureSameOutput
                                       : clash == OutputNameSet::kClashFolderIsFile ? kFailureFolderInTheWay
                                                                                    : kFailureFileInTheWay;
-        return FailEntry(index, outputPath, kind, ClashText(clash, DisplayedName(other)));
+        return FailEntry(index, outputPath, kind, ClashText(clash, DisplayedStoredName(other)));
     }
     const int separator = FindLastChar(outputPath, kPathSeparator);
     if (separator > 0) {

@@ -13,6 +13,7 @@
 #include "archive/self_extract_format.h"
 #include "platform/memory_stream.h"
 #include "archive/output_names.h"
+#include "archive/taken_names.h"
 #include "platform/file_attributes.h"
 #include "platform/path_syntax.h"
 #include "platform/stored_names.h"
@@ -80,6 +81,52 @@ ArchiveEngine::PreviousState ArchiveEngine::OpenPrevious() {
 static std::string MergeKey(const std::string& stored) {
     const std::string key = OutputKey(stored, RunningSystemRule());
     return key.empty() ? "\x01" + stored : key;
+}
+
+// A new input takes the place of the old entry of its output when both are
+// files or both folders. Any other meeting with an old entry that stays (a
+// file where the other is or needs a folder) is refused, naming both, as
+// packing refuses it between two inputs; one that Windows alone would see
+// is packed with its warning. False when the caller answered that the
+// build should end.
+bool ArchiveEngine::LeaveOutClashesWithPrevious(std::vector<PendingEntry>& fresh) {
+    const ArchiveEngine& reader = *previous_->reader;
+    const std::set<std::string> removed(removeEntries.begin(), removeEntries.end());
+    std::map<std::string, bool> freshIsFolder;
+    for (const PendingEntry& entry : fresh) freshIsFolder[MergeKey(entry.stored)] = IsFolderEntry(entry.walk.attributes);
+    std::map<std::string, bool> oldIsFolder;
+    TakenNames staying;
+    for (size_t i = 0; i < reader.entries.size(); ++i) {
+        const std::string& name = reader.entryNames[i];
+        if (removed.count(name) != 0) continue;
+        const bool folder = IsFolderEntry(reader.entries[i].attributes);
+        const std::string key = MergeKey(name);
+        oldIsFolder[key] = folder;
+        const auto same = freshIsFolder.find(key);
+        if (same != freshIsFolder.end() && same->second == folder) continue;
+        staying.Add(name, folder, DisplayedStoredName(name));
+    }
+    std::vector<PendingEntry> joining;
+    for (const PendingEntry& entry : fresh) {
+        const bool folder = IsFolderEntry(entry.walk.attributes);
+        const auto old = oldIsFolder.find(MergeKey(entry.stored));
+        if (old != oldIsFolder.end() && old->second == folder) {
+            joining.push_back(entry);
+            continue;
+        }
+        std::string notice;
+        const std::string refusal = staying.WhyOutputsClash(entry.stored, folder, &notice);
+        if (!refusal.empty()) {
+            if (RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal + " (an entry already in the archive)") != 0) {
+                return false;
+            }
+            continue;
+        }
+        if (!notice.empty()) RaiseEvent(kEventNameNotPortable, entry.diskPath, notice);
+        joining.push_back(entry);
+    }
+    fresh.swap(joining);
+    return true;
 }
 
 bool ArchiveEngine::MergeWithPrevious(std::vector<PendingEntry>& fresh) {

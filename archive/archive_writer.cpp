@@ -13,6 +13,7 @@
 #include "archive/build_state.h"
 #include "archive/entry_order.h"
 #include "archive/output_names.h"
+#include "archive/taken_names.h"
 #include "archive/safe_names.h"
 #include "crypto/format_constants.h"
 #include "platform/file_failure.h"
@@ -60,59 +61,6 @@ static std::string WhyNotStorable(const std::string& walkName, std::string* stor
     }
     return std::string();
 }
-
-// The names of the entries taken so far: byte for byte, as outputs under
-// the rule of this system, and (where this system tells case apart) as
-// outputs on Windows, whose losses are only warned about here.
-class TakenNames {
-public:
-    TakenNames() : here_(RunningSystemRule()), windows_(kRuleWindows) {}
-
-    // Why `stored` cannot join the names taken so far, or empty when it can;
-    // `notice` receives a warning to give when it is stored.
-    std::string WhyNotJoining(const std::string& stored, bool folder, std::string* notice) const {
-        auto earlier = diskPathOfStored_.find(stored);
-        if (earlier != diskPathOfStored_.end()) {
-            return "it would be stored under the same name as '" + earlier->second + "'";
-        }
-        std::string other;
-        const std::string clash = WhyClash(here_.Check(stored, folder, &other), other);
-        if (!clash.empty()) return clash;
-        if (RunningSystemRule() != kRuleWindows &&
-            windows_.Check(stored, folder, &other) != OutputNameSet::kNoClash) {
-            *notice = "on Windows only '" + other +
-                      "' is unpacked: Windows does not tell names apart by case (nor by trailing dots and spaces)";
-        }
-        return std::string();
-    }
-
-    void Add(const std::string& stored, bool folder, const std::string& diskPath) {
-        diskPathOfStored_[stored] = diskPath;
-        here_.Add(stored, folder, diskPath);
-        windows_.Add(stored, folder, diskPath);
-    }
-
-private:
-    static std::string WhyClash(OutputNameSet::Clash clash, const std::string& other) {
-        switch (clash) {
-        case OutputNameSet::kNoClash:
-            return std::string();
-        case OutputNameSet::kClashSameFile:
-            return "it would be unpacked to the same file as '" + other + "'";
-        case OutputNameSet::kClashFolderIsFile:
-            return "it would be unpacked as a file where '" + other + "' needs a folder";
-        case OutputNameSet::kClashFileIsFolder:
-            return "it needs a folder where '" + other + "' would be unpacked as a file";
-        case OutputNameSet::kClashInvalidName:
-            break;
-        }
-        return "its name is not valid in code page " + std::to_string(GetArchiveCodePage());
-    }
-
-    std::map<std::string, std::string> diskPathOfStored_;
-    OutputNameSet here_;
-    OutputNameSet windows_;
-};
 
 // Why a file of the walk cannot be read, or empty when it can: such a file
 // is left out as a folder that cannot be listed is, rather than stopping
@@ -316,6 +264,7 @@ bool ArchiveEngine::Build() {
     // folder the archive goes to never packs the unfinished archive.
     std::vector<PendingEntry> list;
     bool complete = GatherEntries(list, exists ? FileSizeOf(archivePath) : UINT64_MAX);
+    if (complete && previous_) complete = LeaveOutClashesWithPrevious(list);
     itemsGathered = list.size();
     if (complete && previous_) {
         // Nothing to add and nothing to take out: the archive stays as it is.

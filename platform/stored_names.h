@@ -15,6 +15,9 @@ unsigned GetArchiveCodePage();
 bool NativeToStoredName(const std::string& nativeName, std::string* stored);
 // Stored name -> native relative path (native encoding and separators).
 bool StoredToNativeName(const std::string& stored, std::string* nativeName);
+// A stored name as the user sees it on this system: its native path, or
+// the stored bytes with native separators when it has none.
+std::string DisplayedStoredName(const std::string& stored);
 // Stored name -> the text it stands for, as Unicode code points (the
 // separator "\" stays U+005C). False when the bytes are not valid in the
 // code page (a lone lead byte, an unassigned code). Two stored names that

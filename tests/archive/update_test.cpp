@@ -244,11 +244,69 @@ TEST_F(Update, ASourceReplacesTheEntryOfItsOutput) {
     ASSERT_TRUE(Build(Packing(), {"two\\d"}));
 #ifdef _WIN32
     EXPECT_EQ(Extract("", "out"), (std::vector<std::string>{"d\\NOTES.txt"}));
+    EXPECT_FALSE(log.Saw(kEventNameNotPortable));
 #else
     EXPECT_EQ(Extract("", "out"), (std::vector<std::string>{"d\\Notes.txt", "d\\NOTES.txt"}));
     ExpectFile("out\\d\\Notes.txt", MakeData(DataKind::kMixed, 10, 21));
+    // Packing warns of such a pair: Windows unpacks the first alone.
+    ASSERT_EQ(log.Count(kEventNameNotPortable), 1);
+    EXPECT_EQ(log.TextOf(kEventNameNotPortable), scratch.At("two\\d\\NOTES.txt"));
+    for (size_t i = 0; i < log.codes.size(); ++i) {
+        if (log.codes[i] == kEventNameNotPortable) {
+            EXPECT_NE(log.details[i].find("only '" + NativeSeparators("d\\Notes.txt") + "'"), std::string::npos)
+                << log.details[i];
+        }
+    }
 #endif
     ExpectFile("out\\d\\NOTES.txt", MakeData(DataKind::kMixed, 20, 22));
+}
+
+// A source that would be unpacked as a file where an old entry needs a
+// folder, or the other way round, is left out and named with that entry,
+// as packing leaves out the second of two such sources; the old entry and
+// every other source are kept.
+TEST_F(Update, ASourceThatMeetsAnOldEntryAsFileAndFolderIsLeftOut) {
+    struct Case {
+        const char* old;   // below one\d; ending in "\\": an empty folder
+        const char* fresh;  // below two\d
+        const char* named;  // the old entry the refusal names
+    } cases[] = {
+        {"x", "x\\y", "d\\x"},
+        {"x\\y", "x", "d\\x\\y"},
+        {"x\\", "x", "d\\x"},
+        {"x", "x\\", "d\\x"},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.old) + " then " + c.fresh);
+        const std::string one = "one" + std::to_string(run) + "\\d\\";
+        const std::string two = "two" + std::to_string(run) + "\\d\\";
+        ++run;
+        std::string old = c.old;
+        std::string fresh = c.fresh;
+        for (std::string* item : {&old, &fresh}) {
+            const std::string at = scratch.At((item == &old ? one : two) + *item);
+            if (item->back() == '\\') {
+                ASSERT_TRUE(CreateDirectoryChain(at.substr(0, at.size() - 1)));
+                item->pop_back();
+            } else {
+                MakeFile(at, MakeData(DataKind::kMixed, 30, 31), kTime);
+            }
+        }
+        MakeFile(scratch.At(two + "z.txt"), MakeData(DataKind::kMixed, 40, 32), kTime);
+        RemoveFile(scratch.At("a.zrk"));
+        ASSERT_TRUE(Build(Packing(), {one.substr(0, one.size() - 1)}));
+        log.Clear();
+        ASSERT_TRUE(Build(Packing(), {two.substr(0, two.size() - 1)}));
+        ASSERT_EQ(log.Count(kEventSourceNameNotStorable), 1);
+        EXPECT_EQ(log.TextOf(kEventSourceNameNotStorable), scratch.At(two + fresh));
+        for (size_t i = 0; i < log.codes.size(); ++i) {
+            if (log.codes[i] != kEventSourceNameNotStorable) continue;
+            EXPECT_NE(log.details[i].find("'" + NativeSeparators(c.named) + "'"), std::string::npos) << log.details[i];
+        }
+        EXPECT_EQ(Extract("", "out" + std::to_string(run)),
+                  (std::vector<std::string>{"d\\" + old, "d\\z.txt"}));
+    }
 }
 
 // A self-extracting executable stays one.
