@@ -2,7 +2,8 @@
 // chosen entries with wildcards (a double-byte name among them), one file to
 // standard output, the listing for programs, the version and its resource,
 // and the empty key file; writing an archive: one writer at a time, killed
-// runs' leftovers, damaged archives, device names, an interrupted replace.
+// runs' leftovers, damaged archives, device names, an interrupted replace;
+// an unpack killed over an old file.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -262,6 +263,37 @@ TEST_F(ZrkExeWriting, KilledRunsLeftoversGoUsersFilesStay) {
     EXPECT_EQ(Text("err.txt").find("2024-05"), std::string::npos) << Text("err.txt");
     // The killed run's lock file is taken over and goes as well.
     EXPECT_FALSE(PathExists(scratch.At("k.zrk.lock")));
+}
+
+// An unpack killed while it writes a file over an old one: the old file is
+// untouched, only the temporary is left, and the next unpack of the file
+// removes it; a user's file of a name like it stays.
+TEST_F(ZrkExeWriting, AKilledUnpackLeavesTheOldFileAndTheNextRemovesItsTemporary) {
+    const Bytes content = MakeData(DataKind::kMixed, 40000000, 6);
+    MakeFile(scratch.At("src\\big.txt"), content, 130000000000000000ull);
+    ASSERT_EQ(Zrk("a k.zrk src"), 0) << Text("err.txt");
+    Put("out\\src\\big.txt", "the old file");
+    Put("out\\src\\big.txt.2024-05.partial", "notes");
+    std::string left;
+    {
+        ZrkProcess unpacker(Program(), scratch.Path(), "x -y -j 1 -o out k.zrk", "killed.log");
+        ASSERT_TRUE(unpacker.Started());
+        ASSERT_TRUE(WaitFor([&] {
+            const std::string name = TemporaryOf("out\\src\\big.txt");
+            left = name.empty() ? name : "out\\src\\" + name;
+            return !left.empty() && !Log(left).empty();
+        })) << Log("killed.log");
+        unpacker.Kill();
+    }
+    EXPECT_EQ(Text("out\\src\\big.txt"), "the old file");
+    ASSERT_TRUE(PathExists(scratch.At(left)));
+    EXPECT_LT(ReadWholeFile(scratch.At(left)).size(), content.size());
+    ASSERT_EQ(Zrk("x -y -o out k.zrk"), 0) << Text("err.txt");
+    EXPECT_NE(Text("err.txt").find("removed"), std::string::npos) << Text("err.txt");
+    EXPECT_FALSE(PathExists(scratch.At(left)));
+    EXPECT_TRUE(ReadWholeFile(scratch.At("out\\src\\big.txt")) == content);
+    EXPECT_EQ(Text("out\\src\\big.txt.2024-05.partial"), "notes");
+    EXPECT_TRUE(TemporaryOf("out\\src\\big.txt").empty());
 }
 
 // Something that begins as an archive but is cut short is never replaced.
