@@ -18,7 +18,8 @@
 
 static const char kTemporarySuffix[] = ".partial";
 
-// Where Windows keeps the old archive for the moment of the replacement.
+// Where Windows 95, 98 and Me keep the old archive for the moment of the
+// replacement.
 // Not a temporary name: should the run die just then, this file is the only
 // copy of the old archive; no run deletes it, the next one puts it back.
 static const char kAsideSuffix[] = ".old";
@@ -141,7 +142,8 @@ bool IsLockFileOf(const std::string& path, const std::string& target) {
 }
 
 bool ReplaceWithFinished(const std::string& temporary, const std::string& target) {
-    // Only used where the system cannot replace a file in one step.
+    // The aside name is used only where the system cannot replace a file
+    // in one step (Windows 95, 98 and Me).
     const std::string aside = UnusedNameFor(target, kAsideSuffix);
     return !aside.empty() && MoveFileOver(temporary, target, aside);
 }

@@ -4,7 +4,7 @@
 //
 // Beside the target live, while it is written: the lock file "<name>.lock"
 // (archive_lock.h), the temporary "<name>.<process id>-<n>.partial" and, on
-// Windows for the moment of the replacement, the old archive as
+// Windows 95, 98 and Me for the moment of the replacement, the old archive as
 // "<name>.<process id>-<n>.old". When "<name>" and the longest of these
 // suffixes would not fit in one name, a shorter stem is used instead: the
 // start of the name, "~" and the CRC-32 of the whole name in hexadecimal,

@@ -3,10 +3,31 @@
 #include "platform/file_replace.h"
 #include "platform/file_info.h"
 #include "platform/base_directory.h"
+#include "platform/win32/system_function.h"
+
+#ifndef MOVEFILE_REPLACE_EXISTING
+#define MOVEFILE_REPLACE_EXISTING 0x1
+#endif
 
 bool MayReplaceFile(const std::string& target) {
     const DWORD attributes = GetFileAttributesA(MakeFullPath(target).c_str());
     return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+enum OneStepOutcome { kOneStepReplaced, kOneStepFailed, kOneStepMissing };
+
+// NT replaces a file in one step: MoveFileExA with MOVEFILE_REPLACE_EXISTING,
+// looked up at run time. Windows 95, 98 and Me export the name without a
+// working function behind it (it fails as not implemented); there, and
+// wherever it is missing, kOneStepMissing.
+static OneStepOutcome ReplaceInOneStep(const std::string& from, const std::string& to) {
+    typedef BOOL(WINAPI * MoveFileExFunction)(LPCSTR, LPCSTR, DWORD);
+    static const MoveFileExFunction moveFileEx =
+        (GetVersion() & 0x80000000u) == 0 ? SystemFunction<MoveFileExFunction>("kernel32.dll", "MoveFileExA")
+                                          : nullptr;
+    if (moveFileEx == nullptr) return kOneStepMissing;
+    if (moveFileEx(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return kOneStepReplaced;
+    return GetLastError() == ERROR_CALL_NOT_IMPLEMENTED ? kOneStepMissing : kOneStepFailed;
 }
 
 bool MoveFileOver(const std::string& finished, const std::string& target, const std::string& aside) {
@@ -16,8 +37,11 @@ bool MoveFileOver(const std::string& finished, const std::string& target, const 
     // stay behind as the aside file and the archive would be replaced.
     if (!MayReplaceFile(to)) return false;
     if (MoveFileA(from.c_str(), to.c_str())) return true;
-    // Only a file is moved aside: a folder, a device or a link stays.
+    // Only a file is replaced: a folder, a device or a link stays.
     if (GetPathKind(to) != kPathFile) return false;
+    const OneStepOutcome oneStep = ReplaceInOneStep(from, to);
+    if (oneStep != kOneStepMissing) return oneStep == kOneStepReplaced;
+    // Without it the old file is moved aside for the moment of the move.
     const std::string old = MakeFullPath(aside);
     if (!MoveFileA(to.c_str(), old.c_str())) return false;
     if (!MoveFileA(from.c_str(), to.c_str())) {

@@ -2,7 +2,9 @@
 
 #include <string>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -164,6 +166,22 @@ TEST_F(FileInfoTest, SameFileMeansTheSameFileNotTheSameName) {
 static std::string ContentOf(const std::string& path) {
     std::string content;
     return ReadWholeFile(path, &content) ? content : "(unreadable)";
+}
+
+// Where the system replaces a file in one step (POSIX; Windows NT), the
+// aside name is never used: a file already there neither stops the
+// replacement nor is touched by it.
+TEST_F(FileInfoTest, MoveFileOverTakesOneStepWhereTheSystemHasIt) {
+#ifdef _WIN32
+    if ((GetVersion() & 0x80000000u) != 0) GTEST_SKIP() << "Windows 95, 98 and Me replace through the aside name";
+#endif
+    ASSERT_TRUE(WriteWholeFile(scratch.At("new"), "new"));
+    ASSERT_TRUE(WriteWholeFile(scratch.At("old"), "old"));
+    ASSERT_TRUE(WriteWholeFile(scratch.At("aside"), "someone's"));
+    EXPECT_TRUE(MoveFileOver(scratch.At("new"), scratch.At("old"), scratch.At("aside")));
+    EXPECT_EQ(ContentOf(scratch.At("old")), "new");
+    EXPECT_EQ(GetPathKind(scratch.At("new")), kPathMissing);
+    EXPECT_EQ(ContentOf(scratch.At("aside")), "someone's");
 }
 
 TEST_F(FileInfoTest, MoveFileOverReplacesFilesOnly) {
