@@ -1,6 +1,11 @@
 #include "codec/rotation_order.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "codec/match_length.h"
 
 namespace {
 
@@ -9,11 +14,41 @@ struct LeastRotation {
     uint32_t rootLength;  // length of the Lyndon word it is a power of
 };
 
+// First position from p, before end, whose byte is at most c; end if none.
+// SSE2 takes 16 bytes a step; without it 4 bytes a step find the first
+// byte below c + 1 (exact for c + 1 <= 128: a borrow can only flag bytes
+// behind a true one), and larger c go byte by byte.
+uint32_t NextAtMost(const uint8_t* s, uint32_t p, uint32_t end, uint8_t c) {
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(c));
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+        const uint32_t atMost = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v)));
+        if (atMost != 0) return p + static_cast<uint32_t>(__builtin_ctz(atMost));
+    }
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (c < 128) {
+        const uint32_t below = 0x01010101u * (uint32_t(c) + 1);
+        for (; end - p >= 4; p += 4) {
+            uint32_t x;
+            std::memcpy(&x, s + p, 4);
+            const uint32_t flags = (x - below) & ~x & 0x80808080u;
+            if (flags != 0) return p + (static_cast<uint32_t>(__builtin_ctz(flags)) >> 3);
+        }
+    }
+#endif
+    while (p < end && s[p] > c) ++p;
+    return p;
+}
+
 // Duval's factorization of the doubled block into Lyndon words that do not
 // increase: the last factor that starts in the first copy starts the least
 // rotation. In each round s[i..j) is a power of the Lyndon word of length
 // j - k followed by a prefix of it; it grows while the next byte is not
-// below the byte one word length back.
+// below the byte one word length back: an equal byte steps k and j on, a
+// greater one makes s[i..j] one Lyndon word (k back to i). Runs of either
+// are taken at once: while k is i, every byte above s[i] just steps j on,
+// and a run of equal bytes is one match.
 LeastRotation FindLeastRotation(const uint8_t* s, uint32_t n) {
     const uint32_t end = 2 * n;
     LeastRotation least = {0, n};
@@ -22,8 +57,16 @@ LeastRotation FindLeastRotation(const uint8_t* s, uint32_t n) {
         least.start = i;
         uint32_t j = i + 1;
         uint32_t k = i;
-        while (j < end && s[k] <= s[j]) {
-            k = s[k] < s[j] ? i : k + 1;
+        while (j < end) {
+            if (k == i) {
+                j = NextAtMost(s, j, end, s[i]);
+                if (j == end) break;
+            }
+            const uint32_t same = MatchLength(s + k, s + j, end - j);
+            k += same;
+            j += same;
+            if (j == end || s[k] > s[j]) break;
+            k = i;
             ++j;
         }
         least.rootLength = j - k;

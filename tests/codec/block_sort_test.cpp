@@ -176,6 +176,19 @@ TEST_F(BlockSortTest, MatchesSortedRotations) {
     }
 }
 
+// The least rotation is found by skipping the bytes above the least one,
+// several at a time; blocks whose bytes are all 128 or more take the
+// byte-wise way where that skip needs a byte below 128.
+TEST_F(BlockSortTest, BytesAllAboveHalf) {
+    for (uint32_t length : {64u, 65u, 300u, 2000u}) {
+        for (DataKind kind : {DataKind::kText, DataKind::kSmallAlphabet, DataKind::kPeriodic}) {
+            Bytes block = MakeData(kind, length, length);
+            for (auto& b : block) b |= 0x80;
+            ExpectMatchesOracle(block, std::string(DataKindName(kind)) + " high " + std::to_string(length));
+        }
+    }
+}
+
 // Blocks of 63 and 64 bytes go through the merge sort alone and through the
 // radix passes; sharing a long content prefix, both must agree with the
 // oracle.
