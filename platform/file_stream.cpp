@@ -1,5 +1,7 @@
 #include "platform/file_stream.h"
 
+#include "platform/base_directory.h"
+
 FileStream::FileStream() : handle_(InvalidHandle()) {}
 
 FileStream::~FileStream() {
@@ -10,6 +12,19 @@ FileStream::~FileStream() {
 int FileStream::Reopen(int mode) {
     if (name_.empty()) return 0;
     return Open(name_, mode);
+}
+
+int FileStream::Open(const std::string& name, int mode) {
+    // A stream holds one file: the one it held before is closed first.
+    Close();
+    name_ = name;
+    mode_ = mode;
+    if (mode < ModeRead || mode > ModeCreateReadWrite) return 0;
+    if (!OpenSystemFile(MakeFullPath(name))) return 0;
+    uint64_t size = 0;
+    size_ = QuerySystemSize(&size) ? size : 0;
+    if (size_ > 0) eof = 0;
+    return 1;
 }
 
 void FileStream::Release() {

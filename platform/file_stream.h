@@ -44,8 +44,11 @@ public:
     virtual void Release();
 
 private:
-    // The size of the open file as the system reports it; false on an
-    // error. In the system's file, like everything that calls the system.
+    // The system's side, in the system's file like everything that calls
+    // the system. OpenSystemFile opens fullPath in mode_ as handle_; false
+    // when it cannot (the system's failure noted) or the path is a folder.
+    bool OpenSystemFile(const std::string& fullPath);
+    // The size of the open file as the system reports it; false on an error.
     bool QuerySystemSize(uint64_t* size) const;
 
     std::string name_;

@@ -10,7 +10,6 @@
 
 #include "platform/file_failure.h"
 #include "platform/file_stream.h"
-#include "platform/base_directory.h"
 
 FileStream::Handle FileStream::InvalidHandle() { return -1; }
 
@@ -29,31 +28,23 @@ bool FileStream::QuerySystemSize(uint64_t* size) const {
     return true;
 }
 
-int FileStream::Open(const std::string& name, int mode) {
-    // A stream holds one file: the one it held before is closed first.
-    Close();
-    name_ = name;
-    mode_ = mode;
-    if (mode < ModeRead || mode > ModeCreateReadWrite) return 0;
-    std::string full = MakeFullPath(name);
+bool FileStream::OpenSystemFile(const std::string& fullPath) {
     int descriptor;
     do {
-        descriptor = open(full.c_str(), kOpenFlags[mode] | O_CLOEXEC, 0666);
+        descriptor = open(fullPath.c_str(), kOpenFlags[mode_] | O_CLOEXEC, 0666);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
         NoteSystemFailure(errno);
-        return 0;
+        return false;
     }
     // A folder opens for reading on POSIX but is not a file, as on Windows.
     struct stat facts;
     if (fstat(descriptor, &facts) != 0 || S_ISDIR(facts.st_mode)) {
         close(descriptor);
-        return 0;
+        return false;
     }
     handle_ = descriptor;
-    size_ = static_cast<uint64_t>(facts.st_size);
-    if (size_ > 0) eof = 0;
-    return 1;
+    return true;
 }
 
 uint32_t FileStream::Read(void* buffer, uint32_t count) {

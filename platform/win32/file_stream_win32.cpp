@@ -5,7 +5,6 @@
 
 #include "platform/file_failure.h"
 #include "platform/file_stream.h"
-#include "platform/base_directory.h"
 
 FileStream::Handle FileStream::InvalidHandle() { return INVALID_HANDLE_VALUE; }
 
@@ -31,25 +30,16 @@ bool FileStream::QuerySystemSize(uint64_t* size) const {
     return true;
 }
 
-int FileStream::Open(const std::string& name, int mode) {
-    // A stream holds one file: the one it held before is closed first.
-    Close();
-    name_ = name;
-    mode_ = mode;
-    if (mode < ModeRead || mode > ModeCreateReadWrite) return 0;
-    const OpenModeRule& rule = kOpenModeRules[mode];
-    std::string full = MakeFullPath(name);
+bool FileStream::OpenSystemFile(const std::string& fullPath) {
+    const OpenModeRule& rule = kOpenModeRules[mode_];
     // Others may read the file while it is open, but not write or delete it.
-    handle_ = CreateFileA(full.c_str(), rule.access, FILE_SHARE_READ, nullptr, rule.disposition,
+    handle_ = CreateFileA(fullPath.c_str(), rule.access, FILE_SHARE_READ, nullptr, rule.disposition,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle_ == INVALID_HANDLE_VALUE) {
         NoteSystemFailure(GetLastError());
-        return 0;
+        return false;
     }
-    uint64_t size = 0;
-    size_ = QuerySystemSize(&size) ? size : 0;
-    if (size_ > 0) eof = 0;
-    return 1;
+    return true;
 }
 
 uint32_t FileStream::Read(void* buffer, uint32_t count) {
