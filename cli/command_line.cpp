@@ -98,10 +98,20 @@ static bool ReadSwitch(const std::vector<std::string>& args, size_t* i, GivenSwi
     return false;
 }
 
-static bool SameOrUnset(bool* set, std::string* held, const std::string& value) {
-    if (*set && *held != value) return false;
-    *set = true;
-    *held = value;
+// A path switch, given once or again with the same path, into *held. False
+// with a message when it has no path (`needsPath`) or a second, other one
+// (naming `what` it gives).
+static bool TakeOnePath(const GivenSwitch& g, std::string* held, const std::string& needsPath, const char* what,
+                        std::string* error) {
+    if (g.value.empty()) {
+        *error = needsPath;
+        return false;
+    }
+    if (!held->empty() && *held != g.value) {
+        *error = std::string("give one ") + what + ": '" + *held + "' and '" + g.value + "' were both given";
+        return false;
+    }
+    *held = g.value;
     return true;
 }
 
@@ -133,30 +143,12 @@ static bool ApplySwitch(const GivenSwitch& g, CliOptions* o, std::string* error)
         o->password = g.value;
         break;
     }
-    case kSwitchKeyFile: {
-        bool set = !o->keyFile.empty();
-        if (g.value.empty()) {
-            *error = g.typed + " needs the name of a key file";
-            return false;
-        }
-        if (!SameOrUnset(&set, &o->keyFile, g.value)) {
-            *error = "give one key file: '" + o->keyFile + "' and '" + g.value + "' were both given";
-            return false;
-        }
+    case kSwitchKeyFile:
+        if (!TakeOnePath(g, &o->keyFile, g.typed + " needs the name of a key file", "key file", error)) return false;
         break;
-    }
-    case kSwitchOutput: {
-        bool set = !o->outputFolder.empty();
-        if (g.value.empty()) {
-            *error = "-o needs a folder";
-            return false;
-        }
-        if (!SameOrUnset(&set, &o->outputFolder, g.value)) {
-            *error = "give one output folder: '" + o->outputFolder + "' and '" + g.value + "' were both given";
-            return false;
-        }
+    case kSwitchOutput:
+        if (!TakeOnePath(g, &o->outputFolder, "-o needs a folder", "output folder", error)) return false;
         break;
-    }
     case kSwitchStandardOutput: o->toStandardOutput = true; break;
     case kSwitchExclude:
         if (g.value.size() > 1 && g.value[0] == '@' && g.typed != "-x") {

@@ -150,7 +150,9 @@ TEST(CommandLine, MistakesAreNamed) {
         {"x a.zrk -y -n", "either -y (overwrite) or -n"},
         {"x a.zrk -q -v", "contradict"},
         {"a out.zrk d -0 -2", "give one level"},
-        {"x a.zrk -o one -o two", "give one output folder"},
+        {"x a.zrk -o one -o two", "give one output folder: 'one' and 'two' were both given"},
+        {"x a.zrk -k one --keyfile two", "give one key file: 'one' and 'two' were both given"},
+        {"x a.zrk --keyfile=", "--keyfile= needs the name of a key file"},
         {"x a.zrk -bb2", "unknown option -bb2"},
         {"x a.zrk --password", "--password needs a value"},
     };
