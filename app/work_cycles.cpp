@@ -34,16 +34,22 @@ bool ApplicationIsBusy(ApplicationCore& application) {
     return application.requests.IsBusy();
 }
 
-// Prepares one request; false when it ends without a job. Memory running
-// out while a request is prepared ends that request, not the thread.
-static bool PrepareSafely(JobHost& host, JobRequest& request) {
+// work(), or false when it throws what the engine and memory throw: such a
+// failure ends the request or the job at hand, never its thread.
+template <typename Work>
+static bool FalseWhenThrown(Work work) {
     try {
-        return PrepareRequest(host, request);
+        return work();
     } catch (const VmlException&) {
         return false;
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+// Prepares one request; false when it ends without a job.
+static bool PrepareSafely(JobHost& host, JobRequest& request) {
+    return FalseWhenThrown([&] { return PrepareRequest(host, request); });
 }
 
 void RunRequestCycleOnce(ApplicationCore& application) {
@@ -66,17 +72,12 @@ void RequestCycle(void* argument) {
     SleepMilliseconds(kCycleSleepMilliseconds);
 }
 
-// Runs one job; false when it failed. Anything thrown out of the engine
-// counts as a failure of the job, not of the thread.
+// Runs one job; false when it failed.
 static bool RunJob(JobHost& host, const JobRequest& job, const JobControl* control, size_t* damagedFiles) {
-    try {
+    return FalseWhenThrown([&] {
         return job.action == kActionCompress ? RunCompressionJob(host, job, control)
                                              : RunExtractionJob(host, job, control, damagedFiles);
-    } catch (const VmlException&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    });
 }
 
 void RunJobCycleOnce(ApplicationCore& application, WorkerThread* jobThread) {
