@@ -37,6 +37,11 @@ static bool FitsTheSystem(const std::string& used, const std::string& path, std:
 
 int CollectFiles(const std::string& folder, const std::string& prefix, std::vector<FileEntry>& list,
                  std::vector<WalkProblem>* problems) {
+    // What is left out below this folder is counted even when no one asks
+    // to hear of it.
+    std::vector<WalkProblem> unheard;
+    if (problems == nullptr) problems = &unheard;
+    const size_t problemsBefore = problems->size();
     if (!FitsTheSystem(JoinPath(folder, "*.*"), folder, problems)) return 0;
     DirectoryListing listing;
     listing.ReportSkippedTo(problems);
@@ -66,7 +71,10 @@ int CollectFiles(const std::string& folder, const std::string& prefix, std::vect
         }
     } while (listing.Next(&item));
     listing.Close();
-    if (count == 0 && !prefix.empty()) {
+    // A folder whose contents were all left out is not empty: it is not
+    // stored as if it were.
+    const bool leftOut = problems->size() > problemsBefore;
+    if (count == 0 && !prefix.empty() && !leftOut) {
         // The folder contributed nothing: one entry for the folder itself so
         // that it reaches the archive, with the folder's own attributes and
         // time, which its "." item carries (its ".." would give the parent's).

@@ -404,18 +404,25 @@ TEST_F(ZrkProgram, AFileThatCannotBeReadIsNamedAndTheRestPacked) {
     EXPECT_FALSE(fs::exists(root / "out/r/secret.txt"));
 }
 
+// The folder that holds only the one that cannot be listed is not stored
+// as an empty folder either: its contents were left out, not missing.
 TEST_F(ZrkProgram, AFolderThatCannotBeListedIsNamedAndTheRestPacked) {
     Write("u/open/a.txt", "a");
     Write("u/closed/b.txt", "b");
+    Write("u/shell/closed/c.txt", "c");
     fs::permissions(root / "u/closed", fs::perms::none);
+    fs::permissions(root / "u/shell/closed", fs::perms::none);
     // Root reads every folder unless it gives up the two capabilities.
     const char* withoutOverride = "setpriv --bounding-set -dac_override,-dac_read_search";
     ZrkRun packed = Zrk("a u.zrk u", "", "", geteuid() == 0 ? withoutOverride : "");
     fs::permissions(root / "u/closed", fs::perms::owner_all);
+    fs::permissions(root / "u/shell/closed", fs::perms::owner_all);
     EXPECT_EQ(packed.status, 1) << packed.output;
     EXPECT_TRUE(Mentions(packed, "u/closed': the folder cannot be listed")) << packed.output;
+    EXPECT_TRUE(Mentions(packed, "u/shell/closed': the folder cannot be listed")) << packed.output;
     ASSERT_EQ(Zrk("x u.zrk -o out").status, 0);
     EXPECT_EQ(Read("out/u/open/a.txt"), "a");
+    EXPECT_FALSE(fs::exists(root / "out/u/shell"));
 }
 
 TEST_F(ZrkProgram, DotAndDotDotPackTheFolderContents) {

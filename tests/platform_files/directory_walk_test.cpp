@@ -324,6 +324,9 @@ static bool DropFolderReadingOverride() {
 }
 
 TEST_F(DirectoryWalkTest, UnreadableFolderIsReportedAndTheRestGoesOn) {
+    ASSERT_TRUE(MakeFolder(In(docs, "outer")));
+    ASSERT_TRUE(MakeFolder(In(In(docs, "outer"), "closed")));
+    ASSERT_EQ(chmod(In(In(docs, "outer"), "closed").c_str(), 0), 0);
     ASSERT_EQ(chmod(In(docs, "sub").c_str(), 0), 0);
     EXPECT_EXIT(
         {
@@ -331,13 +334,18 @@ TEST_F(DirectoryWalkTest, UnreadableFolderIsReportedAndTheRestGoesOn) {
             std::vector<FileEntry> list;
             std::vector<WalkProblem> problems;
             ok = ok && CollectMatches(docs, list, &problems) == 3;  // a.txt, zero.bin, empty
-            ok = ok && problems.size() == 1 && problems[0].path == In(docs, "sub") &&
-                 Mentions(problems[0].reason, "cannot be listed") && Mentions(problems[0].reason, "denied");
-            // The folder is not claimed to be empty.
-            ok = ok && ByName(list).count("docs\\sub") == 0 && ByName(list).count("docs\\a.txt") == 1;
+            const auto left = ProblemsByPath(problems);
+            const auto sub = left.find(In(docs, "sub"));
+            ok = ok && left.size() == 2 && sub != left.end() && Mentions(sub->second, "cannot be listed") &&
+                 Mentions(sub->second, "denied") && left.count(In(In(docs, "outer"), "closed")) == 1;
+            // Neither the folder nor the one that holds only it is claimed
+            // to be empty.
+            ok = ok && ByName(list).count("docs\\sub") == 0 && ByName(list).count("docs\\outer") == 0 &&
+                 ByName(list).count("docs\\a.txt") == 1;
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+    chmod(In(In(docs, "outer"), "closed").c_str(), 0755);
     chmod(In(docs, "sub").c_str(), 0755);
 }
 
@@ -393,11 +401,23 @@ TEST_F(DirectoryWalkTest, PathsTooLongForTheSystemAreReported) {
     ASSERT_TRUE(BeyondTheLimitDo(kWriteFile, folder, std::string(40, 'f')));
     ASSERT_TRUE(BeyondTheLimitDo(kMakeFolder, folder, std::string(20, 'g')));
     ASSERT_TRUE(WriteWholeFile(In(folder, "near"), "n"));
+    // A folder beside it that holds only what is too long is not empty.
+    const std::string lonely = folder.substr(0, folder.size() - 1) + "l";
+    ASSERT_TRUE(MakeFolder(lonely));
+    ASSERT_TRUE(BeyondTheLimitDo(kWriteFile, lonely, std::string(40, 'f')));
     std::vector<FileEntry> list;
     std::vector<WalkProblem> problems;
     CollectMatches(docs, list, &problems);
     std::map<std::string, std::string> left = ProblemsByPath(problems);
-    EXPECT_EQ(left.size(), 2u);
+    EXPECT_EQ(left.size(), 3u);
+    EXPECT_TRUE(Mentions(left[In(lonely, std::string(40, 'f'))], "too long"));
+    for (const FileEntry& entry : list) {
+        EXPECT_FALSE(entry.name.size() >= 2 && entry.name.compare(entry.name.size() - 2, 2, "el") == 0) << entry.name;
+    }
+    // Asked without a list of problems, the walk leaves it out all the same.
+    std::vector<FileEntry> unheard;
+    CollectMatches(docs, unheard);
+    EXPECT_EQ(unheard.size(), list.size());
     EXPECT_TRUE(Mentions(left[In(folder, std::string(40, 'f'))], "too long"));
     EXPECT_TRUE(Mentions(left[In(folder, std::string(20, 'g'))], "too long"));
     bool nearFound = false;
@@ -407,6 +427,7 @@ TEST_F(DirectoryWalkTest, PathsTooLongForTheSystemAreReported) {
     EXPECT_TRUE(nearFound);
     EXPECT_TRUE(BeyondTheLimitDo(kRemoveFile, folder, std::string(40, 'f')));
     EXPECT_TRUE(BeyondTheLimitDo(kRemoveFolder, folder, std::string(20, 'g')));
+    EXPECT_TRUE(BeyondTheLimitDo(kRemoveFile, lonely, std::string(40, 'f')));
 }
 
 class PathLookupTest : public ScratchBaseDirectoryTest {
