@@ -63,12 +63,14 @@ uint32_t BlockSorter::ForwardTransform(uint8_t* block, uint32_t length, uint8_t*
         return ReferenceTransform(block, length, output, limitWork, statistics);
     }
     if (!limitWork) return WriteOutput(output, statistics);
-    // The order found is the answer when the bound on the reference sort's
-    // work proves that sort finishes under the limit; otherwise the
-    // reference sort's limited run decides (and gives the same order when
-    // it finishes).
+    // The order found is the answer when the bounds on the reference
+    // sort's work prove that sort finishes under the limit; when they prove
+    // it raises, so does this; otherwise the reference sort's limited run
+    // decides (and gives the same order when it finishes).
     uint32_t primaryIndex = 0;
-    if (WriteOutputUnderWorkBound(output, statistics, &primaryIndex)) return primaryIndex;
+    const SortWorkVerdict verdict = WriteOutputUnderWorkBound(output, statistics, &primaryIndex);
+    if (verdict == SortWorkVerdict::kFinishes) return primaryIndex;
+    if (verdict == SortWorkVerdict::kRaises) throw VmlZRKAddNoise();
     return ReferenceTransform(block, length, output, true, statistics);
 }
 
@@ -231,17 +233,18 @@ uint32_t BlockSorter::WriteOutput(uint8_t* output, BlockStatistics* statistics) 
     return primaryIndex;
 }
 
-bool BlockSorter::WriteOutputUnderWorkBound(uint8_t* output, BlockStatistics* statistics, uint32_t* primaryIndex) {
+SortWorkVerdict BlockSorter::WriteOutputUnderWorkBound(uint8_t* output, BlockStatistics* statistics,
+                                                       uint32_t* primaryIndex) {
     return WriteOutputPass<true>(output, statistics, primaryIndex);
 }
 
 // One pass over the sorted rotations writes T and its statistics and, with
 // kBound, takes the common length of each rotation with the one before
 // (the random load of the byte before a rotation brings in its first bytes
-// as well) into the bound on the reference sort's work. Returns false as
-// soon as that bound reaches the work limit.
+// as well) into the bounds on the reference sort's work. Returns their
+// verdict, as soon as it can no longer be kFinishes (T then unfinished).
 template <bool kBound>
-bool BlockSorter::WriteOutputPass(uint8_t* output, BlockStatistics* statistics, uint32_t* primaryIndex) {
+SortWorkVerdict BlockSorter::WriteOutputPass(uint8_t* output, BlockStatistics* statistics, uint32_t* primaryIndex) {
     const uint32_t kPrefetchDistance = 16;
     const uint8_t* const block = block_;
     const uint32_t n = length_;
@@ -250,7 +253,7 @@ bool BlockSorter::WriteOutputPass(uint8_t* output, BlockStatistics* statistics, 
     uint32_t* histogram = statistics->histogram;
     std::memset(histogram, 0, sizeof(statistics->histogram));
     uint32_t* lcp = arrays_.groupSize;
-    SortWorkBound bound(lcp, n, kSortWorkLimit, arrays_.scratch);
+    SortWorkBound bound(lcp, n, arrays_.scratch);
     uint32_t repeats = 0;
     uint32_t previous = 0;
     uint32_t primary = 0;
@@ -268,13 +271,13 @@ bool BlockSorter::WriteOutputPass(uint8_t* output, BlockStatistics* statistics, 
         if (kBound && i > 0) {
             const uint32_t common = CommonLength(block + rotations[i - 1], block + s, n);
             lcp[i] = common;
-            if (!bound.Add(i, common)) return false;
+            if (!bound.Add(i, common)) return bound.Verdict();
         }
     }
     *primaryIndex = primary;
     statistics->repeatCount = repeats;
     statistics->length = n;
-    return !kBound || bound.Finish() < kSortWorkLimit;
+    return kBound ? bound.Finish() : SortWorkVerdict::kFinishes;
 }
 
 // Compares rotations a and b over count bytes from offset. Each step over an

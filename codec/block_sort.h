@@ -28,6 +28,7 @@
 const uint32_t kSortWorkLimit = 0x10000000u;
 const uint32_t kPairCountEntries = 65544;
 
+enum class SortWorkVerdict;  // codec/sort_work_bound.h
 
 // The arrays the sort works in, each owned by the codec.
 struct BlockSortArrays {
@@ -61,9 +62,9 @@ private:
     bool RankGroupsByFollowers(uint32_t offset);
     void MergeSortByKey(uint32_t lo, uint32_t hi);
     uint32_t WriteOutput(uint8_t* output, BlockStatistics* statistics);
-    bool WriteOutputUnderWorkBound(uint8_t* output, BlockStatistics* statistics, uint32_t* primaryIndex);
+    SortWorkVerdict WriteOutputUnderWorkBound(uint8_t* output, BlockStatistics* statistics, uint32_t* primaryIndex);
     template <bool kBound>
-    bool WriteOutputPass(uint8_t* output, BlockStatistics* statistics, uint32_t* primaryIndex);
+    SortWorkVerdict WriteOutputPass(uint8_t* output, BlockStatistics* statistics, uint32_t* primaryIndex);
     void MergeSortRange(uint32_t lo, uint32_t hi, uint32_t offset, uint32_t count);
     void RefineGroup(uint32_t lo, uint32_t hi);
     void BucketByByte(uint32_t start, uint32_t end, uint32_t depth);

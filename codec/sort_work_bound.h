@@ -1,13 +1,15 @@
-// An upper bound on the work counter of the block sorter's limited
-// (reference) sort, from the common prefix lengths of neighbouring
-// rotations in sorted order, without comparing a byte.
+// Bounds on the work counter of the block sorter's limited (reference)
+// sort, from the common prefix lengths of neighbouring rotations in sorted
+// order, without comparing a byte: enough, for almost every block, to tell
+// whether that sort raises at its work limit without running it.
 //
 // The sorter groups the rotations tied on their first 8 bytes: in sorted
-// order these are the runs whose neighbours share at least 8 bytes. A group
-// of 2 to 256 is merge-sorted from offset 8; a larger one is refined one
-// byte per level, each level costing 16 per rotation, as long as all its
-// rotations agree on the byte, after which its subgroups are merge-sorted
-// or refined further from the next offset.
+// order these are the runs whose neighbours share at least 8 bytes, and it
+// takes them in that order. A group of 2 to 256 is merge-sorted from
+// offset 8; a larger one is refined one byte per level, each level costing
+// 16 per rotation, as long as all its rotations agree on the byte, after
+// which its subgroups are merge-sorted or refined further from the next
+// offset.
 //
 // A comparison from offset c costs the equal bytes it steps over: the
 // common length of the two rotations less c, or n - 1 less c for identical
@@ -20,9 +22,20 @@
 // the group's neighbour lengths less c. The counter never exceeds the sum
 // over all groups, so a sum below the limit proves the limited sort
 // finishes without raising, with the order the suffix sort found.
+//
+// The other way: a sort by comparisons compares every two neighbours of
+// its result (had it not, the same steps would put them in the same order
+// were they the other way round), so a group's merge sort costs at least
+// the sum of its neighbour lengths less c. The sorter checks its counter
+// (32 bits) at the end of every merge sort of 3 or more rotations. When, at
+// the end of such a group, the lower sum reaches the limit while the upper
+// one is still too small for the counter to have wrapped, the counter at
+// that check, or at an earlier one, has reached the limit: the sort raises.
 #pragma once
 
 #include <cstdint>
+
+#include "codec/block_sort.h"
 
 // Rotations in groups of this many or fewer are merge-sorted by the
 // reference sort; larger groups are refined.
@@ -32,69 +45,81 @@ const uint32_t kRefineWorkPerRotation = 16;
 // Leading bytes the reference sort's radix passes order by.
 const uint32_t kRadixSortedBytes = 8;
 
-// The bound taken group by group as the common lengths come in order:
+// What the bounds prove about the limited reference sort.
+enum class SortWorkVerdict {
+    kFinishes,  // it finishes under the limit
+    kRaises,    // it raises at the limit
+    kUnknown,   // the bounds are too far apart to tell
+};
+
+// The bounds taken group by group as the common lengths come in order:
 // lcp[i] is the common length of rotations i - 1 and i (n for identical
 // ones), for n >= 64 rotations. The lengths of a group must be in lcp when
 // the group closes; a large group's refinement reads them back, with
-// stack (n entries) as its work space. Counting may stop once the bound
-// reaches stopAt.
+// stack (n entries) as its work space.
 class SortWorkBound {
 public:
-    SortWorkBound(const uint32_t* lcp, uint32_t n, uint64_t stopAt, uint32_t* stack)
-        : lcp_(lcp), n_(n), stopAt_(stopAt), stack_(stack) {}
+    SortWorkBound(const uint32_t* lcp, uint32_t n, uint32_t* stack) : lcp_(lcp), n_(n), stack_(stack) {}
 
     // Rotation i (from 1 on, in order) joins the group of rotation i - 1
     // when common, its common length with it, is at least 8; otherwise the
-    // group of rotation i - 1 closes. Returns false once the bound has
-    // reached stopAt.
+    // group of rotation i - 1 closes. Returns false once the verdict can
+    // no longer be kFinishes and is known.
     bool Add(uint32_t i, uint32_t common) {
-        // Without a branch that follows the lengths: the group's merge work
-        // is taken whether or not it closes (a single rotation has none).
-        const bool tied = common >= kRadixSortedBytes;
-        const uint32_t size = i - groupStart_;
-        if (!tied && size > kMergeSortGroupLimit) {
-            CloseGroup(i);
-            return work_ < stopAt_;
+        if (common >= kRadixSortedBytes) {
+            groupSum_ += (common < n_ - 1 ? common : n_ - 1) - kRadixSortedBytes;
+            return true;
         }
-        const uint64_t mergeWork = MergeLevels(size) * groupSum_;
-        const uint32_t beyond = (common < n_ - 1 ? common : n_ - 1) - kRadixSortedBytes;
-        work_ += tied ? 0 : mergeWork;
-        groupStart_ = tied ? groupStart_ : i;
-        groupSum_ = tied ? groupSum_ + beyond : 0;
-        return work_ < stopAt_;
+        CloseGroup(i);
+        return !raises_ && upper_ < kUpperOfUse;
     }
-    // Closes the last group; the bound, or a value of at least stopAt.
-    uint64_t Finish() {
+    // Closes the last group and tells the verdict.
+    SortWorkVerdict Finish() {
         CloseGroup(n_);
-        return work_;
+        return Verdict();
+    }
+    // The sums so far: the reference sort's counter lies between them (the
+    // upper one may stop growing once it is of no use).
+    uint64_t LowerBound() const { return lower_; }
+    uint64_t UpperBound() const { return upper_; }
+    SortWorkVerdict Verdict() const {
+        if (upper_ < kSortWorkLimit) return SortWorkVerdict::kFinishes;
+        return raises_ ? SortWorkVerdict::kRaises : SortWorkVerdict::kUnknown;
     }
 
+    // Merge levels of a group of m >= 2 rotations: ceil(log2 m).
+    static uint64_t MergeLevels(uint32_t m) { return 32 - static_cast<uint32_t>(__builtin_clz(m - 1)); }
+
 private:
+    // The upper sum from which the reference sort's 32-bit counter might
+    // have wrapped between two checks.
+    static const uint64_t kUpperOfUse = (uint64_t(1) << 32) - kSortWorkLimit;
+
     void CloseGroup(uint32_t end) {
         const uint32_t size = end - groupStart_;
-        if (size >= 2) {
-            if (size > kMergeSortGroupLimit) {
-                AddRefinement(groupStart_, end, kRadixSortedBytes);
-            } else {
-                work_ += MergeLevels(size) * groupSum_;
-            }
+        if (size > kMergeSortGroupLimit) {
+            upper_ += RefinementWork(lcp_, n_, stack_, groupStart_, end, kUpperOfUse - upper_);
+        } else if (size >= 2) {
+            upper_ += MergeLevels(size) * groupSum_;
+            lower_ += groupSum_;
+            // The sorter checks its counter at the end of this group.
+            if (size >= 3 && lower_ >= kSortWorkLimit && upper_ < kUpperOfUse) raises_ = true;
         }
         groupStart_ = end;
         groupSum_ = 0;
     }
-    // Merge levels of a group of m rotations, ceil(log2 m) for m >= 2 (and
-    // 1 for m = 1, whose sum is 0).
-    static uint64_t MergeLevels(uint32_t m) { return 32 - static_cast<uint32_t>(__builtin_clz((m - 1) | 1)); }
-    uint32_t RunEnd(uint32_t first, uint32_t limit, uint32_t depth) const;
-    void AddMergeSort(uint32_t first, uint32_t end, uint32_t offset);
-    void AddRefinement(uint32_t first, uint32_t end, uint32_t offset);
-    void Push(uint32_t* depth, uint32_t a, uint32_t b, uint32_t offset);
+
+    // The work of refining the group first..end - 1, tied on 8 bytes, or a
+    // value of at least stopAt.
+    static uint64_t RefinementWork(const uint32_t* lcp, uint32_t n, uint32_t* stack, uint32_t first, uint32_t end,
+                                   uint64_t stopAt);
 
     const uint32_t* lcp_;
     const uint32_t n_;
-    const uint64_t stopAt_;
     uint32_t* stack_;
     uint32_t groupStart_ = 0;
     uint64_t groupSum_ = 0;
-    uint64_t work_ = 0;
+    uint64_t upper_ = 0;
+    uint64_t lower_ = 0;
+    bool raises_ = false;
 };

@@ -338,6 +338,10 @@ TEST_F(BlockSortTest, SameAsTheReferenceOnRepetitiveBlocks) {
     for (uint32_t count : {256u, 257u}) {
         ExpectSameAsReference(MotifBlock(count, 40, count), std::to_string(count) + " tied rotations");
     }
+    // Small groups of identical rotations past the limit: of three the
+    // sorter raises, of two (never checked) it finishes.
+    EXPECT_TRUE(ExpectSameAsReference(Repeat(MakeData(DataKind::kRandom, 7000, 7), 21000), "three copies"));
+    EXPECT_FALSE(ExpectSameAsReference(Repeat(MakeData(DataKind::kRandom, 12000, 8), 24000), "two copies"));
 }
 
 // A 1 MiB block of one 100-byte pattern: the reference sort gives up, so

@@ -8,6 +8,7 @@
 #include "codec/block_codec.h"
 #include "codec/block_sort.h"
 #include "codec/sort_work_bound.h"
+#include "platform/vml_exception.h"
 #include "test_content.h"
 
 namespace {
@@ -32,17 +33,38 @@ std::vector<uint32_t> NeighbourLengths(const Bytes& block) {
     return lengths;
 }
 
-uint64_t Bound(const Bytes& block) {
-    const std::vector<uint32_t> lcp = NeighbourLengths(block);
-    const uint32_t n = uint32_t(block.size());
-    std::vector<uint32_t> stack(n);
-    SortWorkBound bound(lcp.data(), n, ~uint64_t(0), stack.data());
-    for (uint32_t i = 1; i < n; ++i) bound.Add(i, lcp[i]);
-    return bound.Finish();
+// The rotation order and neighbour lengths of root repeated copies times,
+// from those of the root (whose rotations, all distinct, part early): each
+// rotation of the root stands for its copies, identical, by ascending start.
+std::vector<uint32_t> NeighbourLengthsOfPower(const Bytes& root, uint32_t copies) {
+    const uint32_t m = uint32_t(root.size());
+    const uint32_t n = m * copies;
+    const std::vector<uint32_t> rootLengths = NeighbourLengths(root);
+    std::vector<uint32_t> lengths;
+    for (uint32_t i = 0; i < m; ++i) {
+        lengths.push_back(i == 0 ? 0 : rootLengths[i]);
+        lengths.insert(lengths.end(), copies - 1, n);
+    }
+    return lengths;
 }
 
-// The work the limited reference sort counts on a block it finishes.
-uint32_t ReferenceWork(const Bytes& block) {
+SortWorkBound Bounds(const std::vector<uint32_t>& lcp, std::vector<uint32_t>* stack) {
+    const uint32_t n = uint32_t(lcp.size());
+    stack->assign(n, 0);
+    SortWorkBound bound(lcp.data(), n, stack->data());
+    for (uint32_t i = 1; i < n; ++i) bound.Add(i, lcp[i]);
+    bound.Finish();
+    return bound;
+}
+
+// The work the limited reference sort counts on a block, or whether it
+// raised.
+struct ReferenceRun {
+    bool raised;
+    uint32_t work;
+};
+
+ReferenceRun RunReference(const Bytes& block) {
     const size_t n = block.size();
     std::vector<uint32_t> rotations(n), scratch(n), groupSize(n), groupDepth(n), pairCounts(kPairCountEntries);
     Bytes literals(2 * n), output(n);
@@ -51,8 +73,12 @@ uint32_t ReferenceWork(const Bytes& block) {
                               pairCounts.data()};
     BlockSorter sorter(arrays);
     BlockStatistics statistics;
-    sorter.ReferenceTransform(literals.data(), uint32_t(n), output.data(), true, &statistics);
-    return sorter.CountedWork();
+    try {
+        sorter.ReferenceTransform(literals.data(), uint32_t(n), output.data(), true, &statistics);
+    } catch (const VmlZRKAddNoise&) {
+        return {true, sorter.CountedWork()};
+    }
+    return {false, sorter.CountedWork()};
 }
 
 // Groups tied on their first 8 bytes of 255 to 600 rotations (merge-sorted
@@ -102,9 +128,45 @@ TEST(SortWorkBoundTest, BoundsTheReferenceSortsWork) {
         }
     }
     for (const Case& c : cases) {
-        const uint32_t work = ReferenceWork(c.block);
-        EXPECT_LE(work, Bound(c.block)) << c.name;
+        const ReferenceRun run = RunReference(c.block);
+        ASSERT_FALSE(run.raised) << c.name;
+        std::vector<uint32_t> stack;
+        const SortWorkBound bound = Bounds(NeighbourLengths(c.block), &stack);
+        EXPECT_LE(bound.LowerBound(), run.work) << c.name;
+        EXPECT_LE(run.work, bound.UpperBound()) << c.name;
+        EXPECT_EQ(bound.Verdict(), SortWorkVerdict::kFinishes) << c.name;
     }
+}
+
+// Blocks the reference sort gives up on, or nearly: a verdict of either
+// kind is the sort's own, and the lower sum proves a raise where small
+// groups of identical rotations cost that much. Two copies of one string
+// make groups of two, which the sorter never checks: past the limit it
+// still finishes, and the bounds must not claim otherwise.
+TEST(SortWorkBoundTest, VerdictIsTheReferenceSorts) {
+    struct Case {
+        std::string name;
+        Bytes root;
+        uint32_t copies;
+        SortWorkVerdict expected;
+    };
+    const Case cases[] = {
+        {"three copies of 7000 bytes", MakeData(DataKind::kRandom, 7000, 7), 3, SortWorkVerdict::kRaises},
+        {"two copies of 12000 bytes", MakeData(DataKind::kRandom, 12000, 8), 2, SortWorkVerdict::kUnknown},
+        {"ab 8000 times", BytesOf("ab"), 8000, SortWorkVerdict::kUnknown},
+        {"three copies of 2000 bytes", MakeData(DataKind::kRandom, 2000, 9), 3, SortWorkVerdict::kFinishes},
+    };
+    for (const Case& c : cases) {
+        const Bytes block = Repeat(c.root, c.root.size() * c.copies);
+        std::vector<uint32_t> stack;
+        const SortWorkVerdict verdict = Bounds(NeighbourLengthsOfPower(c.root, c.copies), &stack).Verdict();
+        EXPECT_EQ(verdict, c.expected) << c.name;
+        const ReferenceRun run = RunReference(block);
+        if (verdict == SortWorkVerdict::kRaises) EXPECT_TRUE(run.raised) << c.name;
+        if (verdict == SortWorkVerdict::kFinishes) EXPECT_FALSE(run.raised) << c.name;
+    }
+    // The groups of two are past the limit, unchecked.
+    EXPECT_FALSE(RunReference(Repeat(cases[1].root, 24000)).raised);
 }
 
 }  // namespace
