@@ -8,6 +8,7 @@
 #include "codec/block_sort.h"
 #include "codec/block_statistics.h"
 #include "codec/coding_models.h"
+#include "codec/inverse_transform.h"
 #include "codec/long_match.h"
 #include "codec/method_word.h"
 #include "platform/memory_stream.h"
@@ -40,7 +41,7 @@ struct BlockCodec::State {
     std::unique_ptr<uint8_t[]> literals;     // compressing: literal stream and its copy
     std::unique_ptr<uint32_t[]> rotations;   // also the inverse transform's links
     std::unique_ptr<uint32_t[]> scratch;     // also the inverse transform's second links
-    std::unique_ptr<uint32_t[]> groupSize;
+    std::unique_ptr<uint32_t[]> groupSize;   // also the inverse transform's fourth links
     std::unique_ptr<uint32_t[]> groupDepth;
     std::unique_ptr<uint32_t[]> pairCounts;  // also the pre-pass position table
     std::unique_ptr<CodingModelTables> models;
@@ -215,8 +216,8 @@ uint32_t BlockCodec::State::Decode(uint8_t* output, const BlockHead& head, const
     DecodeTransformOutput(&main, head.sortedLength, head.word, models.get(), lastColumn.get(), &progress);
     progress.Set(head.sortedLength / 2);
 
-    InverseTransform(lastColumn.get(), head.sortedLength, head.primaryIndex, rotations.get(), scratch.get(),
-                     restored.get());
+    const InverseTransformTables tables = {rotations.get(), scratch.get(), groupSize.get()};
+    InverseTransform(lastColumn.get(), head.sortedLength, head.primaryIndex, tables, restored.get());
     if (head.word & kNoiseFlag) ToggleNoise(restored.get(), head.sortedLength);
     progress.Set(head.sortedLength);
 

@@ -395,35 +395,3 @@ void BlockSorter::RefineGroup(uint32_t lo, uint32_t hi) {
         CheckWorkLimit();
     }
 }
-
-void InverseTransform(const uint8_t* lastColumn, uint32_t length, uint32_t primaryIndex,
-                      uint32_t* links, uint32_t* secondLinks, uint8_t* output) {
-    uint32_t next[256] = {};
-    for (uint32_t i = 0; i < length; ++i) ++next[lastColumn[i]];
-    uint32_t sum = 0;
-    for (uint32_t c = 0; c < 256; ++c) {
-        const uint32_t count = next[c];
-        next[c] = sum;
-        sum += count;
-    }
-    // Each link carries the position it points to and the first-column byte
-    // of its own row (the byte to write there).
-    for (uint32_t i = 0; i < length; ++i) {
-        const uint32_t c = lastColumn[i];
-        links[next[c]++] = (i << 8) | c;
-    }
-    // The walk is one chain of dependent random loads. A link of the link
-    // (two rows on, with the byte of the row between) halves that chain: the
-    // byte of the row itself comes from its own link, a load the chain does
-    // not wait for. The loads that build the second links are independent.
-    for (uint32_t p = 0; p < length; ++p) secondLinks[p] = links[links[p] >> 8];
-    uint32_t position = primaryIndex;
-    uint32_t i = 0;
-    for (; i + 1 < length; i += 2) {
-        const uint32_t second = secondLinks[position];
-        output[i] = static_cast<uint8_t>(links[position]);
-        output[i + 1] = static_cast<uint8_t>(second);
-        position = second >> 8;
-    }
-    if (i < length) output[i] = static_cast<uint8_t>(links[position]);
-}

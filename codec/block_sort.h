@@ -79,8 +79,3 @@ private:
     uint32_t workCounter_ = 0;
     uint32_t workMask_ = 0;
 };
-
-// Restores the N literal bytes from T and the primary index (below N).
-// links and secondLinks hold N entries each.
-void InverseTransform(const uint8_t* lastColumn, uint32_t length, uint32_t primaryIndex,
-                      uint32_t* links, uint32_t* secondLinks, uint8_t* output);

@@ -16,6 +16,7 @@
 #include "codec/block_codec.h"
 #include "codec/block_sort.h"
 #include "codec/coding_models.h"
+#include "codec/inverse_transform.h"
 #include "codec/long_match.h"
 #include "codec/method_word.h"
 #include "platform/memory_stream.h"
@@ -97,8 +98,8 @@ bool RunPiece(Work& w, const uint8_t* piece, uint32_t length, double* seconds) {
     }
     {
         Timer t(&seconds[kInverse]);
-        InverseTransform(w.lastColumn.data(), n, primaryIndex, w.rotations.data(), w.scratch.data(),
-                         w.restored.data());
+        const InverseTransformTables tables = {w.rotations.data(), w.scratch.data(), w.groupSize.data()};
+        InverseTransform(w.lastColumn.data(), n, primaryIndex, tables, w.restored.data());
         if (noise) {
             for (uint32_t k = 0; k < n; k += 1023) w.restored[k] ^= static_cast<uint8_t>(k);
         }

@@ -5,6 +5,7 @@
 
 #include "codec/block_codec.h"
 #include "codec/block_sort.h"
+#include "codec/inverse_transform.h"
 #include "codec/long_match.h"
 #include "platform/memory_stream.h"
 #include "platform/vml_exception.h"
@@ -108,8 +109,8 @@ protected:
 
     Bytes Inverse(const SortResult& sorted) {
         Bytes out(sorted.lastColumn.size());
-        InverseTransform(sorted.lastColumn.data(), uint32_t(out.size()), sorted.primaryIndex,
-                         rotations_.data(), scratch_.data(), out.data());
+        const InverseTransformTables tables = {rotations_.data(), scratch_.data(), groupSize_.data()};
+        InverseTransform(sorted.lastColumn.data(), uint32_t(out.size()), sorted.primaryIndex, tables, out.data());
         return out;
     }
 
