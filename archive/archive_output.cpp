@@ -137,6 +137,12 @@ bool IsTemporaryOf(const std::string& path, const std::string& target) {
     return pathFolder == folder && IsNumberedName(pathName, stem, kTemporarySuffix);
 }
 
+std::string WorkFileStartOf(const std::string& target) {
+    std::string folder, stem;
+    WorkFilePlace(target, &folder, &stem);
+    return folder + stem + ".";
+}
+
 bool IsLockFileOf(const std::string& path, const std::string& target) {
     return MakeFullPath(path) == LockFileNameFor(target);
 }

@@ -64,8 +64,12 @@ std::vector<std::string> LeftTemporaries::RemoveUnfinishedCopiesOf(const std::st
     if (separator < 0) return removed;
     // The folder with its separator: a drive's or the system's root too.
     std::vector<std::string>& candidates = CandidatesIn(full.substr(0, static_cast<size_t>(separator + 1)));
+    if (candidates.empty()) return removed;
+    // Most names in a folder are not this file's: they are passed over by
+    // their start alone.
+    const std::string start = WorkFileStartOf(full);
     for (auto path = candidates.begin(); path != candidates.end();) {
-        if (!IsTemporaryOf(*path, full)) {
+        if (path->compare(0, start.size(), start) != 0 || !IsTemporaryOf(*path, full)) {
             ++path;
             continue;
         }
