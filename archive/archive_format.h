@@ -18,14 +18,6 @@ const uint32_t kLegacyHeaderFixedSize = 16;
 const uint32_t kLegacyRecordSize = 32;
 const uint32_t kMaxStoredNameLength = 65535;
 
-// The kind of key an archive is protected with; also the value of the
-// engine's encryptFiles and encryptHeader when writing (non-zero: encrypted).
-enum CryptoType : int {
-    kCryptoNone = 0,
-    kCryptoPassword = 1,
-    kCryptoKeyFile = 2,
-};
-
 // Flags of the current header block.
 const uint32_t kHeaderBodyCompressed = 0x001;
 const uint32_t kHeaderEncrypted = 0x002;    // bytes 16 to the end

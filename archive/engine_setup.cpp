@@ -3,7 +3,6 @@
 #include <new>
 
 #include "archive/archive_engine.h"
-#include "archive/archive_format.h"
 #include "crypto/key_file.h"
 #include "platform/vml_exception.h"
 

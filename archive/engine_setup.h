@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "crypto/key_kind.h"
+
 class ArchiveEngine;
 
 // compressFiles, compressHeader and solid from the level (0 none, 1 per
@@ -13,8 +15,9 @@ class ArchiveEngine;
 // level 1).
 void SetEngineLevel(ArchiveEngine& engine, int level);
 
-// encryptFiles and encryptHeader from the key kind (CryptoType), key = the
-// key text (the password, or what ReadKeyFile gave); no key for kCryptoNone.
+// encryptFiles and encryptHeader from the key kind (CryptoType: non-zero,
+// encrypted), key = the key text (the password, or what ReadKeyFile gave);
+// no key for kCryptoNone.
 void SetEngineKeyText(ArchiveEngine& engine, int cryptoType, const std::string& keyText);
 
 // The same from the password or the key file, which is read here (once).

@@ -6,7 +6,6 @@
 
 #include "archive/archive_engine.h"
 #include "archive/engine_setup.h"
-#include "archive/archive_format.h"
 #include "archive/self_extract_format.h"
 #include "archive/entry_patterns.h"
 #include "cli/console.h"
@@ -16,6 +15,7 @@
 #include "cli/stored_paths.h"
 #include "cli/zrk_session.h"
 #include "crypto/key_file.h"
+#include "crypto/key_kind.h"
 #include "platform/file_info.h"
 #include "platform/base_directory.h"
 #include "platform/file_attributes.h"

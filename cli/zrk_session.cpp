@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "archive/archive_format.h"
 #include "cli/console.h"
 #include "cli/listing.h"
 #include "cli/messages.h"
+#include "crypto/key_kind.h"
 #include "platform/file_info.h"
 #include "platform/file_attributes.h"
 #include "platform/paths.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_format.h"  // CryptoType
+#include "crypto/key_kind.h"
 
 enum JobAction : int {
     kActionNone = 0,           // kind still to be decided, or cancelled

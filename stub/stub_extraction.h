@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/archive_format.h"
+#include "crypto/key_kind.h"
 
 enum StubMessage : int {
     kStubMessageEncrypted,         // the archive is encrypted (notice)

@@ -10,7 +10,7 @@
 
 #include "archive/archive_engine.h"
 #include "archive/engine_setup.h"
-#include "archive/archive_format.h"
+#include "crypto/key_kind.h"
 
 namespace fs = std::filesystem;
 

@@ -2,9 +2,9 @@
 // failed Open.
 #include <gtest/gtest.h>
 
-#include "archive/archive_format.h"
 #include "archive_test_support.h"
 #include "crypto/key_file.h"
+#include "crypto/key_kind.h"
 
 static const uint64_t kTime = 132000000000000000ull;
 

@@ -6,7 +6,7 @@ docs/ARCHITECTURE.md.
 
 The table's rows name a folder (`platform/`) and, in the column "May
 include", what code in that folder may include from other folders: a folder
-(`crypto/`: any header in it) or one header (`archive/archive_format.h`: that
+(`crypto/`: any header in it) or one header (`stub/stub_image.h`: that
 header alone); "—" for nothing. Includes within the own folder are always
 allowed. An include is read as a path from ROOT when its first part is one
 of the table's folders, else relative to the including file; one that
