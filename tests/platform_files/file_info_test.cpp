@@ -178,6 +178,10 @@ TEST_F(FileInfoTest, MoveFileOverTakesOneStepWhereTheSystemHasIt) {
     ASSERT_TRUE(WriteWholeFile(scratch.At("new"), "new"));
     ASSERT_TRUE(WriteWholeFile(scratch.At("old"), "old"));
     ASSERT_TRUE(WriteWholeFile(scratch.At("aside"), "someone's"));
+#ifdef _WIN32
+    // A hidden system file is replaced as any other (only read-only is not).
+    ASSERT_TRUE(SetPathAttributes(scratch.At("old"), kAttributeHidden | kAttributeSystem));
+#endif
     EXPECT_TRUE(MoveFileOver(scratch.At("new"), scratch.At("old"), scratch.At("aside")));
     EXPECT_EQ(ContentOf(scratch.At("old")), "new");
     EXPECT_EQ(GetPathKind(scratch.At("new")), kPathMissing);
