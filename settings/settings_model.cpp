@@ -5,6 +5,23 @@ namespace {
 int ToInt(uint32_t value) { return static_cast<int>(value); }
 uint32_t ToDword(int value) { return static_cast<uint32_t>(value); }
 
+// The environment values in their stored order, each with the value a
+// first run takes. "Priority" is passed on as stored; the dialogs only
+// produce 0 to 2.
+struct EnvironmentValue {
+    const char* name;
+    int EnvironmentSettings::*member;
+    uint32_t firstRunValue;
+};
+
+const EnvironmentValue kEnvironmentValues[] = {
+    {"SendTo", &EnvironmentSettings::SendTo, 0},       {"SetupArc", &EnvironmentSettings::SetupArc, 1},
+    {"SetupExt", &EnvironmentSettings::SetupExt, 1},   {"EndArcMB", &EnvironmentSettings::EndArcMB, 1},
+    {"EndExtMB", &EnvironmentSettings::EndExtMB, 1},   {"AutoClose", &EnvironmentSettings::AutoClose, 0},
+    {"TaskTray", &EnvironmentSettings::TaskTray, 0},   {"Minimize", &EnvironmentSettings::Minimize, 0},
+    {"Animation", &EnvironmentSettings::Animation, 0}, {"Priority", &EnvironmentSettings::Priority, 0},
+};
+
 // The values of the protection and output choices, which both records
 // store, each under names of its own and in this order.
 struct ChoiceValueNames {
@@ -64,17 +81,9 @@ void ResetSettingsRecords(JobRequest& compress, JobRequest& extract) {
 
 void ReadStoredSettings(SettingsStore& store, EnvironmentSettings& environment,
                         JobRequest& compress, JobRequest& extract) {
-    environment.SendTo = ToInt(store.QueryDword("SendTo", 0));
-    environment.SetupArc = ToInt(store.QueryDword("SetupArc", 1));
-    environment.SetupExt = ToInt(store.QueryDword("SetupExt", 1));
-    environment.EndArcMB = ToInt(store.QueryDword("EndArcMB", 1));
-    environment.EndExtMB = ToInt(store.QueryDword("EndExtMB", 1));
-    environment.AutoClose = ToInt(store.QueryDword("AutoClose", 0));
-    environment.TaskTray = ToInt(store.QueryDword("TaskTray", 0));
-    environment.Minimize = ToInt(store.QueryDword("Minimize", 0));
-    environment.Animation = ToInt(store.QueryDword("Animation", 0));
-    // Passed on as stored; the dialogs only produce 0 to 2.
-    environment.Priority = ToInt(store.QueryDword("Priority", 0));
+    for (const EnvironmentValue& value : kEnvironmentValues) {
+        environment.*value.member = ToInt(store.QueryDword(value.name, value.firstRunValue));
+    }
 
     compress.level = ToInt(store.QueryDword("ArchiveLevel", 1));
     compress.selfExtract = ToInt(store.QueryDword("SelfExtractFlag", 0));
@@ -94,16 +103,9 @@ void ReadStoredSettings(SettingsStore& store, EnvironmentSettings& environment,
 }
 
 void WriteEnvironmentValues(SettingsStore& store, const EnvironmentSettings& environment) {
-    store.SetDword("SendTo", ToDword(environment.SendTo));
-    store.SetDword("SetupArc", ToDword(environment.SetupArc));
-    store.SetDword("SetupExt", ToDword(environment.SetupExt));
-    store.SetDword("EndArcMB", ToDword(environment.EndArcMB));
-    store.SetDword("EndExtMB", ToDword(environment.EndExtMB));
-    store.SetDword("AutoClose", ToDword(environment.AutoClose));
-    store.SetDword("TaskTray", ToDword(environment.TaskTray));
-    store.SetDword("Minimize", ToDword(environment.Minimize));
-    store.SetDword("Animation", ToDword(environment.Animation));
-    store.SetDword("Priority", ToDword(environment.Priority));
+    for (const EnvironmentValue& value : kEnvironmentValues) {
+        store.SetDword(value.name, ToDword(environment.*value.member));
+    }
 }
 
 void WriteCompressValues(SettingsStore& store, const JobRequest& compress) {
