@@ -5,9 +5,9 @@
 #include <string>
 
 #include "archive/archive_format.h"
+#include "archive/entry_keys.h"
 #include "crypto/crc32.h"
 #include "crypto/keystream_cipher.h"
-#include "crypto/format_constants.h"
 #include "hostile_archives.h"
 
 namespace {
@@ -52,7 +52,7 @@ Bytes Archive(const Bytes& data, uint32_t flags, uint32_t count, const Bytes& bo
     PutU32(block.data() + 20, Crc32().Compute(block.data(), block.size()));
     if (encrypt) {
         KeystreamCipher cipher;
-        cipher.SetKey(std::string(kShapeKey) + kHeaderSuffix);
+        cipher.SetKey(DirectoryKey(kShapeKey));
         cipher.Encrypt(block.data() + 16, block.size() - 16);
     }
     Bytes archive(kLeadRecordSize);
@@ -89,7 +89,7 @@ Bytes CandidateTags(Recipe& recipe) {
     }
     if (encrypt) {
         KeystreamCipher cipher;
-        cipher.SetKey(kShapeKey);
+        cipher.SetKey(StreamKey(kShapeKey));
         cipher.Encrypt(data.data(), data.size());
     }
     // Two entries share the stream; CRCs need not match.

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "archive/entry_keys.h"
 #include "codec/block_codec.h"
 #include "crypto/crc32.h"
-#include "crypto/format_constants.h"
 #include "crypto/keystream_cipher.h"
 
 static BlockCodec& SharedCodec() {
@@ -23,8 +23,6 @@ Bytes CompressToBlocks(const Bytes& content) {
     }
     return out;
 }
-
-static std::string BaseKey(const FixtureOptions& o) { return o.key.empty() ? kCheckText : o.key; }
 
 static void Encrypt(Bytes& bytes, size_t from, const std::string& key) {
     KeystreamCipher cipher;
@@ -49,7 +47,7 @@ static Bytes BuildDataArea(const std::vector<FixtureEntry>& entries, const Fixtu
             solidContent.insert(solidContent.end(), e.content.begin(), e.content.end());
         } else {
             Bytes stored = o.compressData ? CompressToBlocks(e.content) : e.content;
-            if (o.encrypt) Encrypt(stored, 0, BaseKey(o) + e.name);
+            if (o.encrypt) Encrypt(stored, 0, EntryKey(o.key, e.name));
             r.storedSize = stored.size();
             data.insert(data.end(), stored.begin(), stored.end());
         }
@@ -57,7 +55,7 @@ static Bytes BuildDataArea(const std::vector<FixtureEntry>& entries, const Fixtu
     }
     if (o.solid) {
         data = CompressToBlocks(solidContent);
-        if (o.encrypt) Encrypt(data, 0, BaseKey(o));
+        if (o.encrypt) Encrypt(data, 0, StreamKey(o.key));
     }
     return data;
 }
@@ -96,7 +94,7 @@ Bytes BuildLegacyArchive(const std::vector<FixtureEntry>& entries, const Fixture
                                           crc.Compute(header.data(), header.size()));
         PutU32(body.data() + body.size() - 4, value);
     }
-    if (o.encrypt) Encrypt(body, 0, BaseKey(o) + kHeaderSuffix);
+    if (o.encrypt) Encrypt(body, 0, DirectoryKey(o.key));
     header.insert(header.end(), body.begin(), body.end());
 
     Bytes archive;
@@ -134,7 +132,7 @@ Bytes BuildCurrentArchive(const std::vector<FixtureEntry>& entries, const Fixtur
     WriteHeaderFixed(header, block.data());
     block.insert(block.end(), body.begin(), body.end());
     PutU32(block.data() + 20, Crc32().Compute(block.data(), block.size()));
-    if (o.encrypt) Encrypt(block, 16, BaseKey(o) + kHeaderSuffix);
+    if (o.encrypt) Encrypt(block, 16, DirectoryKey(o.key));
 
     Bytes archive(kLeadRecordSize);
     LeadRecord lead;

@@ -1,10 +1,11 @@
 // The records of the archive layout, their byte order and the two name
-// forms; the writer's name order.
+// forms; the writer's name order; the keys derived from the key text.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "archive/archive_format.h"
+#include "archive/entry_keys.h"
 #include "archive/entry_order.h"
 
 TEST(ArchiveFormat, RecordsRoundTripLittleEndian) {
@@ -105,4 +106,15 @@ TEST(EntryOrder, StableSortOfTheExample) {
     // k\same and j\same differ in the folder bytes: j first.
     EXPECT_EQ(sorted, (std::vector<std::string>{"a", "j\\same", "k\\same", "a.c", "b.txt", "x\\b.txt",
                                                 "c.txt"}));
+}
+
+// The derived keys are part of the format: an archive written by any
+// version opens only if they stay as they are.
+TEST(ArchiveFormat, DerivedKeys) {
+    EXPECT_EQ(StreamKey(""), "ZRK:check-text:01");
+    EXPECT_EQ(StreamKey("pw"), "pw");
+    EXPECT_EQ(EntryKey("", "d\\a.txt"), "ZRK:check-text:01d\\a.txt");
+    EXPECT_EQ(EntryKey("pw", "d\\a.txt"), "pwd\\a.txt");
+    EXPECT_EQ(DirectoryKey(""), "ZRK:check-text:01<HDR>?");
+    EXPECT_EQ(DirectoryKey("pw"), "pw<HDR>?");
 }

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "archive/archive_format.h"
+#include "archive/entry_keys.h"
 #include "codec/block_codec.h"
 #include "crypto/crc32.h"
-#include "crypto/format_constants.h"
 #include "crypto/keystream_cipher.h"
 #include "test_content.h"
 
@@ -35,8 +35,6 @@ void AppendCodedBlock(Bytes& out, const uint8_t* piece, uint32_t length) {
     out.insert(out.end(), container.begin(), container.begin() + size);
 }
 
-std::string BaseKey(const std::string& key) { return key.empty() ? std::string(kCheckText) : key; }
-
 // The header block of a plain or compressed body, encrypted with `key` when
 // `encrypt`, its CRC over the plaintext.
 Bytes HeaderBlockOf(uint32_t flags, uint64_t entryCount, const Bytes& body, bool encrypt,
@@ -51,7 +49,7 @@ Bytes HeaderBlockOf(uint32_t flags, uint64_t entryCount, const Bytes& body, bool
     PutU32(block.data() + 20, Crc32().Compute(block.data(), block.size()));
     if (encrypt) {
         KeystreamCipher cipher;
-        cipher.SetKey(BaseKey(key) + kHeaderSuffix);
+        cipher.SetKey(DirectoryKey(key));
         cipher.Encrypt(block.data() + 16, block.size() - 16);
     }
     return block;
@@ -100,7 +98,7 @@ HostileArchive MakeSolidArchive(const SolidArchiveShape& shape) {
     }
     if (shape.encrypt) {
         KeystreamCipher cipher;
-        cipher.SetKey(BaseKey(shape.key));
+        cipher.SetKey(StreamKey(shape.key));
         cipher.Encrypt(data.data(), data.size());
     }
     Bytes body(files * kEntryRecordSize);
