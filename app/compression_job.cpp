@@ -104,19 +104,22 @@ bool RunCompressionJob(JobHost& host, const JobRequest& job, const JobControl* c
     if (ReportMissingSource(host, job)) return false;
     std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
     if (!engine->AllocateBuffers()) return false;
-    AttachEngineToJob(*engine, host, control);
-    SetEngineLevel(*engine, job.level);
-    engine->SetArchivePath(CompressionOutputPath(job));
-    SetEngineKeyText(*engine, job.cryptoType, keyText);
-    engine->sources = job.paths;
+    engine->SetCallbacks(JobCallbacks(host, control));
+    EngineOptions options = JobEngineOptions();
+    SetEngineLevel(options, job.level);
+    options.archivePath = CompressionOutputPath(job);
+    SetEngineKeyText(options, job.cryptoType, keyText);
+    options.sources = job.paths;
 
     std::vector<uint8_t> prefix;
     if (job.selfExtract) {
         if (!BuildPrefixFor(host, job, &prefix)) return false;
-        SetEnginePrefix(*engine, prefix);
+        SetEnginePrefix(options, prefix);
     }
+    engine->SetOptions(options);
     if (!engine->Build()) return false;
-    SetEnginePrefix(*engine, std::vector<uint8_t>());
+    SetEnginePrefix(options, std::vector<uint8_t>());
+    engine->SetOptions(options);
     std::vector<uint8_t>().swap(prefix);
     engine->ReleaseBuffers();
 

@@ -15,13 +15,13 @@ int OnEngineProgress(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow, uin
 int OnEngineEvent(uint32_t code, std::string text, ArchiveEngine* engine) {
     if (code == kEventCompressingFile || code == kEventExtractingEntry) TheCurrentEntry().Set(text);
     EngineEventReaction reaction = ReactionToEngineEvent(code);
-    JobHost* host = engine != nullptr ? static_cast<JobHost*>(engine->context) : nullptr;
+    JobHost* host = engine != nullptr ? static_cast<JobHost*>(engine->Context()) : nullptr;
     // A damaged archive raises a read failure for every entry it cannot
     // give back; the user is told once per job.
     const bool toldBefore = code == kEventArchiveReadFailed && engine != nullptr && engine->readFailureCount > 1;
     if (reaction.text != nullptr && host != nullptr && !toldBefore) {
         // The cause as the system gave it, before anything else can fail.
-        const std::string file = EventConcernsArchive(code) ? engine->archivePath : text;
+        const std::string file = EventConcernsArchive(code) ? engine->Options().archivePath : text;
         const std::wstring cause = EngineEventCause(code, file);
         const std::wstring message = code == kEventEntryNotWritten
                                          ? EntryNotWrittenMessage(engine->entryFailure, host->TextOfPath(text))

@@ -2,12 +2,18 @@
 
 #include "app/engine_callbacks.h"
 #include "app/request_queue.h"
-#include "archive/archive_engine.h"
 
-void AttachEngineToJob(ArchiveEngine& engine, JobHost& host, const JobControl* control) {
-    engine.context = &host;
-    engine.progressCallback = OnEngineProgress;
-    engine.eventCallback = OnEngineEvent;
-    engine.control = control != nullptr ? &control->state : nullptr;
-    engine.workerCount = 0;
+EngineCallbacks JobCallbacks(JobHost& host, const JobControl* control) {
+    EngineCallbacks callbacks;
+    callbacks.context = &host;
+    callbacks.progressCallback = OnEngineProgress;
+    callbacks.eventCallback = OnEngineEvent;
+    callbacks.control = control != nullptr ? &control->state : nullptr;
+    return callbacks;
+}
+
+EngineOptions JobEngineOptions() {
+    EngineOptions options;
+    options.workerCount = 0;
+    return options;
 }

@@ -24,17 +24,22 @@ enum PreCheckResult {
 // before files in the output folder are overwritten.
 PreCheckResult PreCheckExtraction(JobHost& host, const JobRequest& request) {
     std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
-    engine->context = &host;
-    engine->SetArchivePath(request.outputName);
-    engine->eventCallback = OnEngineEvent;
+    EngineCallbacks callbacks;
+    callbacks.context = &host;
+    callbacks.eventCallback = OnEngineEvent;
+    engine->SetCallbacks(callbacks);
+    EngineOptions options;
+    options.archivePath = request.outputName;
+    options.archiveStart = request.archiveOffset;
+    options.outputFolder = ExtractionOutputFolder(request);
     ClearFileFailure();
-    if (!SetEngineKey(*engine, request)) {
+    if (!SetEngineKey(options, request)) {
         host.ShowMessage(MessageNamingFile(kTextKeyFileOpenFailed, host.TextOfPath(request.keyFilePath),
                                            FileFailureText(LastFileFailure())),
                          kCaptionNotice, kButtonsOk);
         return kPreCheckDropped;
     }
-    engine->archiveStart = request.archiveOffset;
+    engine->SetOptions(options);
     switch (OpenEngineArchive(*engine)) {
     case kOpenDone: break;
     case kOpenKeyError: return kPreCheckAskAgain;
@@ -45,7 +50,6 @@ PreCheckResult PreCheckExtraction(JobHost& host, const JobRequest& request) {
                          kCaptionNotice, kButtonsOk);
         return kPreCheckDropped;
     }
-    engine->outputFolder = ExtractionOutputFolder(request);
     if (!engine->AnyEntryExists()) return kPreCheckGo;
     if (host.ShowMessage(kTextOutputFilesExist, kCaptionNotice, kButtonsYesNo)) return kPreCheckGo;
     return kPreCheckAskAgain;
@@ -73,14 +77,15 @@ bool RunExtractionJob(JobHost& host, const JobRequest& job, const JobControl* co
     ClearFileFailure();
     std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
     if (!engine->AllocateBuffers()) return false;
-    AttachEngineToJob(*engine, host, control);
-    engine->SetArchivePath(job.outputName);
-    if (!SetEngineKey(*engine, job)) return false;
-    std::string outputFolder = ExtractionOutputFolder(job);
+    engine->SetCallbacks(JobCallbacks(host, control));
+    EngineOptions options = JobEngineOptions();
+    options.archivePath = job.outputName;
+    if (!SetEngineKey(options, job)) return false;
+    options.outputFolder = ExtractionOutputFolder(job);
     // The engine reports a folder it cannot create; this result adds nothing.
-    if (job.makeFolder) CreateDirectoryChain(outputFolder);
-    engine->outputFolder = outputFolder;
-    engine->archiveStart = job.archiveOffset;
+    if (job.makeFolder) CreateDirectoryChain(options.outputFolder);
+    options.archiveStart = job.archiveOffset;
+    engine->SetOptions(options);
     const bool extracted = engine->ExtractAll();
     // Files that came out damaged (each told by its own message) make the
     // job a failure, never a success.

@@ -5,6 +5,7 @@
 
 #include "archive/parallel_work.h"
 #include "archive/build_state.h"
+#include "archive/engine_setup.h"
 #include "archive/left_temporaries.h"
 #include "archive/output_names.h"
 #include "crypto/format_constants.h"
@@ -86,6 +87,20 @@ void ArchiveEngine::SetArchivePath(const std::string& path) {
     directoryLoaded = false;
 }
 
+void ArchiveEngine::SetOptions(const EngineOptions& options) {
+    const bool sameArchive = options.archivePath == archivePath && options.archiveStart == archiveStart;
+    static_cast<EngineOptions&>(*this) = options;
+    if (!sameArchive) directoryLoaded = false;
+}
+
+void ArchiveEngine::SetCallbacks(const EngineCallbacks& callbacks) {
+    static_cast<EngineCallbacks&>(*this) = callbacks;
+}
+
+void ArchiveEngine::SupplyKey(int cryptoType, const std::string& keyText) {
+    SetEngineKeyText(*this, cryptoType, keyText);
+}
+
 int ArchiveEngine::RaiseEvent(uint32_t code, const std::string& text) {
     if (eventCallback == nullptr) return -1;
     return eventCallback(code, text, this);
@@ -129,7 +144,7 @@ static void ReadExactly(Stream& stream, uint8_t* buffer, uint32_t count) {
 
 void ArchiveEngine::ReadSourcePiece(Stream& source, uint8_t* buffer, uint32_t count) {
     ReadExactly(source, buffer, count);
-    if (checkFileCrc) runningCrc = crc.Update(buffer, count, runningCrc);
+    runningCrc = crc.Update(buffer, count, runningCrc);
 }
 
 void ArchiveEngine::WriteLimited(Stream& stream, const void* buffer, uint32_t count) {
@@ -159,13 +174,13 @@ void ArchiveEngine::ReadArchiveChunk(Stream& archive, uint8_t* buffer, uint32_t 
 }
 
 void ArchiveEngine::WriteOutputChunk(Stream* output, const uint8_t* buffer, uint32_t count) {
-    if (checkFileCrc) runningCrc = crc.Update(buffer, count, runningCrc);
+    if (facts_.fileCrcs) runningCrc = crc.Update(buffer, count, runningCrc);
     if (output != nullptr) WriteLimited(*output, buffer, count);
 }
 
 void ArchiveEngine::WriteOutputChunkWithCrc(Stream* output, const uint8_t* buffer, uint32_t count,
                                             uint32_t chunkCrc) {
-    if (checkFileCrc) runningCrc = Crc32::Combine(runningCrc, chunkCrc, count);
+    if (facts_.fileCrcs) runningCrc = Crc32::Combine(runningCrc, chunkCrc, count);
     if (output != nullptr) WriteLimited(*output, buffer, count);
 }
 

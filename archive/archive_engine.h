@@ -1,6 +1,7 @@
 // The one object through which an archive is written, opened and extracted.
-// A job creates an engine, fills in its options, runs one operation (Build,
-// or Open and ExtractAll) and destroys it. The engine owns its block codec,
+// A job creates an engine, hands it its options and callbacks whole
+// (archive/engine_options.h), runs one operation (Build, or Open and
+// ExtractAll) and destroys it. The engine owns its block codec,
 // its two piece buffers, the CRC calculator, the cipher and the open archive;
 // it reports through two plain callbacks (progress, and events with answers).
 //
@@ -16,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_facts.h"
 #include "archive/archive_format.h"
+#include "archive/engine_options.h"
 #include "archive/entry_patterns.h"
 #include "codec/block_codec.h"
 #include "crypto/crc32.h"
@@ -31,12 +34,6 @@ class OutputNameSet;
 class LeftTemporaries;
 struct BlockSlot;
 struct PoolWorkStep;
-
-// (done low, done high, total low, total high, engine); the result is ignored.
-typedef int (*ProgressCallback)(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow,
-                                uint32_t totalHigh, ArchiveEngine* engine);
-// (event code, text: a path or empty, engine) -> answer; -1 when none is set.
-typedef int (*EngineEventCallback)(uint32_t code, std::string text, ArchiveEngine* engine);
 
 // Event codes, high to low: class (0x04 notice, 0x0C error, 0x10 question),
 // event, object (0x04 the archive, 0x08 a file, 0x0C a folder), 0.
@@ -184,7 +181,10 @@ struct EntryDamage {
     EntryDamageKind kind = kDamageUnreadable;
 };
 
-class ArchiveEngine {
+// The engine keeps its options and callbacks as its own copies (private
+// bases, so that its members read them by name); clients hand them in whole
+// and read them back, never field by field.
+class ArchiveEngine : private EngineOptions, private EngineCallbacks {
 public:
     ArchiveEngine();
     ~ArchiveEngine();
@@ -193,12 +193,31 @@ public:
 
     bool AllocateBuffers();
     void ReleaseBuffers();
-    void SetArchivePath(const std::string& path);
+
+    // The options of the operations that follow; another archive path or
+    // start forgets the loaded directory.
+    void SetOptions(const EngineOptions& options);
+    const EngineOptions& Options() const { return *this; }
+    void SetCallbacks(const EngineCallbacks& callbacks);
+    const EngineCallbacks& Callbacks() const { return *this; }
+    // The caller's data of the callbacks (EngineCallbacks::context).
+    void* Context() const { return context; }
+    // The answer to kEventKeyMissing: the key Open goes on with.
+    void SupplyKey(int cryptoType, const std::string& keyText);
 
     bool Build();
+    // Reads the directory at archivePath (from archiveStart) and fills
+    // Facts(); the options stay as they were.
     bool Open();
+    const ArchiveFacts& Facts() const { return facts_; }
     void Close();
     bool AnyEntryExists();
+    // The entries ExtractAll handles, one flag per entry of the loaded
+    // directory; empty: all of them. A per-file archive reads only the
+    // chosen entries' blocks; a solid archive is decoded up to the last
+    // chosen entry and no further.
+    void ChooseEntries(std::vector<bool> choice) { entryChoice.swap(choice); }
+    const std::vector<bool>& EntryChoice() const { return entryChoice; }
     bool ExtractAll();
     // When nothing is at archivePath but a replacement on Windows was cut
     // off after it moved the old archive aside, and no writer is at work:
@@ -207,52 +226,18 @@ public:
     // first. True when the archive was put back.
     bool RestoreMissingArchive();
 
-    // Options a job sets, then the state of the operations.
+    // The state of the operations.
     bool buffersReady = false;
-    bool compressFiles = true;
-    bool checkFileCrc = true;
-    int encryptFiles = 0;
     bool cipherActive = false;
-    bool compressHeader = true;
-    int encryptHeader = 0;
-    bool solid = false;
-    std::string key;
-    std::string archivePath;
-    std::string outputFolder;
     int sourceCount = 0;
-    std::vector<std::string> sources;
-    // Build: the folder each source's items are stored under, one per
-    // source, "\"-separated without a separator at either end (zrk stores
-    // src/a.txt for the input src/a.txt). Empty, or no string for a source:
-    // its items keep their walk names, a source's name under its folder, as
-    // the window program stores them.
-    std::vector<std::string> sourceFolders;
-    // Build leaves out every item of the walk that one of these patterns
-    // chooses (matched against its name as it will be stored, in native
-    // form, see entry_patterns.h); afterwards its NeverChosen() are the
-    // patterns that left nothing out.
-    PatternList excludedNames;
     std::unique_ptr<FileStream> archiveStream;
     bool directoryLoaded = false;
     bool keyError = false;
     bool headerCrcError = false;
     int entryCount = 0;
     uint32_t dataStart = 0;
-    uint32_t archiveStart = 0;
-    bool hasPrefix = false;
-    const uint8_t* prefix = nullptr;  // not owned
-    uint32_t prefixLength = 0;
-    uint64_t totalUnpacked = 0;
     std::vector<std::string> entryNames;
     std::vector<EntryRecord> entries;
-    ProgressCallback progressCallback = nullptr;
-    EngineEventCallback eventCallback = nullptr;
-    void* context = nullptr;  // the caller's data, for its callbacks
-    // None: the operation always runs to its end. A cancelled Build leaves
-    // no archive (a file it was replacing stays as it was); a cancelled
-    // ExtractAll keeps the files it finished and removes the one it was
-    // writing.
-    const std::atomic<int>* control = nullptr;
     Crc32 crc;
     uint32_t runningCrc = 0;
     KeystreamCipher cipher;
@@ -283,58 +268,19 @@ public:
     // entry, or one for a failure that ended it).
     uint32_t readFailureCount = 0;
 
-    // Build, when an archive already exists at archivePath: false replaces
-    // it; true updates it. Updating keeps its entries (opened with `key`, so
-    // a wrong key fails before anything is written), replaces an entry whose
-    // stored name a source item also has, and adds the other source items;
-    // the new archive gets this engine's level and key, and the old one's
-    // self-extractor when it had one and hasPrefix is false. Entries of a
-    // per-file archive whose level stays are copied as stored (decrypted and
-    // encrypted again when a key is involved); other entries are decoded,
-    // checked against their CRC and coded again. An update that changes
-    // nothing leaves the archive untouched. A file at archivePath that is no
-    // archive raises kEventExistingNotArchive; one that begins as an archive
-    // but cannot be opened is damaged and never replaced. Every entry that
-    // is copied as stored is decoded and checked against its CRC first.
-    bool updateExisting = false;
     // Build: how many items the sources gave to store, after what was left
     // out; a build with none fails (without an event) and writes nothing.
     size_t itemsGathered = 0;
-    // Build, updating: stored names of entries of the existing archive to
-    // leave out of the new one.
-    std::vector<std::string> removeEntries;
 
-    // ExtractAll writes each file directly in outputFolder under the last
-    // part of its stored name, leaving the stored folders out; folder
-    // entries make nothing. Two entries of one name meet as an existing
-    // file does (kEventOutputExists).
-    bool withoutFolders = false;
-    // ExtractAll decodes every entry and checks its CRC but writes nothing
-    // (no folders, no files, no question about existing files).
-    bool verifyOnly = false;
-    // With verifyOnly: the content of every file goes to this stream (the
-    // caller's, not owned) instead of nowhere.
-    Stream* verifyOutput = nullptr;
-    // The entries ExtractAll handles, one flag per entry in directory order;
-    // empty: all of them. A per-file archive reads only the chosen entries'
-    // blocks; a solid archive is decoded up to the last chosen entry and no
-    // further.
-    std::vector<bool> entryChoice;
-
-    // Codec workers for Build and ExtractAll: 1 codes every block on the
-    // calling thread; 0 means one per processor; the pool takes no more than
-    // fit the machine's memory (BlockPool::WorkersThatFit). The archive's
-    // bytes, the events and the progress are the same for every count.
-    uint32_t workerCount = 1;
     // Workers the last Build or ExtractAll coded its blocks on (1: the
     // calling thread alone).
     uint32_t ActiveWorkerCount() const;
 
-    // Test hook: every stream the engine writes (the archive, extracted files)
-    // takes at most this many bytes in all, as a full disk would.
-    uint64_t writeLimitForTesting = UINT64_MAX;
-
 private:
+    ArchiveFacts facts_;
+    std::vector<bool> entryChoice;
+    // archivePath, forgetting the directory loaded from another.
+    void SetArchivePath(const std::string& path);
     // ExtractAll: the folders it made for folder entries and their times,
     // set once every entry is written (writing into a folder changes its
     // time).

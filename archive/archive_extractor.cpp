@@ -90,7 +90,7 @@ bool ArchiveEngine::ExtractAll() {
     progressTotal = 0;
     uint64_t fileBlocks = 0;
     for (size_t i = 0; i < end; ++i) {
-        if (!solid && !IsChosen(i)) continue;
+        if (!facts_.solid && !IsChosen(i)) continue;
         progressTotal += entries[i].unpackedSize;
         fileBlocks += PiecesIn(entries[i].unpackedSize);
     }
@@ -115,8 +115,8 @@ bool ArchiveEngine::ExtractAll() {
         solidDamagedLeft_ = 0;
         resumeCipherAt_ = 0;
         cipherActive = false;
-        if (encryptFiles != 0) cipher.SetKey(StreamKey(key));
-        PreparePool(compressFiles, solid ? PiecesIn(progressTotal) : fileBlocks);
+        if (facts_.filesEncrypted) cipher.SetKey(StreamKey(key));
+        PreparePool(facts_.filesCompressed, facts_.solid ? PiecesIn(progressTotal) : fileBlocks);
         BeginDecodingOnPool();
         uint64_t runningOffset = 0;
         for (size_t i = 0; i < end; ++i) {
@@ -159,8 +159,8 @@ bool ArchiveEngine::ExtractAll() {
 // Solid archives decode and drop the bytes of an entry that is not written,
 // so that the stream stays in step; per-file archives just move on.
 void ArchiveEngine::SkipEntryData(size_t index) {
-    if (!solid || IsFolderEntry(entries[index].attributes)) return;
-    cipherActive = encryptFiles != 0;
+    if (!facts_.solid || IsFolderEntry(entries[index].attributes)) return;
+    cipherActive = facts_.filesEncrypted;
     entryDamaged_ = false;
     DecodeSolid(*archiveStream, nullptr, entries[index].unpackedSize);
 }
@@ -267,20 +267,20 @@ void ArchiveEngine::PassOverEntry(size_t index, uint64_t* runningOffset) {
 
 void ArchiveEngine::DecodeEntryData(size_t index, uint64_t offset, Stream* output) {
     const EntryRecord& record = entries[index];
-    cipherActive = encryptFiles != 0;
-    if (solid) {
+    cipherActive = facts_.filesEncrypted;
+    if (facts_.solid) {
         // The one keystream of the data area runs on.
         DecodeSolid(*archiveStream, output, record.unpackedSize);
         return;
     }
     // On the pool the blocks of the next entries are read ahead with a
     // keystream of their own.
-    if (compressFiles && UsingPool()) return DecodeEntryOnPool(index, offset, output);
+    if (facts_.filesCompressed && UsingPool()) return DecodeEntryOnPool(index, offset, output);
     if (!archiveStream->Seek(static_cast<uint64_t>(archiveStart) + dataStart + offset)) {
         throw VmlException(kVmlReadFailure);
     }
     if (cipherActive) cipher.SetKey(EntryKey(key, entryNames[index]));
-    if (compressFiles) {
+    if (facts_.filesCompressed) {
         DecodeBlocks(*archiveStream, output, record.unpackedSize);
     } else {
         CopyRaw(*archiveStream, output, record.unpackedSize);
@@ -309,7 +309,7 @@ int ArchiveEngine::DecodeAndCheck(size_t index, uint64_t offset, Stream* output,
     damage.index = index;
     if (entryDamaged_) {
         entryDamaged_ = false;
-        if (!solid) {
+        if (!facts_.solid) {
             // What the entry did not deliver still counts as done.
             const uint64_t done = UINT64_MAX - progressAtStart < record.unpackedSize
                                       ? UINT64_MAX
@@ -325,7 +325,7 @@ int ArchiveEngine::DecodeAndCheck(size_t index, uint64_t offset, Stream* output,
         RaiseEvent(kEventArchiveReadFailed, outputPath);
         return kDamageUnreadable;
     }
-    if (checkFileCrc && runningCrc != record.crc) {
+    if (facts_.fileCrcs && runningCrc != record.crc) {
         damage.kind = kDamageCrcMismatch;
         damagedEntries.push_back(damage);
         RaiseEvent(kEventFileCrcMismatch, outputPath);

@@ -88,6 +88,7 @@ bool ArchiveEngine::OpenDirectory() {
     headerCrcError = false;
     entryCount = 0;
     cipherActive = false;
+    facts_ = ArchiveFacts();
     Close();
     archiveStream.reset(new FileStream);
     if (!archiveStream->Open(archivePath, ModeRead) &&
@@ -119,10 +120,10 @@ bool ArchiveEngine::OpenDirectory() {
     case kMagicCurrent:
         return ReadCurrentDirectory(position, fileSize);
     case kMagicLegacyPerFile:
-        solid = false;
+        facts_.solid = false;
         return ReadLegacyDirectory(position, fileSize, afterLead);
     case kMagicLegacySolid:
-        solid = true;
+        facts_.solid = true;
         return ReadLegacyDirectory(position, fileSize, afterLead);
     default:
         // Another lead record, or an unknown fourth byte.
@@ -232,12 +233,12 @@ bool ArchiveEngine::DecodeEntries(const uint8_t* blocks, size_t available, uint6
 void ArchiveEngine::TakeParsedEntries(const DirectoryParser& parser, bool legacy) {
     if (legacy) {
         const uint32_t flags = parser.LegacyFlags();
-        if (flags & kLegacyCompressed) compressFiles = true;
-        if (flags & kLegacyCrc) checkFileCrc = true;
-        if (flags & kLegacyEncrypted) encryptFiles = 1;
+        if (flags & kLegacyCompressed) facts_.filesCompressed = true;
+        if (flags & kLegacyCrc) facts_.fileCrcs = true;
+        if (flags & kLegacyEncrypted) facts_.filesEncrypted = true;
     }
-    totalUnpacked = 0;
-    for (const EntryRecord& record : entries) totalUnpacked += record.unpackedSize;
+    facts_.totalUnpacked = 0;
+    for (const EntryRecord& record : entries) facts_.totalUnpacked += record.unpackedSize;
     entryCount = static_cast<int>(entries.size());
     directoryLoaded = true;
 }
@@ -248,10 +249,10 @@ bool ArchiveEngine::ReadCurrentDirectory(uint64_t position, uint64_t fileSize) {
         return false;
     }
     const HeaderBlock header = ReadHeaderFixed(fixed);
-    solid = (header.flags & kHeaderSolid) != 0;
-    compressFiles = (header.flags & kHeaderFilesCompressed) != 0;
-    encryptFiles = (header.flags & kHeaderFilesEncrypted) != 0 ? 1 : 0;
-    checkFileCrc = true;
+    facts_.solid = (header.flags & kHeaderSolid) != 0;
+    facts_.filesCompressed = (header.flags & kHeaderFilesCompressed) != 0;
+    facts_.filesEncrypted = (header.flags & kHeaderFilesEncrypted) != 0;
+    facts_.fileCrcs = true;
     dataStart = kLeadRecordSize;
     dataEnd_ = position;
     const uint32_t claimedCount = static_cast<uint32_t>(GetU64(fixed + 24));
@@ -322,9 +323,9 @@ bool ArchiveEngine::ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bo
             if (RaiseEvent(kEventHeaderCrcMismatch, std::string()) != 0) return false;
         }
     }
-    compressFiles = false;
-    checkFileCrc = false;
-    encryptFiles = 0;
+    facts_.filesCompressed = false;
+    facts_.fileCrcs = false;
+    facts_.filesEncrypted = false;
     if ((flags & kLegacyCompressed) == 0) return LoadEntries(body.data(), body.size(), count, true);
     if (body.size() < 4) return false;
     const uint32_t plainLength = GetU32(body.data());

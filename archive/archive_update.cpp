@@ -65,7 +65,7 @@ ArchiveEngine::PreviousState ArchiveEngine::OpenPrevious() {
     // Per-file blocks of the level being written travel as they are; a
     // solid stream, another level or data without CRCs (legacy archives
     // may have none) is decoded and coded again.
-    previous->copyStored = !reader.solid && reader.checkFileCrc && reader.compressFiles == compressFiles && !solid;
+    previous->copyStored = !reader.facts_.solid && reader.facts_.fileCrcs && reader.facts_.filesCompressed == compressFiles && !solid;
     if (!previous->copyStored && !reader.AllocateWorkBuffers()) return kPreviousFailed;
     uint64_t offset = 0;
     for (const EntryRecord& record : reader.entries) {
@@ -268,7 +268,7 @@ void ArchiveEngine::CopyStoredEntry(FileStream& archive, const PendingEntry& ent
     // Per-file keystreams start afresh with each entry, so the stored bytes
     // are the same at any place in the archive; only a change of key makes
     // them differ.
-    reader.cipherActive = reader.encryptFiles != 0;
+    reader.cipherActive = reader.facts_.filesEncrypted;
     if (reader.cipherActive) reader.cipher.SetKey(EntryKey(reader.key, reader.entryNames[index]));
     if (encryptFiles != 0) KeyEntryCipher(EntryKey(key, entry.stored));
     uint64_t left = old.storedSize;
@@ -347,8 +347,8 @@ uint32_t ArchiveEngine::PreviousEntrySource::Read(void* buffer, uint32_t count) 
 void ArchiveEngine::BeginEntryContent(size_t index, PreviousArchive& state) {
     runningCrc = 0;
     entryDamaged_ = false;
-    cipherActive = encryptFiles != 0;
-    if (!solid) {
+    cipherActive = facts_.filesEncrypted;
+    if (!facts_.solid) {
         const uint64_t position = static_cast<uint64_t>(archiveStart) + dataStart + state.offsets[index];
         if (!archiveStream->Seek(position)) throw VmlException(kVmlReadFailure);
         if (cipherActive) cipher.SetKey(EntryKey(key, entryNames[index]));
@@ -390,7 +390,7 @@ void ArchiveEngine::ReadEntryContent(uint8_t* buffer, uint32_t count) {
     into.Attach(buffer, count);
     // Per-file blocks are taken apart like the solid stream: one decoded
     // block at a time, delivered in the pieces the writer asks for.
-    if (solid || compressFiles) {
+    if (facts_.solid || facts_.filesCompressed) {
         DecodeSolid(*archiveStream, &into, count);
     } else {
         CopyRaw(*archiveStream, &into, count);
@@ -403,7 +403,7 @@ void ArchiveEngine::ReadEntryContent(uint8_t* buffer, uint32_t count) {
 bool ArchiveEngine::EndEntryContent(size_t index, PreviousArchive& state) {
     cipherActive = false;
     // A per-file block that runs past its entry belongs to a damaged archive.
-    const bool intact = (solid || solidFill == 0) && (!checkFileCrc || runningCrc == entries[index].crc);
-    if (solid) state.solidNext = index + 1;
+    const bool intact = (facts_.solid || solidFill == 0) && (!facts_.fileCrcs || runningCrc == entries[index].crc);
+    if (facts_.solid) state.solidNext = index + 1;
     return intact;
 }

@@ -6,34 +6,34 @@
 #include "crypto/key_file.h"
 #include "platform/vml_exception.h"
 
-void SetEngineLevel(ArchiveEngine& engine, int level) {
+void SetEngineLevel(EngineOptions& options, int level) {
     if (level < 0 || level > 2) return;
-    engine.compressFiles = level != 0;
-    engine.compressHeader = level != 0;
-    engine.solid = level == 2;
+    options.compressFiles = level != 0;
+    options.compressHeader = level != 0;
+    options.solid = level == 2;
 }
 
-void SetEngineKeyText(ArchiveEngine& engine, int cryptoType, const std::string& keyText) {
-    engine.encryptFiles = cryptoType;
-    engine.encryptHeader = cryptoType;
-    engine.key = cryptoType == kCryptoNone ? std::string() : keyText;
+void SetEngineKeyText(EngineOptions& options, int cryptoType, const std::string& keyText) {
+    options.encryptFiles = cryptoType;
+    options.encryptHeader = cryptoType;
+    options.key = cryptoType == kCryptoNone ? std::string() : keyText;
 }
 
-bool SetEngineKey(ArchiveEngine& engine, int cryptoType, const std::string& password,
+bool SetEngineKey(EngineOptions& options, int cryptoType, const std::string& password,
                   const std::string& keyFilePath) {
     std::string keyText = cryptoType == kCryptoPassword ? password : std::string();
     if (cryptoType == kCryptoKeyFile && ReadKeyFile(keyFilePath, &keyText) == kKeyFileUnreadable) {
-        SetEngineKeyText(engine, kCryptoNone, std::string());
+        SetEngineKeyText(options, kCryptoNone, std::string());
         return false;
     }
-    SetEngineKeyText(engine, cryptoType, keyText);
+    SetEngineKeyText(options, cryptoType, keyText);
     return true;
 }
 
-void SetEnginePrefix(ArchiveEngine& engine, const std::vector<uint8_t>& prefix) {
-    engine.hasPrefix = !prefix.empty();
-    engine.prefix = prefix.empty() ? nullptr : prefix.data();
-    engine.prefixLength = static_cast<uint32_t>(prefix.size());
+void SetEnginePrefix(EngineOptions& options, const std::vector<uint8_t>& prefix) {
+    options.hasPrefix = !prefix.empty();
+    options.prefix = prefix.empty() ? nullptr : prefix.data();
+    options.prefixLength = static_cast<uint32_t>(prefix.size());
 }
 
 OpenOutcome OpenEngineArchive(ArchiveEngine& engine) {

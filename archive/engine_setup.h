@@ -1,5 +1,5 @@
-// The options every client sets on an engine the same way: the level, the
-// key, the self-extractor prefix, and what a failed Open means.
+// The options every client sets the same way: the level, the key, the
+// self-extractor prefix; and what a failed Open means.
 #pragma once
 
 #include <cstdint>
@@ -9,25 +9,26 @@
 #include "crypto/key_kind.h"
 
 class ArchiveEngine;
+struct EngineOptions;
 
 // compressFiles, compressHeader and solid from the level (0 none, 1 per
-// file, 2 solid); a level outside 0..2 leaves the engine's defaults (those of
+// file, 2 solid); a level outside 0..2 leaves the defaults (those of
 // level 1).
-void SetEngineLevel(ArchiveEngine& engine, int level);
+void SetEngineLevel(EngineOptions& options, int level);
 
 // encryptFiles and encryptHeader from the key kind (CryptoType: non-zero,
 // encrypted), key = the key text (the password, or what ReadKeyFile gave);
 // no key for kCryptoNone.
-void SetEngineKeyText(ArchiveEngine& engine, int cryptoType, const std::string& keyText);
+void SetEngineKeyText(EngineOptions& options, int cryptoType, const std::string& keyText);
 
 // The same from the password or the key file, which is read here (once).
-// False when the key file cannot be read; the engine then has no key.
-bool SetEngineKey(ArchiveEngine& engine, int cryptoType, const std::string& password,
+// False when the key file cannot be read; the options then hold no key.
+bool SetEngineKey(EngineOptions& options, int cryptoType, const std::string& password,
                   const std::string& keyFilePath);
 
-// The stub and marker block written before the archive; the engine keeps a
+// The stub and marker block written before the archive; the options keep a
 // pointer, so `prefix` must outlive Build. An empty prefix writes none.
-void SetEnginePrefix(ArchiveEngine& engine, const std::vector<uint8_t>& prefix);
+void SetEnginePrefix(EngineOptions& options, const std::vector<uint8_t>& prefix);
 
 enum OpenOutcome : int {
     kOpenDone,           // the directory is loaded

@@ -81,7 +81,7 @@ void ArchiveEngine::CutAtEntryEnds(BlockSlot& slot, uint32_t length) {
     const uint64_t start = work.aheadStreamOffset;
     const uint64_t end = start + length;
     work.aheadStreamOffset = end;
-    slot.takeCrcs = checkFileCrc;
+    slot.takeCrcs = facts_.fileCrcs;
     slot.cuts.clear();
     std::vector<uint64_t>& ends = work.entryEnds;
     while (work.nextEntryEnd < ends.size() && ends[work.nextEntryEnd] <= start) ++work.nextEntryEnd;
@@ -96,7 +96,7 @@ void ArchiveEngine::CutAtEntryEnds(BlockSlot& slot, uint32_t length) {
 // bytes are checked here.
 void ArchiveEngine::DeliverDecoded(Stream* output, const BlockSlot& slot, uint32_t offset, uint32_t count) {
     const uint8_t* bytes = slot.output + offset;
-    if (checkFileCrc && slot.takeCrcs) {
+    if (facts_.fileCrcs && slot.takeCrcs) {
         // Piece i runs from cut i - 1 (or 0) to cut i (or the block's end).
         const std::vector<uint32_t>& cuts = slot.cuts;
         const size_t piece = static_cast<size_t>(
@@ -146,18 +146,18 @@ void ArchiveEngine::ReadAheadEntries(Stream& archive) {
                 work.readFailure = std::make_exception_ptr(VmlException(kVmlReadFailure));
                 return;
             }
-            if (encryptFiles != 0) work.aheadCipher.SetKey(EntryKey(key, entryNames[work.aheadEntry]));
+            if (facts_.filesEncrypted) work.aheadCipher.SetKey(EntryKey(key, entryNames[work.aheadEntry]));
         }
         BlockSlot& slot = pool.NextFree();
         uint32_t length = 0;
         try {
-            length = ReadContainerAhead(archive, slot, encryptFiles != 0 ? &work.aheadCipher : nullptr);
+            length = ReadContainerAhead(archive, slot, facts_.filesEncrypted ? &work.aheadCipher : nullptr);
         } catch (...) {
             work.readFailure = std::current_exception();
             return;
         }
         // A per-file block belongs to one entry: one piece, the whole block.
-        slot.takeCrcs = checkFileCrc;
+        slot.takeCrcs = facts_.fileCrcs;
         slot.cuts.clear();
         pool.Submit(BlockTask::kDecode, slot.inputLength, work.aheadEntry);
         work.aheadLeft = work.aheadLeft > length ? work.aheadLeft - length : 0;
@@ -312,7 +312,7 @@ void ArchiveEngine::BeginDecodingOnPool() {
     pool_->aheadStreamOffset = 0;
     pool_->nextEntryEnd = 0;
     const size_t end = choiceEnd_;
-    if (!solid) return;
+    if (!facts_.solid) return;
     uint64_t offset = 0;
     try {
         for (size_t i = 0; i < end; ++i) {

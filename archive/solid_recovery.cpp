@@ -89,7 +89,7 @@ static bool Spend(uint64_t* budget, uint64_t cost) {
 ArchiveEngine::KeystreamCursor ArchiveEngine::CursorAt(uint64_t position) {
     KeystreamCursor cursor;
     cursor.position = static_cast<uint64_t>(archiveStart) + dataStart;
-    cursor.active = encryptFiles != 0;
+    cursor.active = facts_.filesEncrypted;
     if (cursor.active) {
         if (resumeCipherAt_ != 0 && resumeCipherAt_ >= cursor.position && resumeCipherAt_ <= position) {
             cursor.cipher = resumeCipher_;

@@ -92,11 +92,6 @@ std::string FormatAttributes(uint32_t a) {
     return text;
 }
 
-int ArchiveLevel(const ArchiveEngine& engine) {
-    if (engine.solid) return 2;
-    return engine.compressFiles ? 1 : 0;
-}
-
 const char* LevelName(int level) {
     static const char* const kNames[] = {"stored", "per-file", "solid"};
     return level >= 0 && level <= 2 ? kNames[level] : "?";
@@ -106,7 +101,7 @@ static bool IsFolder(const EntryRecord& r) { return (r.attributes & kAttributeDi
 
 // Listed: every entry, or those the names chose (entryChoice).
 static bool IsShown(const ArchiveEngine& engine, size_t i) {
-    return engine.entryChoice.empty() || engine.entryChoice[i];
+    return engine.EntryChoice().empty() || engine.EntryChoice()[i];
 }
 
 // Entries in the order of their paths, folder by folder: a separator sorts
@@ -131,7 +126,7 @@ static std::string Ratio(uint64_t packed, uint64_t unpacked) {
            "%";
 }
 
-void PrintListing(const ArchiveEngine& engine, const ArchiveFacts& facts, std::FILE* out) {
+void PrintListing(const ArchiveEngine& engine, const ArchiveFileFacts& facts, std::FILE* out) {
     std::fprintf(out, "%-19s %-5s %14s %14s  %s\n", "Date      Time", "Attr", "Size", "Packed", "Name");
     std::fprintf(out, "------------------- ----- -------------- --------------  ----\n");
     std::vector<std::string> names(engine.entries.size());
@@ -149,7 +144,7 @@ void PrintListing(const ArchiveEngine& engine, const ArchiveFacts& facts, std::F
         if (folder) name += kPathSeparator;
         // A solid archive records no packed size per file.
         char packed[24];
-        if (engine.solid) {
+        if (engine.Facts().solid) {
             std::snprintf(packed, sizeof packed, "%s", "-");
         } else {
             std::snprintf(packed, sizeof packed, "%llu", static_cast<unsigned long long>(r.storedSize));
@@ -161,30 +156,30 @@ void PrintListing(const ArchiveEngine& engine, const ArchiveFacts& facts, std::F
     std::fprintf(out, "------------------- ----- -------------- --------------  ----\n");
     // The solid data area is one stream: the archive's size stands for all
     // of it, and for no part of it.
-    const bool everything = engine.entryChoice.empty();
-    if (engine.solid && everything) totalPacked = facts.physicalSize;
+    const bool everything = engine.EntryChoice().empty();
+    if (engine.Facts().solid && everything) totalPacked = facts.physicalSize;
     std::string summary = CountOf(files, "file", "files") + ", " + CountOf(folders, "folder", "folders") +
-                          "; " + LevelName(ArchiveLevel(engine)) + ", " +
-                          (engine.solid && !everything ? std::string("ratio -") : Ratio(totalPacked, totalUnpacked));
-    if (engine.encryptFiles != 0) summary += ", encrypted";
+                          "; " + LevelName(engine.Facts().Level()) + ", " +
+                          (engine.Facts().solid && !everything ? std::string("ratio -") : Ratio(totalPacked, totalUnpacked));
+    if (engine.Facts().filesEncrypted) summary += ", encrypted";
     std::fprintf(out, "%-25s %14llu %14llu  %s\n", "", static_cast<unsigned long long>(totalUnpacked),
                  static_cast<unsigned long long>(totalPacked), summary.c_str());
 }
 
 static const char* Flag(bool on) { return on ? "+" : "-"; }
 
-void PrintTechnicalListing(const ArchiveEngine& engine, const ArchiveFacts& facts, std::FILE* out) {
-    const int level = ArchiveLevel(engine);
-    const bool encrypted = engine.encryptFiles != 0;
+void PrintTechnicalListing(const ArchiveEngine& engine, const ArchiveFileFacts& facts, std::FILE* out) {
+    const int level = engine.Facts().Level();
+    const bool encrypted = engine.Facts().filesEncrypted;
     std::fprintf(out, "Path = %s\n", EscapeControlCharacters(facts.path).c_str());
     std::fprintf(out, "Type = zrk\n");
     std::fprintf(out, "Level = %d\n", level);
     std::fprintf(out, "Method = %s\n", LevelName(level));
-    std::fprintf(out, "Solid = %s\n", Flag(engine.solid));
+    std::fprintf(out, "Solid = %s\n", Flag(engine.Facts().solid));
     std::fprintf(out, "Encrypted = %s\n", Flag(encrypted));
     std::fprintf(out, "Entries = %lu\n", static_cast<unsigned long>(engine.entries.size()));
     std::fprintf(out, "Physical Size = %llu\n", static_cast<unsigned long long>(facts.physicalSize));
-    std::fprintf(out, "Offset = %lu\n", static_cast<unsigned long>(engine.archiveStart));
+    std::fprintf(out, "Offset = %lu\n", static_cast<unsigned long>(engine.Options().archiveStart));
     std::vector<std::string> names(engine.entries.size());
     for (size_t i = 0; i < names.size(); ++i) names[i] = DisplayName(engine.entryNames[i]);
     for (size_t i : PathOrder(names)) {
@@ -193,7 +188,7 @@ void PrintTechnicalListing(const ArchiveEngine& engine, const ArchiveFacts& fact
         std::fprintf(out, "\nPath = %s\n", names[i].c_str());
         std::fprintf(out, "Folder = %s\n", Flag(IsFolder(r)));
         std::fprintf(out, "Size = %llu\n", static_cast<unsigned long long>(r.unpackedSize));
-        if (engine.solid) {
+        if (engine.Facts().solid) {
             std::fprintf(out, "Packed Size = \n");
         } else {
             std::fprintf(out, "Packed Size = %llu\n", static_cast<unsigned long long>(r.storedSize));

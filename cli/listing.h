@@ -21,16 +21,14 @@ std::string FormatFileTime(uint64_t fileTime);
 std::string FormatFileTimeUtc(uint64_t fileTime);
 // "RHSDA" letters, "." for each one not set.
 std::string FormatAttributes(uint32_t attributes);
-// 0 no compression, 1 per-file, 2 solid, as the opened archive is made.
-int ArchiveLevel(const ArchiveEngine& engine);
 // "stored", "per-file", "solid".
 const char* LevelName(int level);
 
 // What the listing says about the archive file itself.
-struct ArchiveFacts {
+struct ArchiveFileFacts {
     std::string path;           // as the user named it
     uint64_t physicalSize = 0;  // bytes of the archive (without a self-extractor's front)
 };
 
-void PrintListing(const ArchiveEngine& engine, const ArchiveFacts& facts, std::FILE* out);
-void PrintTechnicalListing(const ArchiveEngine& engine, const ArchiveFacts& facts, std::FILE* out);
+void PrintListing(const ArchiveEngine& engine, const ArchiveFileFacts& facts, std::FILE* out);
+void PrintTechnicalListing(const ArchiveEngine& engine, const ArchiveFileFacts& facts, std::FILE* out);

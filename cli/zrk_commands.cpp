@@ -48,9 +48,9 @@ static int ExitStatus(const ZrkSession& session, bool succeeded) {
     return session.warnings > 0 ? kExitWarnings : kExitSuccess;
 }
 
-// Sets the key of the engine from -p or -k. False (reported) when the key
+// Sets the key of the options from -p or -k. False (reported) when the key
 // file cannot be read or no password can be read.
-static bool SetKey(ZrkSession& session, ArchiveEngine& engine) {
+static bool SetKey(ZrkSession& session, EngineOptions& options) {
     const CliOptions& o = session.options;
     if (o.passwordGiven) {
         std::string password = o.password;
@@ -80,7 +80,7 @@ static bool SetKey(ZrkSession& session, ArchiveEngine& engine) {
         }
         std::string keyText;
         if (!KeyTextOfPassword(session, password, &keyText)) return false;
-        SetEngineKey(engine, kCryptoPassword, keyText, "");
+        SetEngineKey(options, kCryptoPassword, keyText, "");
     } else if (!o.keyFile.empty()) {
         // Archives made elsewhere with an empty key file still open.
         std::string keyText;
@@ -95,7 +95,7 @@ static bool SetKey(ZrkSession& session, ArchiveEngine& engine) {
                                      "can compute; choose a key file with content");
             return false;
         }
-        SetEngineKeyText(engine, kCryptoKeyFile, keyText);
+        SetEngineKeyText(options, kCryptoKeyFile, keyText);
     }
     return true;
 }
@@ -133,22 +133,24 @@ struct ArchiveKind {
     bool encrypted = false;
 };
 
-// Opens the archive at the engine's path on an engine of its own, with the
+// Opens the archive at the options' path on an engine of its own, with the
 // same key, to learn its level; false (nothing said) when it cannot be
 // opened, which the update itself then reports.
-static bool ReadArchiveKind(const ArchiveEngine& engine, ArchiveKind* kind) {
+static bool ReadArchiveKind(const EngineOptions& options, ArchiveKind* kind) {
     std::unique_ptr<ArchiveEngine> probe(new ArchiveEngine);
-    probe->SetArchivePath(engine.archivePath);
-    probe->key = engine.key;
-    probe->encryptHeader = engine.encryptHeader;
-    if (!LocateArchiveStart(engine.archivePath, &probe->archiveStart)) return false;
+    EngineOptions reading;
+    reading.archivePath = options.archivePath;
+    reading.key = options.key;
+    reading.encryptHeader = options.encryptHeader;
+    if (!LocateArchiveStart(options.archivePath, &reading.archiveStart)) return false;
+    probe->SetOptions(reading);
     try {
         if (OpenEngineArchive(*probe) != kOpenDone) return false;
     } catch (const VmlException&) {
         return false;
     }
-    kind->level = ArchiveLevel(*probe);
-    kind->encrypted = probe->encryptFiles != 0;
+    kind->level = probe->Facts().Level();
+    kind->encrypted = probe->Facts().filesEncrypted;
     return true;
 }
 
@@ -165,7 +167,7 @@ static void ReportKindChange(ZrkSession& session, const ArchiveKind& before, int
     }
 }
 
-static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
+static int RunAdd(ZrkSession& session, ArchiveEngine& engine, EngineOptions options) {
     const CliOptions& o = session.options;
     std::vector<uint8_t> prefix;
     if (o.selfExtract) {
@@ -176,7 +178,7 @@ static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
         const int flags[kSelfExtractFlagCount] = {0, 0, 0, 0, 0, 0, 0};
         const std::string texts[kSelfExtractFlagCount];
         BuildSelfExtractPrefix(kStubImage, kStubImageSize, 0, flags, texts, &prefix);
-        SetEnginePrefix(engine, prefix);
+        SetEnginePrefix(options, prefix);
     }
     std::vector<PackedInput> inputs;
     for (const std::string& path : o.paths) {
@@ -193,32 +195,33 @@ static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
             ReportError(session, "cannot store " + QuotedName(path) + " as typed: " + why);
             return kExitFailure;
         }
-        engine.sources.push_back(input.diskPath);
-        engine.sourceFolders.push_back(input.storedFolder);
+        options.sources.push_back(input.diskPath);
+        options.sourceFolders.push_back(input.storedFolder);
         inputs.push_back(input);
     }
     // -x patterns meet the names as they will be stored.
     for (const std::string& pattern : session.excludes.patterns) {
-        engine.excludedNames.patterns.push_back(PatternAsStored(pattern, CurrentFolder(), inputs));
+        options.excludedNames.patterns.push_back(PatternAsStored(pattern, CurrentFolder(), inputs));
     }
     session.entryFolder = CurrentFolder();
     // An archive already there is updated, never silently replaced, and
     // keeps its level unless the command gives one.
-    engine.updateExisting = true;
+    options.updateExisting = true;
     const bool updating = GetPathKind(session.archivePath) == kPathFile;
-    if (!SetKey(session, engine)) return kExitFailure;
+    if (!SetKey(session, options)) return kExitFailure;
     ArchiveKind before;
-    const bool known = updating && ReadArchiveKind(engine, &before);
+    const bool known = updating && ReadArchiveKind(options, &before);
     const int level = known && !o.levelGiven ? before.level : o.level;
-    SetEngineLevel(engine, level);
+    SetEngineLevel(options, level);
+    engine.SetOptions(options);
     int status = RunBuild(session, engine, "cannot write the archive " + ArchiveName(session) + " (no permission?)",
                           NothingPackedReason(session));
-    const std::vector<size_t> never = engine.excludedNames.NeverChosen();
+    const std::vector<size_t> never = engine.Options().excludedNames.NeverChosen();
     for (size_t i : never) {
         ReportWarning(session, "the -x pattern " + QuotedName(session.excludes.patterns[i]) + " left nothing out");
     }
     if (status == kExitSuccess && !never.empty()) status = kExitWarnings;
-    if (status != kExitFailure && known) ReportKindChange(session, before, level, engine.encryptFiles != 0);
+    if (status != kExitFailure && known) ReportKindChange(session, before, level, options.encryptFiles != 0);
     if (status != kExitFailure) {
         std::string packed = CountOf(session.filesPacked, "file", "files");
         if (session.foldersDone > 0) packed += " and " + CountOf(session.foldersDone, "folder", "folders");
@@ -229,7 +232,7 @@ static int RunAdd(ZrkSession& session, ArchiveEngine& engine) {
 
 // Finds where the archive begins: at 0, or behind the marker block of a
 // self-extracting executable.
-static bool LocateArchive(ZrkSession& session, ArchiveEngine& engine) {
+static bool LocateArchive(ZrkSession& session, ArchiveEngine& engine, EngineOptions& options) {
     FileStream file;
     uint32_t attributes = 0;
     if (GetPathAttributes(session.archivePath, &attributes) && (attributes & kAttributeDirectory) != 0) {
@@ -243,15 +246,17 @@ static bool LocateArchive(ZrkSession& session, ArchiveEngine& engine) {
     }
     session.archiveFileSize = file.GetSize();
     file.Close();
-    if (!LocateArchiveStart(session.archivePath, &engine.archiveStart)) {
+    if (!LocateArchiveStart(session.archivePath, &options.archiveStart)) {
         ReportError(session, ArchiveName(session) + " is neither an archive nor a self-extracting archive");
         return false;
     }
     return true;
 }
 
-static bool OpenArchive(ZrkSession& session, ArchiveEngine& engine) {
-    if (!LocateArchive(session, engine) || !SetKey(session, engine)) return false;
+// Opens the archive with `options`, which the engine keeps.
+static bool OpenArchive(ZrkSession& session, ArchiveEngine& engine, EngineOptions options) {
+    if (!LocateArchive(session, engine, options) || !SetKey(session, options)) return false;
+    engine.SetOptions(options);
     if (OpenEngineArchive(engine) == kOpenDone) return true;
     if (!session.errorReported) {
         ReportError(session, ArchiveName(session) + " is not a readable archive (damaged or cut short)");
@@ -263,7 +268,7 @@ static bool OpenArchive(ZrkSession& session, ArchiveEngine& engine) {
 static size_t ChosenFiles(const ArchiveEngine& engine) {
     size_t files = 0;
     for (size_t i = 0; i < engine.entries.size(); ++i) {
-        const bool chosen = engine.entryChoice.empty() || engine.entryChoice[i];
+        const bool chosen = engine.EntryChoice().empty() || engine.EntryChoice()[i];
         if (chosen && (engine.entries[i].attributes & kAttributeDirectory) == 0) ++files;
     }
     return files;
@@ -281,7 +286,7 @@ static bool ChooseEntriesToHandle(ZrkSession& session, ArchiveEngine& engine) {
         excludes.patterns.push_back(WithoutLeadingDotParts(pattern));
     }
     std::vector<std::string> unmatched, unmatchedExcludes;
-    engine.entryChoice = ChooseEntries(engine.entryNames, names, excludes, &unmatched, &unmatchedExcludes);
+    engine.ChooseEntries(ChooseEntries(engine.entryNames, names, excludes, &unmatched, &unmatchedExcludes));
     for (const std::string& name : unmatched) {
         ReportWarning(session, "no entry of the archive matches " + QuotedName(name));
     }
@@ -298,32 +303,32 @@ static bool ChooseEntriesToHandle(ZrkSession& session, ArchiveEngine& engine) {
     return true;
 }
 
-static int RunExtractOrTest(ZrkSession& session, ArchiveEngine& engine) {
+static int RunExtractOrTest(ZrkSession& session, ArchiveEngine& engine, EngineOptions options) {
     const CliOptions& o = session.options;
     if (o.toStandardOutput && StandardOutputIsTerminal()) {
         ReportError(session, "-so writes the file's bytes to standard output, which is a terminal: "
                              "redirect it to a file or a pipe");
         return kExitFailure;
     }
-    engine.outputFolder = AbsolutePath(o.outputFolder.empty() ? std::string(".") : o.outputFolder);
-    engine.verifyOnly = o.command == kCommandTest || o.toStandardOutput;
-    session.entryFolder = engine.outputFolder;
+    options.outputFolder = AbsolutePath(o.outputFolder.empty() ? std::string(".") : o.outputFolder);
+    options.verifyOnly = o.command == kCommandTest || o.toStandardOutput;
+    session.entryFolder = options.outputFolder;
     // zrk t writes nothing: a file is named by its stored path.
     if (o.command != kCommandTest) session.shownFolder = o.outputFolder;
-    engine.withoutFolders = o.command == kCommandExtractFlat;
+    options.withoutFolders = o.command == kCommandExtractFlat;
+    std::unique_ptr<StandardOutputStream> standardOutput;
+    if (o.toStandardOutput) {
+        standardOutput.reset(new StandardOutputStream);
+        options.verifyOutput = standardOutput.get();
+    }
     if (!engine.AllocateBuffers()) {
         ReportError(session, "not enough memory for the work buffers");
         return kExitFailure;
     }
-    if (!OpenArchive(session, engine)) return kExitFailure;
+    if (!OpenArchive(session, engine, options)) return kExitFailure;
     if (!ChooseEntriesToHandle(session, engine)) return kExitFailure;
-    std::unique_ptr<StandardOutputStream> standardOutput;
-    if (o.toStandardOutput) {
-        standardOutput.reset(new StandardOutputStream);
-        engine.verifyOutput = standardOutput.get();
-    }
-    if (!engine.verifyOnly && !CreateDirectoryChain(engine.outputFolder)) {
-        ReportError(session, "cannot create the output folder " + QuotedName(engine.outputFolder));
+    if (!options.verifyOnly && !CreateDirectoryChain(options.outputFolder)) {
+        ReportError(session, "cannot create the output folder " + QuotedName(options.outputFolder));
         return kExitFailure;
     }
     session.progress.Start();
@@ -349,12 +354,12 @@ static int RunExtractOrTest(ZrkSession& session, ArchiveEngine& engine) {
     return status;
 }
 
-static int RunList(ZrkSession& session, ArchiveEngine& engine) {
-    if (!OpenArchive(session, engine)) return kExitFailure;
+static int RunList(ZrkSession& session, ArchiveEngine& engine, const EngineOptions& options) {
+    if (!OpenArchive(session, engine, options)) return kExitFailure;
     ChooseEntriesToHandle(session, engine);
-    ArchiveFacts facts;
+    ArchiveFileFacts facts;
     facts.path = session.options.archive;
-    facts.physicalSize = session.archiveFileSize - engine.archiveStart;
+    facts.physicalSize = session.archiveFileSize - engine.Options().archiveStart;
     if (session.options.technicalListing) {
         PrintTechnicalListing(engine, facts, stdout);
     } else {
@@ -367,15 +372,15 @@ static int RunList(ZrkSession& session, ArchiveEngine& engine) {
 static std::vector<std::string> SelectedEntries(ZrkSession& session, ArchiveEngine& engine) {
     std::vector<std::string> selected;
     ChooseEntriesToHandle(session, engine);
-    for (size_t i = 0; i < engine.entryChoice.size(); ++i) {
-        if (engine.entryChoice[i]) selected.push_back(engine.entryNames[i]);
+    for (size_t i = 0; i < engine.EntryChoice().size(); ++i) {
+        if (engine.EntryChoice()[i]) selected.push_back(engine.entryNames[i]);
     }
-    engine.entryChoice.clear();
+    engine.ChooseEntries(std::vector<bool>());
     return selected;
 }
 
-static int RunDelete(ZrkSession& session, ArchiveEngine& engine) {
-    if (!OpenArchive(session, engine)) return kExitFailure;
+static int RunDelete(ZrkSession& session, ArchiveEngine& engine, const EngineOptions& options) {
+    if (!OpenArchive(session, engine, options)) return kExitFailure;
     std::vector<std::string> selected = SelectedEntries(session, engine);
     if (selected.empty()) return ExitStatus(session, true);
     const size_t entriesBefore = engine.entries.size();
@@ -388,12 +393,16 @@ static int RunDelete(ZrkSession& session, ArchiveEngine& engine) {
     if (session.options.verbosity >= kVerbosityNames) {
         for (const std::string& name : selected) std::printf("deleting %s\n", DisplayName(name).c_str());
     }
-    // The archive keeps its level and its key (Open set the level from it).
-    engine.compressHeader = engine.compressFiles;
-    if (engine.encryptFiles == 0) engine.encryptHeader = 0;
+    // The archive keeps its level and its protection; its key is the one it
+    // was opened with.
+    EngineOptions rewrite = engine.Options();
+    SetEngineLevel(rewrite, engine.Facts().Level());
+    rewrite.encryptFiles = engine.Facts().filesEncrypted ? kCryptoPassword : kCryptoNone;
+    if (!engine.Facts().filesEncrypted) rewrite.encryptHeader = kCryptoNone;
     engine.Close();
-    engine.updateExisting = true;
-    engine.removeEntries.swap(selected);
+    rewrite.updateExisting = true;
+    rewrite.removeEntries.swap(selected);
+    engine.SetOptions(rewrite);
     const std::string failure = "cannot write the archive " + ArchiveName(session) + " (no permission?)";
     const int status = RunBuild(session, engine, failure, failure);
     if (status != kExitFailure) {
@@ -404,15 +413,19 @@ static int RunDelete(ZrkSession& session, ArchiveEngine& engine) {
 }
 
 static int RunCommand(ZrkSession& session, ArchiveEngine& engine) {
+    EngineOptions options;
+    options.archivePath = session.archivePath;
     // 0: one codec worker per processor, as many as fit in memory.
-    engine.workerCount = static_cast<uint32_t>(session.options.jobs);
+    options.workerCount = static_cast<uint32_t>(session.options.jobs);
+    // Restoring a missing archive looks at its path before it is opened.
+    engine.SetOptions(options);
     switch (session.options.command) {
-    case kCommandAdd: return RunAdd(session, engine);
+    case kCommandAdd: return RunAdd(session, engine, options);
     case kCommandExtract:
     case kCommandExtractFlat:
-    case kCommandTest: return RunExtractOrTest(session, engine);
-    case kCommandList: return RunList(session, engine);
-    case kCommandDelete: return RunDelete(session, engine);
+    case kCommandTest: return RunExtractOrTest(session, engine, options);
+    case kCommandList: return RunList(session, engine, options);
+    case kCommandDelete: return RunDelete(session, engine, options);
     default: return kExitFailure;
     }
 }
@@ -468,10 +481,11 @@ int RunZrk(const CliOptions& options) {
     if (!CodePageAvailable(session) || !LoadExcludes(session)) return kExitFailure;
     // The engine holds the codec's tables; it lives on the heap.
     std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine);
-    engine->context = &session;
-    engine->eventCallback = ZrkEventCallback;
-    engine->progressCallback = ZrkProgressCallback;
-    engine->SetArchivePath(session.archivePath);
+    EngineCallbacks callbacks;
+    callbacks.context = &session;
+    callbacks.eventCallback = ZrkEventCallback;
+    callbacks.progressCallback = ZrkProgressCallback;
+    engine->SetCallbacks(callbacks);
     try {
         return RunCommand(session, *engine);
     } catch (const VmlException& e) {

@@ -12,7 +12,7 @@
 #include "platform/stored_names.h"
 
 static ZrkSession& SessionOf(ArchiveEngine* engine) {
-    return *static_cast<ZrkSession*>(engine->context);
+    return *static_cast<ZrkSession*>(engine->Context());
 }
 
 void ReportError(ZrkSession& session, const std::string& message) {
@@ -149,8 +149,9 @@ static int AskForMissingKey(ZrkSession& session, ArchiveEngine* engine) {
                                  " is protected: give its password (-p) or key file (-k)");
         return 1;
     }
-    if (!KeyTextOfPassword(session, password, &engine->key)) return 1;
-    engine->encryptHeader = kCryptoPassword;
+    std::string keyText;
+    if (!KeyTextOfPassword(session, password, &keyText)) return 1;
+    engine->SupplyKey(kCryptoPassword, keyText);
     return 0;
 }
 
@@ -185,7 +186,7 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         NameFile(session, ExtractionVerb(session), text);
         return 0;
     case kEventEntryExtracted:
-        if (!engine->verifyOnly) GetPathKind(text) == kPathFolder ? ++session.foldersDone : ++session.filesDone;
+        if (!engine->Options().verifyOnly) GetPathKind(text) == kPathFolder ? ++session.foldersDone : ++session.filesDone;
         return 0;
     case kEventKeyMissing:
         return AskForMissingKey(session, engine);
@@ -323,10 +324,11 @@ void ReportDamage(ZrkSession& session, const ArchiveEngine& engine) {
         }
     }
     // Of the files that were handled: all, or those the names chose.
-    const bool chosen = engine.entryChoice.size() == engine.entries.size();
+    const std::vector<bool>& choice = engine.EntryChoice();
+    const bool chosen = choice.size() == engine.entries.size();
     size_t files = 0;
     for (size_t i = 0; i < engine.entries.size(); ++i) {
-        if ((engine.entries[i].attributes & kAttributeDirectory) == 0 && (!chosen || engine.entryChoice[i])) ++files;
+        if ((engine.entries[i].attributes & kAttributeDirectory) == 0 && (!chosen || choice[i])) ++files;
     }
     bool unreadable = false;
     for (const EntryDamage& damage : engine.damagedEntries) unreadable |= damage.kind == kDamageUnreadable;

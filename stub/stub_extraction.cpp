@@ -26,8 +26,8 @@ static int OnStubEvent(uint32_t eventCode, std::string text, ArchiveEngine* engi
     StubMessage message = kStubMessageOpenFailed;
     const int answer = StubEventAnswer(eventCode, &hasMessage, &message);
     // A damaged directory is the archive's own: the message names it.
-    const std::string& file = eventCode == kEventHeaderCrcMismatch ? engine->archivePath : text;
-    if (hasMessage) static_cast<StubDialogs*>(engine->context)->ShowMessage(message, file);
+    const std::string& file = eventCode == kEventHeaderCrcMismatch ? engine->Options().archivePath : text;
+    if (hasMessage) static_cast<StubDialogs*>(engine->Context())->ShowMessage(message, file);
     return answer;
 }
 
@@ -35,7 +35,7 @@ static int OnStubProgress(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow
                           uint32_t totalHigh, ArchiveEngine* engine) {
     const uint64_t done = (static_cast<uint64_t>(doneHigh) << 32) | doneLow;
     const uint64_t total = (static_cast<uint64_t>(totalHigh) << 32) | totalLow;
-    static_cast<StubDialogs*>(engine->context)->ShowProgress(done, total);
+    static_cast<StubDialogs*>(engine->Context())->ShowProgress(done, total);
     return 1;
 }
 
@@ -43,7 +43,10 @@ static int OnStubProgress(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow
 // when the key file cannot be read.
 static bool ApplyKeyChoice(const StubKeyChoice& choice, ArchiveEngine& engine,
                            StubDialogs& dialogs) {
-    if (SetEngineKey(engine, choice.kind, choice.password, choice.keyFilePath)) return true;
+    EngineOptions options = engine.Options();
+    const bool read = SetEngineKey(options, choice.kind, choice.password, choice.keyFilePath);
+    engine.SetOptions(options);
+    if (read) return true;
     dialogs.ShowMessage(kStubMessageKeyFileOpenFailed, choice.keyFilePath);
     return false;
 }
@@ -60,7 +63,7 @@ static StubExtractionResult OpenWithKeyLoop(ArchiveEngine& engine, StubDialogs& 
         case kOpenKeyError: continue;
         case kOpenCrcReported: return kStubFailed;  // its event has said so
         case kOpenFailed:
-            dialogs.ShowMessage(kStubMessageOpenFailed, engine.archivePath);
+            dialogs.ShowMessage(kStubMessageOpenFailed, engine.Options().archivePath);
             return kStubFailed;
         }
         return kStubFailed;
@@ -71,12 +74,16 @@ static StubExtractionResult ExtractWithEngine(ArchiveEngine& engine, const std::
                                               uint32_t archiveStart, const std::string& destination,
                                               StubDialogs& dialogs) {
     if (!engine.AllocateBuffers()) return kStubFailed;
-    engine.context = &dialogs;
-    engine.progressCallback = OnStubProgress;
-    engine.eventCallback = OnStubEvent;
-    engine.SetArchivePath(archivePath);
-    engine.outputFolder = destination;
-    engine.archiveStart = archiveStart;
+    EngineCallbacks callbacks;
+    callbacks.context = &dialogs;
+    callbacks.progressCallback = OnStubProgress;
+    callbacks.eventCallback = OnStubEvent;
+    engine.SetCallbacks(callbacks);
+    EngineOptions options;
+    options.archivePath = archivePath;
+    options.outputFolder = destination;
+    options.archiveStart = archiveStart;
+    engine.SetOptions(options);
 
     const StubExtractionResult opened = OpenWithKeyLoop(engine, dialogs);
     if (opened != kStubExtracted) return opened;

@@ -50,8 +50,9 @@ static void OpenAndExtract(const uint8_t* data, size_t size) {
     if (engine == nullptr) {
         engine = new ArchiveEngine;
         engine->AllocateBuffers();
-        engine->eventCallback = GoOn;
-        engine->workerCount = ZRK_FUZZ_WORKERS;
+        EngineCallbacks callbacks;
+        callbacks.eventCallback = GoOn;
+        engine->SetCallbacks(callbacks);
         std::atexit(RemoveScratch);
     }
     std::error_code error;
@@ -62,15 +63,18 @@ static void OpenAndExtract(const uint8_t* data, size_t size) {
         std::fwrite(data, 1, size, file);
         std::fclose(file);
     }
+    EngineOptions options;
+    options.workerCount = ZRK_FUZZ_WORKERS;
     // Hostile sizes must not fill the disk.
-    engine->writeLimitForTesting = 64u << 20;
-    engine->SetArchivePath(archive);
-    engine->outputFolder = (scratch / "out").string();
-    engine->encryptHeader = 1;
+    options.writeLimitForTesting = 64u << 20;
+    options.archivePath = archive;
+    options.outputFolder = (scratch / "out").string();
+    options.encryptHeader = 1;
     // The seeds' key first, then the empty key (the check text).
     for (const char* key : {kSeedKey, ""}) {
-        engine->key = key;
+        options.key = key;
         try {
+            engine->SetOptions(options);
             if (engine->Open()) {
                 engine->ExtractAll();
                 break;

@@ -56,11 +56,13 @@ bool MakeTrees(const fs::path& work) {
 
 bool BuildSeed(const Seed& seed, const fs::path& work, const fs::path& output) {
     ArchiveEngine engine;
+    EngineOptions options;
     if (!engine.AllocateBuffers()) return false;
-    SetEngineLevel(engine, seed.level);
-    if (seed.keyed) SetEngineKey(engine, kCryptoPassword, kSeedKey, "");
-    engine.SetArchivePath((output / seed.name).string());
-    engine.sources.push_back((work / seed.tree).string());
+    SetEngineLevel(options, seed.level);
+    if (seed.keyed) SetEngineKey(options, kCryptoPassword, kSeedKey, "");
+    options.archivePath = (output / seed.name).string();
+    options.sources.push_back((work / seed.tree).string());
+    engine.SetOptions(options);
     return engine.Build();
 }
 

@@ -48,14 +48,17 @@ protected:
     bool Unpack(const std::string& archive, const std::string& folder, const std::string& key = "",
                 int crypto = 0, uint32_t start = 0) {
         std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
+        EngineOptions options;
+        EngineCallbacks callbacks;
         if (!engine->AllocateBuffers()) return false;
-        engine->SetArchivePath(archive);
-        engine->encryptFiles = crypto;
-        engine->encryptHeader = crypto;
-        engine->key = key;
-        engine->archiveStart = start;
+        options.archivePath = archive;
+        options.encryptFiles = crypto;
+        options.encryptHeader = crypto;
+        options.key = key;
+        options.archiveStart = start;
         CreateDirectoryChain(folder);
-        engine->outputFolder = folder;
+        options.outputFolder = folder;
+        engine->SetOptions(options);
         return engine->ExtractAll();
     }
 
@@ -409,7 +412,9 @@ TEST_F(JobsTest, DamagedEntriesAreToldOnceAndTheIntactOnesExtracted) {
     const std::string archive = JoinPath(input, "many.ZRK");
     std::string bytes = ReadWholeFileText(archive);
     std::unique_ptr<ArchiveEngine> probe(new ArchiveEngine());
-    probe->SetArchivePath(archive);
+    EngineOptions probeOptions;
+    probeOptions.archivePath = archive;
+    probe->SetOptions(probeOptions);
     ASSERT_TRUE(probe->Open());
     // Cut the block heads of the first and the fourth entry.
     size_t offset = 16;
@@ -525,7 +530,9 @@ TEST_F(JobsTest, CancelledExtractionKeepsWhatWasWrittenAndSaysNothingMore) {
     uint32_t dataStart = 0;
     {
         std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
-        engine->SetArchivePath(archive);
+        EngineOptions options;
+        options.archivePath = archive;
+        engine->SetOptions(options);
         ASSERT_TRUE(engine->Open());
         dataStart = engine->dataStart;
         // Stored by extension: sub\two.bin comes first.

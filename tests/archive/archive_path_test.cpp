@@ -47,28 +47,39 @@ protected:
     // the wait (it may run on another thread).
     bool BuildWaiting(const std::string& archive) {
         ArchiveEngine writer;
+        EngineOptions writerOptions;
+        EngineCallbacks writerCallbacks;
         if (!writer.AllocateBuffers()) return false;
-        writer.eventCallback = WaitWhenBusy;
-        writer.updateExisting = true;
-        writer.SetArchivePath(archive);
-        writer.sources.push_back(scratch.At("src"));
+        writerCallbacks.eventCallback = WaitWhenBusy;
+        writerOptions.updateExisting = true;
+        writerOptions.archivePath = archive;
+        writerOptions.sources.push_back(scratch.At("src"));
+        writer.SetCallbacks(writerCallbacks);
+        writer.SetOptions(writerOptions);
         return writer.Build();
     }
     void SetUp() override { MakeFile(scratch.At("src\\f.txt"), MakeData(DataKind::kMixed, 3000, 1), kTime); }
     bool Build(const std::string& archive, bool update = false, int level = 1) {
         ArchiveEngine writer;
+        EngineOptions writerOptions;
+        EngineCallbacks writerCallbacks;
         EXPECT_TRUE(writer.AllocateBuffers());
-        AttachLog(writer, log);
-        SetEngineLevel(writer, level);
-        writer.updateExisting = update;
-        writer.SetArchivePath(archive);
-        for (const std::string& source : sources) writer.sources.push_back(source);
-        if (sources.empty()) writer.sources.push_back(scratch.At("src"));
+        AttachLog(writerCallbacks, log);
+        SetEngineLevel(writerOptions, level);
+        writerOptions.updateExisting = update;
+        writerOptions.archivePath = archive;
+        for (const std::string& source : sources) writerOptions.sources.push_back(source);
+        if (sources.empty()) writerOptions.sources.push_back(scratch.At("src"));
+        writer.SetCallbacks(writerCallbacks);
+        writer.SetOptions(writerOptions);
         return writer.Build();
     }
     std::vector<std::string> EntryNames(const std::string& archive) {
         ArchiveEngine reader;
-        reader.SetArchivePath(archive);
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
+        readerOptions.archivePath = archive;
+        reader.SetOptions(readerOptions);
         EXPECT_TRUE(reader.Open()) << archive;
         return reader.entryNames;
     }
@@ -358,8 +369,12 @@ TEST_F(ArchivePath, InterruptedReplaceIsRecovered) {
         MakeFile(finished, old, kTime);
         if (reading) {
             ArchiveEngine reader;
-            AttachLog(reader, log);
-            reader.SetArchivePath(scratch.At("a.zrk"));
+            EngineOptions readerOptions;
+            EngineCallbacks readerCallbacks;
+            AttachLog(readerCallbacks, log);
+            readerOptions.archivePath = scratch.At("a.zrk");
+            reader.SetCallbacks(readerCallbacks);
+            reader.SetOptions(readerOptions);
             ASSERT_TRUE(reader.Open());
             EXPECT_EQ(reader.entryNames, std::vector<std::string>{"src\\f.txt"});
             std::remove(finished.c_str());
@@ -379,8 +394,12 @@ TEST_F(ArchivePath, InterruptedReplaceIsRecovered) {
     MakeFile(aside, MakeData(DataKind::kText, 50, 3), kTime);
     log.Clear();
     ArchiveEngine reader;
-    AttachLog(reader, log);
-    reader.SetArchivePath(scratch.At("a.zrk"));
+    EngineOptions readerOptions;
+    EngineCallbacks readerCallbacks;
+    AttachLog(readerCallbacks, log);
+    readerOptions.archivePath = scratch.At("a.zrk");
+    reader.SetCallbacks(readerCallbacks);
+    reader.SetOptions(readerOptions);
     EXPECT_FALSE(reader.Open());
     EXPECT_FALSE(log.Saw(kEventArchiveRestored));
     EXPECT_TRUE(PathExists(aside));
@@ -427,15 +446,20 @@ TEST_F(ArchivePath, LongArchiveNamesCanBeWritten) {
 // the write failure, naming that file and why.
 TEST_F(ArchivePath, WorkFileThatCannotBeCreatedSaysWhy) {
     ArchiveEngine writer;
+    EngineOptions writerOptions;
+    EngineCallbacks writerCallbacks;
     ASSERT_TRUE(writer.AllocateBuffers());
-    AttachLog(writer, log);
-    writer.SetArchivePath(scratch.At("missing\\a.zrk"));
-    writer.sources.push_back(scratch.At("src"));
+    AttachLog(writerCallbacks, log);
+    writerOptions.archivePath = scratch.At("missing\\a.zrk");
+    writerOptions.sources.push_back(scratch.At("src"));
+    writer.SetCallbacks(writerCallbacks);
+    writer.SetOptions(writerOptions);
     EXPECT_FALSE(writer.Build());
     EXPECT_EQ(log.Count(kEventArchiveWriteFailed), 1);
     EXPECT_EQ(writer.workFilePath, LockFileNameFor(scratch.At("missing\\a.zrk")));
     EXPECT_EQ(writer.workFileFailure, kFileFailureNotFound);
-    writer.SetArchivePath(scratch.At("a.zrk"));
+    writerOptions.archivePath = scratch.At("a.zrk");
+    writer.SetOptions(writerOptions);
     EXPECT_TRUE(writer.Build());
     EXPECT_TRUE(writer.workFilePath.empty());
 }

@@ -61,7 +61,7 @@ std::string EventLog::TextOf(uint32_t code) const {
 }
 
 static int RecordEvent(uint32_t code, std::string text, ArchiveEngine* engine) {
-    EventLog& log = *static_cast<EventLog*>(engine->context);
+    EventLog& log = *static_cast<EventLog*>(engine->Context());
     log.codes.push_back(code);
     log.texts.push_back(text);
     log.details.push_back(engine->eventDetail);
@@ -69,8 +69,8 @@ static int RecordEvent(uint32_t code, std::string text, ArchiveEngine* engine) {
     return it == log.answers.end() ? log.fallback : it->second;
 }
 
-void AttachLog(ArchiveEngine& engine, EventLog& log) {
-    engine.context = &log;
-    engine.eventCallback = RecordEvent;
+void AttachLog(EngineCallbacks& callbacks, EventLog& log) {
+    callbacks.context = &log;
+    callbacks.eventCallback = RecordEvent;
 }
 

@@ -47,5 +47,5 @@ struct EventLog {
         details.clear();
     }
 };
-// Installs the recording callback on the engine (context = log).
-void AttachLog(ArchiveEngine& engine, EventLog& log);
+// The recording callback, to be handed to an engine (context = log).
+void AttachLog(EngineCallbacks& callbacks, EventLog& log);

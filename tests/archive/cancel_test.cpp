@@ -52,29 +52,35 @@ protected:
     }
     void TearDown() override { g_script = nullptr; }
 
-    void Prepare(ArchiveEngine& engine, bool controlled) {
+    void Prepare(ArchiveEngine& engine, EngineOptions& options, bool controlled) {
         ASSERT_TRUE(engine.AllocateBuffers());
-        AttachLog(engine, log);
-        SetEngineLevel(engine, GetParam().level);
-        engine.workerCount = GetParam().workers;
+        EngineCallbacks callbacks;
+        AttachLog(callbacks, log);
+        SetEngineLevel(options, GetParam().level);
+        options.workerCount = GetParam().workers;
         if (controlled) {
-            engine.control = &script.control;
-            engine.progressCallback = ActOnProgress;
+            callbacks.control = &script.control;
+            callbacks.progressCallback = ActOnProgress;
         }
+        engine.SetCallbacks(callbacks);
     }
     bool Build(const std::string& archive, bool controlled) {
         ArchiveEngine writer;
-        Prepare(writer, controlled);
-        writer.SetArchivePath(scratch.At(archive));
-        writer.sources.push_back(scratch.At("src"));
+        EngineOptions writerOptions;
+        Prepare(writer, writerOptions, controlled);
+        writerOptions.archivePath = scratch.At(archive);
+        writerOptions.sources.push_back(scratch.At("src"));
+        writer.SetOptions(writerOptions);
         return writer.Build();
     }
     bool Extract(const std::string& archive, const std::string& folder) {
         ArchiveEngine reader;
-        Prepare(reader, true);
-        reader.SetArchivePath(scratch.At(archive));
+        EngineOptions readerOptions;
+        Prepare(reader, readerOptions, true);
+        readerOptions.archivePath = scratch.At(archive);
         CreateDirectoryChain(scratch.At(folder));
-        reader.outputFolder = scratch.At(folder);
+        readerOptions.outputFolder = scratch.At(folder);
+        reader.SetOptions(readerOptions);
         return reader.ExtractAll();
     }
     void ExpectOnlyTheCancelEvent() {

@@ -82,19 +82,23 @@ protected:
         ASSERT_TRUE(CreateDirectoryChain(scratch.At("in\\tree\\empty folder")));
 
         ArchiveEngine writer;
+        EngineOptions writerOptions;
         ASSERT_TRUE(writer.AllocateBuffers());
-        SetEngineLevel(writer, GetParam().level);
+        SetEngineLevel(writerOptions, GetParam().level);
         if (GetParam().key) {
-            writer.encryptFiles = writer.encryptHeader = 1;
-            writer.key = kKey;
+            writerOptions.encryptFiles = writerOptions.encryptHeader = 1;
+            writerOptions.key = kKey;
         }
-        writer.SetArchivePath(scratch.At("a.zrk"));
-        writer.sources.push_back(scratch.At("in\\tree"));
+        writerOptions.archivePath = scratch.At("a.zrk");
+        writerOptions.sources.push_back(scratch.At("in\\tree"));
+        writer.SetOptions(writerOptions);
         ASSERT_TRUE(writer.Build());
         archive = ReadWholeFile(scratch.At("a.zrk"));
 
         ArchiveEngine reader;
-        PrepareReader(reader, archive);
+        EngineOptions readerOptions;
+        PrepareReader(reader, readerOptions, archive);
+        reader.SetOptions(readerOptions);
         ASSERT_TRUE(reader.Open());
         names = reader.entryNames;
         records = reader.entries;
@@ -102,13 +106,13 @@ protected:
         MapBlocks();
     }
 
-    void PrepareReader(ArchiveEngine& reader, const Bytes& bytes) {
+    void PrepareReader(ArchiveEngine& reader, EngineOptions& readerOptions, const Bytes& bytes) {
         ASSERT_TRUE(WriteWholeFile(scratch.At("d.zrk"), bytes));
         ASSERT_TRUE(reader.AllocateBuffers());
-        reader.SetArchivePath(scratch.At("d.zrk"));
+        readerOptions.archivePath = scratch.At("d.zrk");
         if (GetParam().key) {
-            reader.encryptFiles = reader.encryptHeader = 1;
-            reader.key = kKey;
+            readerOptions.encryptFiles = readerOptions.encryptHeader = 1;
+            readerOptions.key = kKey;
         }
     }
 
@@ -207,16 +211,20 @@ protected:
     Outcome Extract(const Bytes& bytes, uint32_t workers, const std::string& folder) {
         Outcome outcome;
         ArchiveEngine reader;
-        PrepareReader(reader, bytes);
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
+        PrepareReader(reader, readerOptions, bytes);
         EventLog log;
-        AttachLog(reader, log);
-        reader.workerCount = workers;
-        reader.outputFolder = scratch.At(folder);
+        AttachLog(readerCallbacks, log);
+        readerOptions.workerCount = workers;
+        readerOptions.outputFolder = scratch.At(folder);
+        reader.SetCallbacks(readerCallbacks);
+        reader.SetOptions(readerOptions);
         outcome.result = reader.ExtractAll();
         outcome.codes = log.codes;
         outcome.texts = log.texts;
         outcome.damaged = reader.damagedEntries;
-        for (const auto& item : SnapshotTree(reader.outputFolder)) {
+        for (const auto& item : SnapshotTree(reader.Options().outputFolder)) {
             if (!item.second.folder) {
                 outcome.files[item.first] = ReadWholeFile(scratch.At(folder + "\\" + item.first));
             }

@@ -50,10 +50,13 @@ TEST(DirectoryMemory, OpenHoldsTheEntriesNotTheClaimedLength) {
         const Bytes archive = MakeDirectoryBomb(c.shape);
         ASSERT_TRUE(WriteWholeFile(scratch.At("bomb.zrk"), archive));
         ArchiveEngine reader;
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
         ASSERT_TRUE(reader.AllocateBuffers());
-        reader.SetArchivePath(scratch.At("bomb.zrk"));
+        readerOptions.archivePath = scratch.At("bomb.zrk");
         allocation_meter::Restart();
         const size_t before = allocation_meter::Live();
+        reader.SetOptions(readerOptions);
         EXPECT_EQ(reader.Open(), c.opens) << c.label;
         const size_t held = allocation_meter::Peak() - before;
         const size_t allowed = EntriesAllowance(reader) + archive.size() + kBufferAllowance;
@@ -72,10 +75,12 @@ TEST(DirectoryMemory, AnOrdinaryArchiveStaysWithinTheSameBound) {
     ScratchFolder scratch;
     ASSERT_TRUE(WriteWholeFile(scratch.At("intact.zrk"), archive.bytes));
     ArchiveEngine reader;
+    EngineOptions readerOptions;
     ASSERT_TRUE(reader.AllocateBuffers());
-    reader.SetArchivePath(scratch.At("intact.zrk"));
+    readerOptions.archivePath = scratch.At("intact.zrk");
     allocation_meter::Restart();
     const size_t before = allocation_meter::Live();
+    reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
     EXPECT_EQ(reader.entryNames, archive.names);
     EXPECT_LE(allocation_meter::Peak() - before, EntriesAllowance(reader) + kBufferAllowance);

@@ -20,11 +20,11 @@ TEST(EngineSetup, LevelsChooseCompressionAndSolid) {
         {-1, true, true, false},
     };
     for (const Case& c : cases) {
-        ArchiveEngine engine;
-        SetEngineLevel(engine, c.level);
-        EXPECT_EQ(engine.compressFiles, c.compressFiles) << c.level;
-        EXPECT_EQ(engine.compressHeader, c.compressHeader) << c.level;
-        EXPECT_EQ(engine.solid, c.solid) << c.level;
+        EngineOptions options;
+        SetEngineLevel(options, c.level);
+        EXPECT_EQ(options.compressFiles, c.compressFiles) << c.level;
+        EXPECT_EQ(options.compressHeader, c.compressHeader) << c.level;
+        EXPECT_EQ(options.solid, c.solid) << c.level;
     }
 }
 
@@ -34,27 +34,27 @@ TEST(EngineSetup, KeyFromPasswordKeyFileOrNone) {
     std::string digest;
     ASSERT_EQ(kKeyFileRead, ReadKeyFile(scratch.At("key.bin"), &digest));
 
-    ArchiveEngine engine;
-    EXPECT_TRUE(SetEngineKey(engine, kCryptoPassword, "secret", scratch.At("key.bin")));
-    EXPECT_EQ(engine.key, "secret");
-    EXPECT_EQ(engine.encryptFiles, kCryptoPassword);
-    EXPECT_EQ(engine.encryptHeader, kCryptoPassword);
+    EngineOptions options;
+    EXPECT_TRUE(SetEngineKey(options, kCryptoPassword, "secret", scratch.At("key.bin")));
+    EXPECT_EQ(options.key, "secret");
+    EXPECT_EQ(options.encryptFiles, kCryptoPassword);
+    EXPECT_EQ(options.encryptHeader, kCryptoPassword);
 
-    EXPECT_TRUE(SetEngineKey(engine, kCryptoKeyFile, "secret", scratch.At("key.bin")));
-    EXPECT_EQ(engine.key, digest);
-    EXPECT_EQ(engine.encryptFiles, kCryptoKeyFile);
+    EXPECT_TRUE(SetEngineKey(options, kCryptoKeyFile, "secret", scratch.At("key.bin")));
+    EXPECT_EQ(options.key, digest);
+    EXPECT_EQ(options.encryptFiles, kCryptoKeyFile);
 
-    EXPECT_TRUE(SetEngineKey(engine, kCryptoNone, "secret", scratch.At("key.bin")));
-    EXPECT_EQ(engine.key, "");
-    EXPECT_EQ(engine.encryptFiles, kCryptoNone);
-    EXPECT_EQ(engine.encryptHeader, kCryptoNone);
+    EXPECT_TRUE(SetEngineKey(options, kCryptoNone, "secret", scratch.At("key.bin")));
+    EXPECT_EQ(options.key, "");
+    EXPECT_EQ(options.encryptFiles, kCryptoNone);
+    EXPECT_EQ(options.encryptHeader, kCryptoNone);
 
     // A key file that cannot be read leaves no key behind.
-    SetEngineKey(engine, kCryptoPassword, "secret", "");
-    EXPECT_FALSE(SetEngineKey(engine, kCryptoKeyFile, "", scratch.At("missing.bin")));
-    EXPECT_EQ(engine.key, "");
-    EXPECT_EQ(engine.encryptFiles, kCryptoNone);
-    EXPECT_EQ(engine.encryptHeader, kCryptoNone);
+    SetEngineKey(options, kCryptoPassword, "secret", "");
+    EXPECT_FALSE(SetEngineKey(options, kCryptoKeyFile, "", scratch.At("missing.bin")));
+    EXPECT_EQ(options.key, "");
+    EXPECT_EQ(options.encryptFiles, kCryptoNone);
+    EXPECT_EQ(options.encryptHeader, kCryptoNone);
 }
 
 TEST(EngineSetup, PrefixIsWrittenBeforeTheArchive) {
@@ -62,21 +62,24 @@ TEST(EngineSetup, PrefixIsWrittenBeforeTheArchive) {
     MakeFile(scratch.At("src\\f.txt"), MakeData(DataKind::kMixed, 3000, 1), kTime);
     const Bytes prefix = MakeData(DataKind::kMixed, 777, 9);
     ArchiveEngine writer;
+    EngineOptions writerOptions;
+    EngineCallbacks writerCallbacks;
     ASSERT_TRUE(writer.AllocateBuffers());
-    SetEnginePrefix(writer, prefix);
-    EXPECT_TRUE(writer.hasPrefix);
-    EXPECT_EQ(writer.prefixLength, 777u);
-    writer.SetArchivePath(scratch.At("a.exe"));
-    writer.sources.push_back(scratch.At("src"));
+    SetEnginePrefix(writerOptions, prefix);
+    EXPECT_TRUE(writerOptions.hasPrefix);
+    EXPECT_EQ(writerOptions.prefixLength, 777u);
+    writerOptions.archivePath = scratch.At("a.exe");
+    writerOptions.sources.push_back(scratch.At("src"));
+    writer.SetOptions(writerOptions);
     ASSERT_TRUE(writer.Build());
     const Bytes written = ReadWholeFile(scratch.At("a.exe"));
     ASSERT_GT(written.size(), prefix.size());
     EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), written.begin()));
 
-    SetEnginePrefix(writer, Bytes());
-    EXPECT_FALSE(writer.hasPrefix);
-    EXPECT_EQ(writer.prefix, nullptr);
-    EXPECT_EQ(writer.prefixLength, 0u);
+    SetEnginePrefix(writerOptions, Bytes());
+    EXPECT_FALSE(writerOptions.hasPrefix);
+    EXPECT_EQ(writerOptions.prefix, nullptr);
+    EXPECT_EQ(writerOptions.prefixLength, 0u);
 }
 
 class OpenOutcomes : public ::testing::Test {
@@ -84,20 +87,26 @@ protected:
     void Build(int level, int cryptoType, const std::string& password) {
         MakeFile(scratch.At("src\\s.txt"), MakeData(DataKind::kMixed, 2000, 1), kTime);
         ArchiveEngine writer;
+        EngineOptions writerOptions;
         ASSERT_TRUE(writer.AllocateBuffers());
-        SetEngineLevel(writer, level);
-        ASSERT_TRUE(SetEngineKey(writer, cryptoType, password, ""));
-        writer.SetArchivePath(scratch.At("a.zrk"));
-        writer.sources.push_back(scratch.At("src"));
+        SetEngineLevel(writerOptions, level);
+        ASSERT_TRUE(SetEngineKey(writerOptions, cryptoType, password, ""));
+        writerOptions.archivePath = scratch.At("a.zrk");
+        writerOptions.sources.push_back(scratch.At("src"));
+        writer.SetOptions(writerOptions);
         ASSERT_TRUE(writer.Build());
     }
     OpenOutcome Open(int cryptoType, const std::string& password) {
         ArchiveEngine reader;
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
         EXPECT_TRUE(reader.AllocateBuffers());
-        AttachLog(reader, log);
+        AttachLog(readerCallbacks, log);
         log.fallback = 1;  // every question fails the open, as the programs answer
-        reader.SetArchivePath(scratch.At("a.zrk"));
-        SetEngineKey(reader, cryptoType, password, "");
+        readerOptions.archivePath = scratch.At("a.zrk");
+        SetEngineKey(readerOptions, cryptoType, password, "");
+        reader.SetCallbacks(readerCallbacks);
+        reader.SetOptions(readerOptions);
         return OpenEngineArchive(reader);
     }
     ScratchFolder scratch;

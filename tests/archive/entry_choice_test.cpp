@@ -35,23 +35,29 @@ protected:
         MakeFile(scratch.At("d\\big"), MakeData(DataKind::kMixed, 3 * 1048576, 2), kSomeTime);
         MakeFile(scratch.At("d\\z.txt"), MakeData(DataKind::kMixed, 5000, 3), kSomeTime);
         ArchiveEngine writer;
+        EngineOptions writerOptions;
         ASSERT_TRUE(writer.AllocateBuffers());
-        SetEngineLevel(writer, level);
-        writer.encryptFiles = writer.encryptHeader = key.empty() ? 0 : 1;
-        writer.key = key;
-        writer.SetArchivePath(archive());
-        writer.sources.push_back(scratch.At("d"));
+        SetEngineLevel(writerOptions, level);
+        writerOptions.encryptFiles = writerOptions.encryptHeader = key.empty() ? 0 : 1;
+        writerOptions.key = key;
+        writerOptions.archivePath = archive();
+        writerOptions.sources.push_back(scratch.At("d"));
+        writer.SetOptions(writerOptions);
         ASSERT_TRUE(writer.Build());
     }
     std::string archive() const { return scratch.At("c.zrk"); }
     void OpenReader(ArchiveEngine& reader) {
         ASSERT_TRUE(reader.AllocateBuffers());
-        AttachLog(reader, log);
-        reader.workerCount = workers;
-        reader.encryptHeader = key.empty() ? 0 : 1;
-        reader.key = key;
-        reader.SetArchivePath(archive());
-        reader.outputFolder = scratch.At("out");
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
+        AttachLog(readerCallbacks, log);
+        readerOptions.workerCount = workers;
+        readerOptions.encryptHeader = key.empty() ? 0 : 1;
+        readerOptions.key = key;
+        readerOptions.archivePath = archive();
+        readerOptions.outputFolder = scratch.At("out");
+        reader.SetCallbacks(readerCallbacks);
+        reader.SetOptions(readerOptions);
         ASSERT_TRUE(reader.Open());
         ASSERT_EQ(reader.entryNames, (std::vector<std::string>{"d\\big", "d\\a.c", "d\\z.txt"}));
     }
@@ -65,7 +71,7 @@ protected:
 TEST_P(EntryChoice, OnlyTheChosenEntriesAreWritten) {
     ArchiveEngine reader;
     OpenReader(reader);
-    reader.entryChoice = {false, true, true};
+    reader.ChooseEntries({false, true, true});
     ASSERT_TRUE(reader.ExtractAll());
     EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
     EXPECT_EQ(ReadWholeFile(scratch.At("out\\d\\a.c")), MakeData(DataKind::kMixed, 3000, 1));
@@ -92,8 +98,10 @@ TEST_P(EntryChoice, DataThatIsNotNeededIsNotRead) {
         DamageByte(archive(), headerOffset - 20);
         ArchiveEngine reader;
         OpenReader(reader);
-        reader.verifyOnly = true;
-        reader.entryChoice = {true, false, false};
+        EngineOptions readerOptions = reader.Options();
+        readerOptions.verifyOnly = true;
+        reader.ChooseEntries({true, false, false});
+        reader.SetOptions(readerOptions);
         ASSERT_TRUE(reader.ExtractAll());
         EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
         // Everything decoded belongs to big: no block past it was decoded.
@@ -108,7 +116,7 @@ TEST_P(EntryChoice, DataThatIsNotNeededIsNotRead) {
     DamageByte(archive(), middleOfBig);
     ArchiveEngine reader;
     OpenReader(reader);
-    reader.entryChoice = {false, true, true};
+    reader.ChooseEntries({false, true, true});
     ASSERT_TRUE(reader.ExtractAll());
     EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
     EXPECT_FALSE(log.Saw(kEventArchiveReadFailed));
@@ -116,7 +124,9 @@ TEST_P(EntryChoice, DataThatIsNotNeededIsNotRead) {
     // The same damage is met when big is chosen.
     ArchiveEngine all;
     OpenReader(all);
-    all.verifyOnly = true;
+    EngineOptions allOptions = all.Options();
+    allOptions.verifyOnly = true;
+    all.SetOptions(allOptions);
     all.ExtractAll();
     EXPECT_TRUE(log.Saw(kEventFileCrcMismatch) || log.Saw(kEventArchiveReadFailed));
 }

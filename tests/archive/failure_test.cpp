@@ -20,22 +20,30 @@ protected:
     bool BuildArchive(const std::string& source, int level = 1, int keyMode = 0,
                       const std::string& key = std::string()) {
         ArchiveEngine writer;
+        EngineOptions writerOptions;
+        EngineCallbacks writerCallbacks;
         EXPECT_TRUE(writer.AllocateBuffers());
-        AttachLog(writer, log);
-        SetEngineLevel(writer, level);
-        writer.encryptFiles = writer.encryptHeader = keyMode;
-        writer.key = key;
-        writer.writeLimitForTesting = writeLimit;
-        writer.progressCallback = progress;
-        writer.SetArchivePath(scratch.At("a.zrk"));
-        writer.sources.push_back(scratch.At(source));
+        AttachLog(writerCallbacks, log);
+        SetEngineLevel(writerOptions, level);
+        writerOptions.encryptFiles = writerOptions.encryptHeader = keyMode;
+        writerOptions.key = key;
+        writerOptions.writeLimitForTesting = writeLimit;
+        writerCallbacks.progressCallback = progress;
+        writerOptions.archivePath = scratch.At("a.zrk");
+        writerOptions.sources.push_back(scratch.At(source));
+        writer.SetCallbacks(writerCallbacks);
+        writer.SetOptions(writerOptions);
         return writer.Build();
     }
     void PrepareReader(ArchiveEngine& reader, const std::string& archive = "a.zrk") {
         ASSERT_TRUE(reader.AllocateBuffers());
-        AttachLog(reader, log);
-        reader.SetArchivePath(scratch.At(archive));
-        reader.outputFolder = scratch.At("out");
+        EngineCallbacks callbacks;
+        AttachLog(callbacks, log);
+        reader.SetCallbacks(callbacks);
+        EngineOptions options;
+        options.archivePath = scratch.At(archive);
+        options.outputFolder = scratch.At("out");
+        reader.SetOptions(options);
     }
     // Nothing but the archive (if any) and the named items in the scratch root.
     void ExpectNoPartialFiles() {
@@ -156,15 +164,20 @@ TEST_F(Failures, FullDiskWhileBuildingKeepsTheOldArchive) {
 TEST_F(Failures, NoEntriesFailWithoutEventAndUncreatableArchiveIsSaid) {
     CreateDirectoryChain(scratch.At("nothing-here"));
     ArchiveEngine writer;
+    EngineOptions writerOptions;
+    EngineCallbacks writerCallbacks;
     ASSERT_TRUE(writer.AllocateBuffers());
-    AttachLog(writer, log);
-    writer.SetArchivePath(scratch.At("a.zrk"));
-    writer.sources.push_back(scratch.At("does-not-exist"));
+    AttachLog(writerCallbacks, log);
+    writerOptions.archivePath = scratch.At("a.zrk");
+    writerOptions.sources.push_back(scratch.At("does-not-exist"));
+    writer.SetCallbacks(writerCallbacks);
+    writer.SetOptions(writerOptions);
     EXPECT_FALSE(writer.Build());
     EXPECT_TRUE(log.codes.empty());
-    writer.SetArchivePath(scratch.At("no\\such\\folder\\a.zrk"));
+    writerOptions.archivePath = scratch.At("no\\such\\folder\\a.zrk");
     MakeFile(scratch.At("f.txt"), MakeData(DataKind::kMixed, 5, 1), kTime);
-    writer.sources = {scratch.At("f.txt")};
+    writerOptions.sources = {scratch.At("f.txt")};
+    writer.SetOptions(writerOptions);
     EXPECT_FALSE(writer.Build());
     EXPECT_EQ(log.codes, (std::vector<uint32_t>{kEventArchiveWriteFailed}));
     EXPECT_FALSE(PathExists(scratch.At("a.zrk")));
@@ -178,14 +191,16 @@ TEST_F(Failures, FullDiskWhileExtractingStops) {
         ASSERT_TRUE(BuildArchive("src", level));
         ArchiveEngine reader;
         PrepareReader(reader);
-        reader.outputFolder = scratch.At("out" + std::to_string(level));
-        reader.writeLimitForTesting = 400000;
+        EngineOptions readerOptions = reader.Options();
+        readerOptions.outputFolder = scratch.At("out" + std::to_string(level));
+        readerOptions.writeLimitForTesting = 400000;
         log.Clear();
+        reader.SetOptions(readerOptions);
         EXPECT_FALSE(reader.ExtractAll());
         ASSERT_TRUE(log.Saw(kEventOutputWriteFailed));
         // The first file fits; the second is the one that could not be written.
         EXPECT_EQ(log.TextOf(kEventOutputWriteFailed),
-                  JoinPath(reader.outputFolder, NativeSeparators("src\\b.bin")));
+                  JoinPath(reader.Options().outputFolder, NativeSeparators("src\\b.bin")));
     }
 }
 
@@ -208,10 +223,12 @@ TEST_F(Failures, KeysMissingWrongAndRight) {
     for (const Case& c : cases) {
         ArchiveEngine reader;
         PrepareReader(reader);
-        reader.encryptHeader = c.encryptHeader;
-        reader.key = c.key;
+        EngineOptions readerOptions = reader.Options();
+        readerOptions.encryptHeader = c.encryptHeader;
+        readerOptions.key = c.key;
         log.Clear();
         log.fallback = c.answer;
+        reader.SetOptions(readerOptions);
         EXPECT_EQ(reader.Open(), c.opens) << c.key;
         if (c.event) {
             EXPECT_TRUE(log.Saw(c.event)) << c.key;
@@ -233,7 +250,10 @@ TEST_F(Failures, DamagedDirectoryCrc) {
     ASSERT_TRUE(WriteWholeFile(scratch.At("a.zrk"), bytes));
     {
         ArchiveEngine reader;  // no callback: -1 fails
-        reader.SetArchivePath(scratch.At("a.zrk"));
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
+        readerOptions.archivePath = scratch.At("a.zrk");
+        reader.SetOptions(readerOptions);
         EXPECT_FALSE(reader.Open());
         EXPECT_TRUE(reader.headerCrcError);
         EXPECT_FALSE(reader.keyError);
@@ -375,9 +395,13 @@ TEST_F(Failures, AnyEntryExistsLooksBelowTheOutputFolder) {
     MakeFile(scratch.At("src\\1.txt"), MakeData(DataKind::kMixed, 50, 1), kTime);
     ASSERT_TRUE(BuildArchive("src", 1));
     ArchiveEngine reader;
-    AttachLog(reader, log);
-    reader.SetArchivePath(scratch.At("a.zrk"));
-    reader.outputFolder = scratch.At("out");
+    EngineOptions readerOptions;
+    EngineCallbacks readerCallbacks;
+    AttachLog(readerCallbacks, log);
+    readerOptions.archivePath = scratch.At("a.zrk");
+    readerOptions.outputFolder = scratch.At("out");
+    reader.SetCallbacks(readerCallbacks);
+    reader.SetOptions(readerOptions);
     EXPECT_FALSE(reader.AnyEntryExists());
     MakeFile(scratch.At("out\\src\\1.txt"), Bytes(1, 'x'), kTime);
     EXPECT_TRUE(reader.AnyEntryExists());

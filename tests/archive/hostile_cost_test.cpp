@@ -55,16 +55,20 @@ TEST_P(CandidateTagFlood, OnlyTheBlocksUnderTheTagsAreLost) {
 
     ASSERT_TRUE(WriteWholeFile(scratch.At("flood.zrk"), archive.bytes));
     ArchiveEngine reader;
+    EngineOptions readerOptions;
+    EngineCallbacks readerCallbacks;
     ASSERT_TRUE(reader.AllocateBuffers());
     EventLog log;
-    AttachLog(reader, log);
-    reader.SetArchivePath(scratch.At("flood.zrk"));
+    AttachLog(readerCallbacks, log);
+    readerOptions.archivePath = scratch.At("flood.zrk");
     if (GetParam().key) {
-        reader.encryptHeader = 1;
-        reader.key = shape.key;
+        readerOptions.encryptHeader = 1;
+        readerOptions.key = shape.key;
     }
-    reader.workerCount = GetParam().workers;
-    reader.verifyOnly = true;
+    readerOptions.workerCount = GetParam().workers;
+    readerOptions.verifyOnly = true;
+    reader.SetCallbacks(readerCallbacks);
+    reader.SetOptions(readerOptions);
     EXPECT_FALSE(reader.ExtractAll());
     std::set<size_t> damaged;
     for (const EntryDamage& d : reader.damagedEntries) {
@@ -105,12 +109,16 @@ TEST(CandidateChains, FalseHeadsBeforeTheNextBlockAreRejected) {
     ASSERT_TRUE(WriteWholeFile(scratch.At("chains.zrk"), archive.bytes));
     for (uint32_t workers : {1u, 3u}) {
         ArchiveEngine reader;
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
         ASSERT_TRUE(reader.AllocateBuffers());
         EventLog log;
-        AttachLog(reader, log);
-        reader.SetArchivePath(scratch.At("chains.zrk"));
-        reader.verifyOnly = true;
-        reader.workerCount = workers;
+        AttachLog(readerCallbacks, log);
+        readerOptions.archivePath = scratch.At("chains.zrk");
+        readerOptions.verifyOnly = true;
+        readerOptions.workerCount = workers;
+        reader.SetCallbacks(readerCallbacks);
+        reader.SetOptions(readerOptions);
         EXPECT_FALSE(reader.ExtractAll());
         std::set<size_t> damaged;
         for (const EntryDamage& d : reader.damagedEntries) damaged.insert(d.index);
@@ -124,11 +132,14 @@ class DirectoryBomb : public ::testing::Test {
 protected:
     bool Open(const Bytes& archive) {
         EXPECT_TRUE(WriteWholeFile(scratch.At("bomb.zrk"), archive));
-        reader.SetArchivePath(scratch.At("bomb.zrk"));
+        readerOptions.archivePath = scratch.At("bomb.zrk");
+        reader.SetOptions(readerOptions);
         return reader.Open();
     }
     ScratchFolder scratch;
     ArchiveEngine reader;
+    EngineOptions readerOptions;
+    EngineCallbacks readerCallbacks;
 };
 
 TEST_F(DirectoryBomb, APlainLengthOnlyLongNamesCouldFillIsRefused) {
@@ -146,7 +157,7 @@ TEST_F(DirectoryBomb, OnlyTheEntriesAreDecodedAndKept) {
     EXPECT_EQ(count, static_cast<size_t>(plainLength / (kEntryRecordSize + 2 + kLongestEntryName) + 1));
     // Zero records, names of no bytes: no name, so nothing extracts.
     EXPECT_TRUE(reader.entryNames.back().empty());
-    EXPECT_EQ(reader.totalUnpacked, 0u);
+    EXPECT_EQ(reader.Facts().totalUnpacked, 0u);
 }
 
 // Stored names at the edge of what a reader accepts, in plain and
@@ -170,7 +181,9 @@ TEST(LongNames, OverFourKibibytesIsDamage) {
                 layout == 0 ? BuildCurrentArchive(entries, options) : BuildLegacyArchive(entries, options);
             ASSERT_TRUE(WriteWholeFile(scratch.At("n.zrk"), bytes));
             ArchiveEngine reader;
-            reader.SetArchivePath(scratch.At("n.zrk"));
+            EngineOptions readerOptions;
+            readerOptions.archivePath = scratch.At("n.zrk");
+            reader.SetOptions(readerOptions);
             EXPECT_EQ(reader.Open(), c.opens) << c.length << " layout " << layout;
             if (c.opens) {
                 EXPECT_EQ(reader.entryNames[1].size(), c.length);

@@ -56,13 +56,17 @@ protected:
     bool Extract(const Bytes& archive, bool expectOpen = true) {
         EXPECT_TRUE(WriteWholeFile(scratch.At("h.zrk"), archive));
         ArchiveEngine reader;
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
         EXPECT_TRUE(reader.AllocateBuffers());
-        AttachLog(reader, log);
-        reader.SetArchivePath(scratch.At("h.zrk"));
-        reader.outputFolder = scratch.At("root\\out");
-        CreateDirectoryChain(reader.outputFolder);
+        AttachLog(readerCallbacks, log);
+        readerOptions.archivePath = scratch.At("h.zrk");
+        readerOptions.outputFolder = scratch.At("root\\out");
+        CreateDirectoryChain(reader.Options().outputFolder);
         bool result = false;
         try {
+            reader.SetCallbacks(readerCallbacks);
+            reader.SetOptions(readerOptions);
             if (reader.Open() != expectOpen) ADD_FAILURE() << "Open";
             result = reader.ExtractAll();
         } catch (const VmlException& e) {
@@ -70,7 +74,7 @@ protected:
             EXPECT_EQ(e.Code(), static_cast<uint32_t>(kVmlReadFailure));
         }
         for (const std::string& item : ListEverything(scratch.At("root"))) {
-            EXPECT_EQ(item.compare(0, reader.outputFolder.size(), reader.outputFolder), 0) << item;
+            EXPECT_EQ(item.compare(0, reader.Options().outputFolder.size(), reader.Options().outputFolder), 0) << item;
         }
         return result;
     }
@@ -177,8 +181,11 @@ TEST_F(Hostile, AbsurdCountsSizesAndOffsets) {
         // The first entry's real data, read with the wrong record.
         const Bytes probe = BuildCurrentArchive(entries, o);
         ArchiveEngine sizes;
+        EngineOptions sizesOptions;
+        EngineCallbacks sizesCallbacks;
         ASSERT_TRUE(WriteWholeFile(scratch.At("probe.zrk"), probe));
-        sizes.SetArchivePath(scratch.At("probe.zrk"));
+        sizesOptions.archivePath = scratch.At("probe.zrk");
+        sizes.SetOptions(sizesOptions);
         ASSERT_TRUE(sizes.Open());
         records[0].storedSize = c.stored ? c.stored : sizes.entries[0].storedSize;
         records[1].storedSize = sizes.entries[1].storedSize;
@@ -241,12 +248,16 @@ TEST_F(Hostile, TruncationAnywhere) {
             log.Clear();
             log.fallback = 0;
             ArchiveEngine reader;
+            EngineOptions readerOptions;
+            EngineCallbacks readerCallbacks;
             ASSERT_TRUE(WriteWholeFile(scratch.At("t.zrk"), bytes));
             ASSERT_TRUE(reader.AllocateBuffers());
-            AttachLog(reader, log);
-            reader.SetArchivePath(scratch.At("t.zrk"));
-            reader.encryptHeader = v == 3;
-            reader.outputFolder = scratch.At("root\\out");
+            AttachLog(readerCallbacks, log);
+            readerOptions.archivePath = scratch.At("t.zrk");
+            readerOptions.encryptHeader = v == 3;
+            readerOptions.outputFolder = scratch.At("root\\out");
+            reader.SetCallbacks(readerCallbacks);
+            reader.SetOptions(readerOptions);
             EXPECT_FALSE(reader.Open()) << v << " at " << cut;
         }
     }
@@ -296,7 +307,9 @@ TEST_F(Hostile, FolderEntryNeverMovesTheDataOffset) {
         const Bytes probe = BuildCurrentArchive(entries, o);
         ASSERT_TRUE(WriteWholeFile(scratch.At("probe.zrk"), probe));
         ArchiveEngine sizes;
-        sizes.SetArchivePath(scratch.At("probe.zrk"));
+        EngineOptions sizesOptions;
+        sizesOptions.archivePath = scratch.At("probe.zrk");
+        sizes.SetOptions(sizesOptions);
         ASSERT_TRUE(sizes.Open());
         std::vector<EntryRecord> records = sizes.entries;
         records[0].storedSize = 1234;
@@ -344,12 +357,16 @@ TEST_F(Hostile, DirectoryLengthClaimingALargeSparseFile) {
             ASSERT_EQ(file.Write(&last, 1), 1u) << c.label;
         }
         ArchiveEngine reader;
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
         ASSERT_TRUE(reader.AllocateBuffers());
         log.Clear();
         log.fallback = 0;  // go on past a CRC mismatch, as deep as it gets
-        AttachLog(reader, log);
-        reader.SetArchivePath(path);
+        AttachLog(readerCallbacks, log);
+        readerOptions.archivePath = path;
         try {
+            reader.SetCallbacks(readerCallbacks);
+            reader.SetOptions(readerOptions);
             EXPECT_FALSE(reader.Open()) << c.label;
         } catch (const VmlException& e) {
             EXPECT_EQ(e.Code(), static_cast<uint32_t>(kVmlReadFailure)) << c.label;

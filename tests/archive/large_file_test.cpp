@@ -53,20 +53,24 @@ TEST(LargeFile, OverFourGibibytesRoundTrips) {
     ASSERT_EQ(sourceSize, kLargeSize);
 
     ArchiveEngine writer;
+    EngineOptions writerOptions;
     ASSERT_TRUE(writer.AllocateBuffers());
-    writer.SetArchivePath(scratch.At("large.zrk"));
-    writer.sources.push_back(source);
+    writerOptions.archivePath = scratch.At("large.zrk");
+    writerOptions.sources.push_back(source);
+    writer.SetOptions(writerOptions);
     ASSERT_TRUE(writer.Build());
     std::filesystem::remove(source, error);  // room for the unpacked copy
 
     ArchiveEngine reader;
+    EngineOptions readerOptions;
     ASSERT_TRUE(reader.AllocateBuffers());
-    reader.SetArchivePath(scratch.At("large.zrk"));
-    reader.outputFolder = scratch.At("out");
+    readerOptions.archivePath = scratch.At("large.zrk");
+    readerOptions.outputFolder = scratch.At("out");
+    reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
     ASSERT_EQ(reader.entries.size(), 1u);
     EXPECT_EQ(reader.entries[0].unpackedSize, kLargeSize);
-    EXPECT_EQ(reader.totalUnpacked, kLargeSize);
+    EXPECT_EQ(reader.Facts().totalUnpacked, kLargeSize);
     ASSERT_TRUE(reader.ExtractAll());
     uint64_t outputSize = 0;
     EXPECT_EQ(FileCrc(scratch.At("out\\large.bin"), &outputSize), sourceCrc);

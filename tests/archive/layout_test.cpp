@@ -48,12 +48,15 @@ class Layout : public ::testing::Test {
 protected:
     Written BuildFrom(const std::vector<std::string>& sources, int level, int keyMode = 0) {
         ArchiveEngine writer;
+        EngineOptions writerOptions;
+        EngineCallbacks writerCallbacks;
         EXPECT_TRUE(writer.AllocateBuffers());
-        SetEngineLevel(writer, level);
-        writer.encryptFiles = writer.encryptHeader = keyMode;
-        writer.key = keyMode ? "k" : "";
-        writer.SetArchivePath(scratch.At("l.zrk"));
-        for (const std::string& s : sources) writer.sources.push_back(scratch.At(s));
+        SetEngineLevel(writerOptions, level);
+        writerOptions.encryptFiles = writerOptions.encryptHeader = keyMode;
+        writerOptions.key = keyMode ? "k" : "";
+        writerOptions.archivePath = scratch.At("l.zrk");
+        for (const std::string& s : sources) writerOptions.sources.push_back(scratch.At(s));
+        writer.SetOptions(writerOptions);
         EXPECT_TRUE(writer.Build());
         Written w;
         w.bytes = ReadWholeFile(scratch.At("l.zrk"));
@@ -67,7 +70,10 @@ protected:
     }
     std::vector<std::string> Names(const std::vector<std::string>& sources) {
         ArchiveEngine reader;
-        reader.SetArchivePath(scratch.At("l.zrk"));
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
+        readerOptions.archivePath = scratch.At("l.zrk");
+        reader.SetOptions(readerOptions);
         EXPECT_TRUE(reader.Open());
         (void)sources;
         return reader.entryNames;
@@ -119,7 +125,10 @@ TEST_F(Layout, PerFileBlocksAndRawData) {
     MakeFile(scratch.At("d\\c.bin"), Bytes(), kTime);
     Written w = BuildFrom({"d"}, 1);
     ArchiveEngine reader;
-    reader.SetArchivePath(scratch.At("l.zrk"));
+    EngineOptions readerOptions;
+    EngineCallbacks readerCallbacks;
+    readerOptions.archivePath = scratch.At("l.zrk");
+    reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
     ASSERT_EQ(reader.entries.size(), 3u);
     size_t at = kLeadRecordSize;
@@ -162,7 +171,10 @@ TEST_F(Layout, SolidBlocksIgnoreFileBoundaries) {
         Written w = BuildFrom({folder}, 2);
         EXPECT_EQ(BlockLengths(w.bytes, kLeadRecordSize, w.headerAt), c.blocks) << folder;
         ArchiveEngine reader;
-        reader.SetArchivePath(scratch.At("l.zrk"));
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
+        readerOptions.archivePath = scratch.At("l.zrk");
+        reader.SetOptions(readerOptions);
         ASSERT_TRUE(reader.Open());
         for (const EntryRecord& r : reader.entries) EXPECT_EQ(r.storedSize, 0u);
     }
@@ -173,7 +185,10 @@ TEST_F(Layout, FoldersTakeNoDataAndEmptyFoldersBecomeEntries) {
     MakeFile(scratch.At("t\\x.txt"), MakeData(DataKind::kMixed, 50, 3), kTime);
     BuildFrom({"t"}, 1);
     ArchiveEngine reader;
-    reader.SetArchivePath(scratch.At("l.zrk"));
+    EngineOptions readerOptions;
+    EngineCallbacks readerCallbacks;
+    readerOptions.archivePath = scratch.At("l.zrk");
+    reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
     ASSERT_EQ(reader.entries.size(), 2u);
     EXPECT_EQ(reader.entryNames[0], "t\\nothing");
@@ -230,12 +245,14 @@ TEST_F(Layout, PrefixComesBeforeTheArchiveStart) {
     MakeFile(scratch.At("p.txt"), MakeData(DataKind::kMixed, 100, 4), kTime);
     const Bytes prefix = MakeData(DataKind::kMixed, 777, 5);
     ArchiveEngine writer;
+    EngineOptions writerOptions;
     ASSERT_TRUE(writer.AllocateBuffers());
-    writer.SetArchivePath(scratch.At("p.exe"));
-    writer.sources.push_back(scratch.At("p.txt"));
-    writer.hasPrefix = true;
-    writer.prefix = prefix.data();
-    writer.prefixLength = static_cast<uint32_t>(prefix.size());
+    writerOptions.archivePath = scratch.At("p.exe");
+    writerOptions.sources.push_back(scratch.At("p.txt"));
+    writerOptions.hasPrefix = true;
+    writerOptions.prefix = prefix.data();
+    writerOptions.prefixLength = static_cast<uint32_t>(prefix.size());
+    writer.SetOptions(writerOptions);
     ASSERT_TRUE(writer.Build());
     const Bytes bytes = ReadWholeFile(scratch.At("p.exe"));
     ASSERT_GT(bytes.size(), prefix.size() + 16);
@@ -245,10 +262,12 @@ TEST_F(Layout, PrefixComesBeforeTheArchiveStart) {
     EXPECT_EQ(std::memcmp(bytes.data() + 777 + GetU64(bytes.data() + 777 + 8), "ZRK3", 4), 0);
 
     ArchiveEngine reader;
+    EngineOptions readerOptions;
     ASSERT_TRUE(reader.AllocateBuffers());
-    reader.SetArchivePath(scratch.At("p.exe"));
-    reader.archiveStart = 777;
-    reader.outputFolder = scratch.At("out");
+    readerOptions.archivePath = scratch.At("p.exe");
+    readerOptions.archiveStart = 777;
+    readerOptions.outputFolder = scratch.At("out");
+    reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.ExtractAll());
     EXPECT_TRUE(ReadWholeFile(scratch.At("out\\p.txt")) == MakeData(DataKind::kMixed, 100, 4));
 }

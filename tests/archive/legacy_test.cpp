@@ -49,17 +49,21 @@ TEST_P(LegacyArchives, OpenAndExtract) {
 
     EventLog log;
     ArchiveEngine reader;
+    EngineOptions readerOptions;
+    EngineCallbacks readerCallbacks;
     ASSERT_TRUE(reader.AllocateBuffers());
-    AttachLog(reader, log);
-    reader.SetArchivePath(scratch.At("old.zrk"));
-    reader.key = o.key;
-    reader.encryptHeader = o.encrypt ? 1 : 0;
-    reader.outputFolder = scratch.At("out");
+    AttachLog(readerCallbacks, log);
+    readerOptions.archivePath = scratch.At("old.zrk");
+    readerOptions.key = o.key;
+    readerOptions.encryptHeader = o.encrypt ? 1 : 0;
+    readerOptions.outputFolder = scratch.At("out");
+    reader.SetCallbacks(readerCallbacks);
+    reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
-    EXPECT_EQ(reader.solid, o.solid);
+    EXPECT_EQ(reader.Facts().solid, o.solid);
     EXPECT_EQ(reader.dataStart, o.afterLead ? 16u : reader.dataStart);
-    EXPECT_EQ(reader.checkFileCrc, o.crc);
-    EXPECT_EQ(reader.encryptFiles != 0, o.encrypt);
+    EXPECT_EQ(reader.Facts().fileCrcs, o.crc);
+    EXPECT_EQ(reader.Facts().filesEncrypted, o.encrypt);
     ASSERT_EQ(reader.entryNames.size(), entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(reader.entryNames[i], entries[i].name);
@@ -95,14 +99,18 @@ TEST(LegacyFormat, DataStartsBehindTheHeaderOrBehindTheLead) {
     const Bytes first = BuildLegacyArchive(entries, Options(false, false, false, false, true, true));
     ASSERT_TRUE(WriteWholeFile(scratch.At("a.zrk"), first));
     ArchiveEngine reader;
-    reader.SetArchivePath(scratch.At("a.zrk"));
+    EngineOptions readerOptions;
+    EngineCallbacks readerCallbacks;
+    readerOptions.archivePath = scratch.At("a.zrk");
+    reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
     EXPECT_EQ(reader.dataStart, GetU32(first.data() + 12));
     EXPECT_EQ(reader.entryNames[2].size(), 300u);
 
     ASSERT_TRUE(WriteWholeFile(scratch.At("b.zrk"),
                                BuildLegacyArchive(entries, Options(false, true, false, false, true, true))));
-    reader.SetArchivePath(scratch.At("b.zrk"));
+    readerOptions.archivePath = scratch.At("b.zrk");
+    reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
     EXPECT_EQ(reader.dataStart, 16u);
 }
@@ -116,8 +124,12 @@ TEST(LegacyFormat, DamagedLegacyCrcAndWrongKeyAreReported) {
     EventLog log;
     log.fallback = 1;
     ArchiveEngine reader;
-    AttachLog(reader, log);
-    reader.SetArchivePath(scratch.At("d.zrk"));
+    EngineOptions readerOptions;
+    EngineCallbacks readerCallbacks;
+    AttachLog(readerCallbacks, log);
+    readerOptions.archivePath = scratch.At("d.zrk");
+    reader.SetCallbacks(readerCallbacks);
+    reader.SetOptions(readerOptions);
     EXPECT_FALSE(reader.Open());
     EXPECT_TRUE(reader.headerCrcError);
     EXPECT_TRUE(log.Saw(kEventHeaderCrcMismatch));
@@ -125,10 +137,52 @@ TEST(LegacyFormat, DamagedLegacyCrcAndWrongKeyAreReported) {
     ASSERT_TRUE(WriteWholeFile(scratch.At("k.zrk"),
                                BuildLegacyArchive(entries, Options(false, false, false, true, true, true))));
     log.Clear();
-    reader.SetArchivePath(scratch.At("k.zrk"));
-    reader.encryptHeader = 1;
-    reader.key = "not the key";
+    readerOptions.archivePath = scratch.At("k.zrk");
+    readerOptions.encryptHeader = 1;
+    readerOptions.key = "not the key";
+    reader.SetOptions(readerOptions);
     EXPECT_FALSE(reader.Open());
     EXPECT_TRUE(reader.keyError);
     EXPECT_TRUE(log.Saw(kEventWrongKey));
+}
+
+// zrk d rewrites an archive with the engine that opened it: the new archive
+// stores the CRCs of the content, even when the old one had none.
+TEST(LegacyRewrite, ArchiveWithoutCrcsGetsThemWhenRewritten) {
+    const std::vector<FixtureEntry> entries = LegacyEntries(kPathSeparator != '\\');
+    ScratchFolder scratch;
+    for (bool solid : {false, true}) {
+        const FixtureOptions o = Options(solid, true, false, false, false, true);
+        ASSERT_TRUE(WriteWholeFile(scratch.At("old.zrk"), BuildLegacyArchive(entries, o)));
+        ArchiveEngine engine;
+        ASSERT_TRUE(engine.AllocateBuffers());
+        EngineOptions options;
+        options.archivePath = scratch.At("old.zrk");
+        engine.SetOptions(options);
+        ASSERT_TRUE(engine.Open());
+        ASSERT_FALSE(engine.Facts().fileCrcs);
+        SetEngineLevel(options, engine.Facts().Level());
+        options.updateExisting = true;
+        options.removeEntries.push_back("empty.txt");
+        engine.Close();
+        engine.SetOptions(options);
+        ASSERT_TRUE(engine.Build());
+
+        EventLog log;
+        EngineCallbacks callbacks;
+        AttachLog(callbacks, log);
+        ArchiveEngine reader;
+        ASSERT_TRUE(reader.AllocateBuffers());
+        reader.SetCallbacks(callbacks);
+        options = EngineOptions();
+        options.archivePath = scratch.At("old.zrk");
+        options.outputFolder = scratch.At(solid ? "solid" : "perfile");
+        reader.SetOptions(options);
+        ASSERT_TRUE(reader.ExtractAll());
+        EXPECT_TRUE(reader.Facts().fileCrcs);
+        EXPECT_FALSE(log.Saw(kEventFileCrcMismatch)) << solid;
+        EXPECT_TRUE(reader.damagedEntries.empty()) << solid;
+        EXPECT_TRUE(ReadWholeFile(scratch.At(std::string(solid ? "solid" : "perfile") + "\\" + entries[1].name)) ==
+                    entries[1].content);
+    }
 }

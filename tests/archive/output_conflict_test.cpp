@@ -44,11 +44,15 @@ TEST_F(OutputConflicts, EveryEntryOutsideAConflictComesBackAndEveryRefusedOneIsN
             for (const std::string& folder : c.foldersBefore) ASSERT_TRUE(CreateDirectoryChain(JoinPath(out, NativeOf(folder))));
 
             ArchiveEngine reader;
+            EngineOptions readerOptions;
+            EngineCallbacks readerCallbacks;
             EventLog log;
             ASSERT_TRUE(reader.AllocateBuffers());
-            AttachLog(reader, log);
-            reader.SetArchivePath(archive);
-            reader.outputFolder = out;
+            AttachLog(readerCallbacks, log);
+            readerOptions.archivePath = archive;
+            readerOptions.outputFolder = out;
+            reader.SetCallbacks(readerCallbacks);
+            reader.SetOptions(readerOptions);
             EXPECT_EQ(reader.ExtractAll(), !AnyRefusedHere(c));
 
             std::set<size_t> unwritten(reader.unwrittenEntries.begin(), reader.unwrittenEntries.end());
@@ -93,7 +97,7 @@ struct KindLog {
     std::vector<EntryFailureKind> kinds;
 };
 int RecordKind(uint32_t code, std::string, ArchiveEngine* engine) {
-    if (code == kEventEntryNotWritten) static_cast<KindLog*>(engine->context)->kinds.push_back(engine->entryFailure);
+    if (code == kEventEntryNotWritten) static_cast<KindLog*>(engine->Context())->kinds.push_back(engine->entryFailure);
     return 0;
 }
 
@@ -115,12 +119,16 @@ TEST_F(OutputConflicts, EachRefusalSaysItsCause) {
             ASSERT_TRUE(CreateDirectoryChain(JoinPath(target.Path(), NativeOf(folder))));
         }
         ArchiveEngine reader;
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
         KindLog log;
         ASSERT_TRUE(reader.AllocateBuffers());
-        reader.eventCallback = RecordKind;
-        reader.context = &log;
-        reader.SetArchivePath(archive);
-        reader.outputFolder = target.Path();
+        readerCallbacks.eventCallback = RecordKind;
+        readerCallbacks.context = &log;
+        readerOptions.archivePath = archive;
+        readerOptions.outputFolder = target.Path();
+        reader.SetCallbacks(readerCallbacks);
+        reader.SetOptions(readerOptions);
         reader.ExtractAll();
         std::vector<EntryFailureKind> expected;
         for (const NameCaseEntry& e : c.entries) {
@@ -204,16 +212,20 @@ TEST(OldFiles, AreReplacedOnlyByACompleteEntry) {
         ASSERT_TRUE(CreateDirectoryChain(out));
         if (c.oldThere) ASSERT_TRUE(WriteWholeFile(JoinPath(out, "a.txt"), old));
         ArchiveEngine reader;
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
         EventLog log;
         ASSERT_TRUE(reader.AllocateBuffers());
-        AttachLog(reader, log);
+        AttachLog(readerCallbacks, log);
         g_control.store(kControlRun);
         if (c.cancel) {
-            reader.control = &g_control;
-            reader.progressCallback = CancelAtFirstProgress;
+            readerCallbacks.control = &g_control;
+            readerCallbacks.progressCallback = CancelAtFirstProgress;
         }
-        reader.SetArchivePath(scratch.At(c.archive));
-        reader.outputFolder = out;
+        readerOptions.archivePath = scratch.At(c.archive);
+        readerOptions.outputFolder = out;
+        reader.SetCallbacks(readerCallbacks);
+        reader.SetOptions(readerOptions);
         EXPECT_EQ(reader.ExtractAll(), c.result);
         const std::vector<std::string> left = ListEverything(out);
         if (c.sizeAfter == content.size() && !c.cancel && std::string(c.archive) == "intact.zrk") {
@@ -264,11 +276,15 @@ TEST(OldFiles, LeftTemporariesGoOnlyWhenTheyAreUnfinishedCopies) {
     FileLock writer;
     ASSERT_EQ(writer.TryLock(JoinPath(out, "a.txt.10-0.partial"), false), kLockTaken);
     ArchiveEngine reader;
+    EngineOptions readerOptions;
+    EngineCallbacks readerCallbacks;
     EventLog log;
     ASSERT_TRUE(reader.AllocateBuffers());
-    AttachLog(reader, log);
-    reader.SetArchivePath(scratch.At("a.zrk"));
-    reader.outputFolder = out;
+    AttachLog(readerCallbacks, log);
+    readerOptions.archivePath = scratch.At("a.zrk");
+    readerOptions.outputFolder = out;
+    reader.SetCallbacks(readerCallbacks);
+    reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.ExtractAll());
     EXPECT_TRUE(ReadWholeFile(JoinPath(out, "a.txt")) == content);
     writer.Release();

@@ -75,27 +75,35 @@ TEST_P(RoundTrip, TreeComesBackUnchanged) {
 
     EventLog log;
     ArchiveEngine writer;
+    EngineOptions writerOptions;
+    EngineCallbacks writerCallbacks;
     ASSERT_TRUE(writer.AllocateBuffers());
-    AttachLog(writer, log);
-    SetEngineLevel(writer, level);
-    writer.encryptFiles = writer.encryptHeader = mode;
-    writer.key = key;
-    writer.SetArchivePath(scratch.At("out.zrk"));
-    writer.sources.push_back(scratch.At("data"));
+    AttachLog(writerCallbacks, log);
+    SetEngineLevel(writerOptions, level);
+    writerOptions.encryptFiles = writerOptions.encryptHeader = mode;
+    writerOptions.key = key;
+    writerOptions.archivePath = scratch.At("out.zrk");
+    writerOptions.sources.push_back(scratch.At("data"));
+    writer.SetCallbacks(writerCallbacks);
+    writer.SetOptions(writerOptions);
     ASSERT_TRUE(writer.Build());
 
     ArchiveEngine reader;
+    EngineOptions readerOptions;
+    EngineCallbacks readerCallbacks;
     ASSERT_TRUE(reader.AllocateBuffers());
-    AttachLog(reader, log);
-    reader.encryptHeader = mode;
-    reader.key = key;
-    reader.SetArchivePath(scratch.At("out.zrk"));
-    reader.outputFolder = scratch.At("unpacked");
+    AttachLog(readerCallbacks, log);
+    readerOptions.encryptHeader = mode;
+    readerOptions.key = key;
+    readerOptions.archivePath = scratch.At("out.zrk");
+    readerOptions.outputFolder = scratch.At("unpacked");
+    reader.SetCallbacks(readerCallbacks);
+    reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.ExtractAll());
     EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
-    EXPECT_EQ(reader.solid, level == 2);
-    EXPECT_EQ(reader.compressFiles, level != 0);
-    EXPECT_EQ(reader.encryptFiles != 0, mode != 0);
+    EXPECT_EQ(reader.Facts().solid, level == 2);
+    EXPECT_EQ(reader.Facts().filesCompressed, level != 0);
+    EXPECT_EQ(reader.Facts().filesEncrypted, mode != 0);
     ExpectSameTrees(scratch.At("data"), scratch.At("unpacked\\data"));
 }
 
@@ -118,19 +126,26 @@ TEST(RoundTripNames, DoubleByteNamesComeBack) {
     MakeFile(scratch.At("data\\" + folder + "\\" + file), MakeData(DataKind::kMixed, 5000, 9), kSomeTime);
     for (int level = 0; level < 3; ++level) {
         ArchiveEngine writer;
+        EngineOptions writerOptions;
+        EngineCallbacks writerCallbacks;
         ASSERT_TRUE(writer.AllocateBuffers());
-        SetEngineLevel(writer, level);
-        writer.SetArchivePath(scratch.At("names.zrk"));
-        writer.sources.push_back(scratch.At("data"));
+        SetEngineLevel(writerOptions, level);
+        writerOptions.archivePath = scratch.At("names.zrk");
+        writerOptions.sources.push_back(scratch.At("data"));
+        writer.SetOptions(writerOptions);
         ASSERT_TRUE(writer.Build());
 
         ArchiveEngine reader;
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
         ASSERT_TRUE(reader.AllocateBuffers());
-        reader.SetArchivePath(scratch.At("names.zrk"));
+        readerOptions.archivePath = scratch.At("names.zrk");
+        reader.SetOptions(readerOptions);
         ASSERT_TRUE(reader.Open());
         ASSERT_EQ(reader.entryNames.size(), 1u);
         EXPECT_EQ(reader.entryNames[0], std::string("data\\\x95\x5C\\\x8E\xA6.txt"));
-        reader.outputFolder = scratch.At("out" + std::to_string(level));
+        readerOptions.outputFolder = scratch.At("out" + std::to_string(level));
+        reader.SetOptions(readerOptions);
         ASSERT_TRUE(reader.ExtractAll());
         EXPECT_TRUE(ReadWholeFile(scratch.At("out" + std::to_string(level) + "\\data\\" + folder +
                                              "\\" + file)) == MakeData(DataKind::kMixed, 5000, 9));
@@ -144,13 +159,17 @@ TEST(RoundTripSources, SingleFilesAndSourceOrder) {
     MakeFile(scratch.At("z.txt"), MakeData(DataKind::kMixed, 100, 1), kSomeTime);
     MakeFile(scratch.At("dir\\a.txt"), MakeData(DataKind::kMixed, 200, 2), kSomeTime);
     ArchiveEngine writer;
+    EngineOptions writerOptions;
     ASSERT_TRUE(writer.AllocateBuffers());
-    writer.SetArchivePath(scratch.At("two.zrk"));
-    writer.sources = {scratch.At("z.txt"), scratch.At("dir")};
+    writerOptions.archivePath = scratch.At("two.zrk");
+    writerOptions.sources = {scratch.At("z.txt"), scratch.At("dir")};
+    writer.SetOptions(writerOptions);
     ASSERT_TRUE(writer.Build());
     EXPECT_EQ(writer.sourceCount, 2);
     ArchiveEngine reader;
-    reader.SetArchivePath(scratch.At("two.zrk"));
+    EngineOptions readerOptions;
+    readerOptions.archivePath = scratch.At("two.zrk");
+    reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
     EXPECT_EQ(reader.entryNames, (std::vector<std::string>{"z.txt", "dir\\a.txt"}));
 }

@@ -66,15 +66,22 @@ class SourceNames : public ::testing::Test {
 protected:
     bool Build(const std::vector<std::string>& sources) {
         ArchiveEngine writer;
+        EngineOptions writerOptions;
+        EngineCallbacks writerCallbacks;
         EXPECT_TRUE(writer.AllocateBuffers());
-        AttachLog(writer, log);
-        writer.SetArchivePath(scratch.At("a.zrk"));
-        for (const std::string& source : sources) writer.sources.push_back(scratch.At(source));
+        AttachLog(writerCallbacks, log);
+        writerOptions.archivePath = scratch.At("a.zrk");
+        for (const std::string& source : sources) writerOptions.sources.push_back(scratch.At(source));
+        writer.SetCallbacks(writerCallbacks);
+        writer.SetOptions(writerOptions);
         return writer.Build();
     }
     std::vector<std::string> StoredNames() {
         ArchiveEngine reader;
-        reader.SetArchivePath(scratch.At("a.zrk"));
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
+        readerOptions.archivePath = scratch.At("a.zrk");
+        reader.SetOptions(readerOptions);
         EXPECT_TRUE(reader.Open());
         return reader.entryNames;
     }
@@ -201,23 +208,27 @@ TEST_F(SourceNames, DeviceNamesAreRefusedByWindowsExtraction) {
         options.solid = solid;
         ASSERT_TRUE(WriteWholeFile(scratch.At("d.zrk"), BuildCurrentArchive(entries, options)));
         ArchiveEngine reader;
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
         ASSERT_TRUE(reader.AllocateBuffers());
         log.Clear();
         log.fallback = 0;  // overwrite whatever "exists"
-        AttachLog(reader, log);
-        reader.SetArchivePath(scratch.At("d.zrk"));
-        reader.outputFolder = scratch.At(solid ? "solid" : "perfile");
-        ASSERT_TRUE(CreateDirectoryChain(reader.outputFolder));
+        AttachLog(readerCallbacks, log);
+        readerOptions.archivePath = scratch.At("d.zrk");
+        readerOptions.outputFolder = scratch.At(solid ? "solid" : "perfile");
+        ASSERT_TRUE(CreateDirectoryChain(readerOptions.outputFolder));
         // The window program's question before extraction: nothing is there.
+        reader.SetCallbacks(readerCallbacks);
+        reader.SetOptions(readerOptions);
         EXPECT_FALSE(reader.AnyEntryExists());
         EXPECT_TRUE(reader.ExtractAll());
-        EXPECT_TRUE(ReadWholeFile(reader.outputFolder + kPathSeparator + NativeSeparators("sub\\kept.txt")) ==
+        EXPECT_TRUE(ReadWholeFile(reader.Options().outputFolder + kPathSeparator + NativeSeparators("sub\\kept.txt")) ==
                     good.content);
         EXPECT_FALSE(log.Saw(kEventOutputExists));
         EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
 #ifdef _WIN32
         EXPECT_EQ(log.Count(kEventUnsafeEntryName), static_cast<int>(deviceNames.size()));
-        EXPECT_EQ(ListEverything(reader.outputFolder).size(), 2u);  // sub and sub\kept.txt
+        EXPECT_EQ(ListEverything(reader.Options().outputFolder).size(), 2u);  // sub and sub\kept.txt
 #else
         EXPECT_EQ(log.Count(kEventUnsafeEntryName), 0);
 #endif
@@ -238,12 +249,16 @@ TEST_F(SourceNames, ExtractionIntoADriveRoot) {
     const std::string folderBelow = "C:\\" + unique + "-dest\\";
     for (const std::string& root : {std::string("C:\\"), folderBelow}) {
         ArchiveEngine reader;
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
         ASSERT_TRUE(reader.AllocateBuffers());
         log.Clear();
         log.fallback = 0;
-        AttachLog(reader, log);
-        reader.SetArchivePath(scratch.At("r.zrk"));
-        reader.outputFolder = root;
+        AttachLog(readerCallbacks, log);
+        readerOptions.archivePath = scratch.At("r.zrk");
+        readerOptions.outputFolder = root;
+        reader.SetCallbacks(readerCallbacks);
+        reader.SetOptions(readerOptions);
         EXPECT_TRUE(reader.ExtractAll()) << root;
         EXPECT_FALSE(log.Saw(kEventFolderCreateFailed)) << root;
         const std::string base = root + unique;

@@ -25,28 +25,36 @@ protected:
     bool Build(const Packing& packing, const std::vector<std::string>& sources,
                const std::vector<std::string>& remove = {}) {
         ArchiveEngine writer;
+        EngineOptions writerOptions;
+        EngineCallbacks writerCallbacks;
         EXPECT_TRUE(writer.AllocateBuffers());
-        AttachLog(writer, log);
-        SetEngineLevel(writer, packing.level);
-        writer.key = packing.key;
-        writer.encryptFiles = writer.encryptHeader = packing.key.empty() ? 0 : 1;
-        writer.updateExisting = true;
-        writer.removeEntries = remove;
-        writer.workerCount = workers;
-        writer.SetArchivePath(scratch.At("a.zrk"));
-        for (const std::string& source : sources) writer.sources.push_back(scratch.At(source));
+        AttachLog(writerCallbacks, log);
+        SetEngineLevel(writerOptions, packing.level);
+        writerOptions.key = packing.key;
+        writerOptions.encryptFiles = writerOptions.encryptHeader = packing.key.empty() ? 0 : 1;
+        writerOptions.updateExisting = true;
+        writerOptions.removeEntries = remove;
+        writerOptions.workerCount = workers;
+        writerOptions.archivePath = scratch.At("a.zrk");
+        for (const std::string& source : sources) writerOptions.sources.push_back(scratch.At(source));
+        writer.SetCallbacks(writerCallbacks);
+        writer.SetOptions(writerOptions);
         return writer.Build();
     }
     // The archive's names in order; its files are extracted below `out`.
     std::vector<std::string> Extract(const std::string& key, const std::string& out) {
         ArchiveEngine reader;
+        EngineOptions readerOptions;
+        EngineCallbacks readerCallbacks;
         EXPECT_TRUE(reader.AllocateBuffers());
         EventLog readLog;
-        AttachLog(reader, readLog);
-        reader.key = key;
-        reader.encryptHeader = key.empty() ? 0 : 1;
-        reader.SetArchivePath(scratch.At("a.zrk"));
-        reader.outputFolder = scratch.At(out);
+        AttachLog(readerCallbacks, readLog);
+        readerOptions.key = key;
+        readerOptions.encryptHeader = key.empty() ? 0 : 1;
+        readerOptions.archivePath = scratch.At("a.zrk");
+        readerOptions.outputFolder = scratch.At(out);
+        reader.SetCallbacks(readerCallbacks);
+        reader.SetOptions(readerOptions);
         EXPECT_TRUE(reader.ExtractAll());
         EXPECT_FALSE(readLog.Saw(kEventFileCrcMismatch));
         return reader.entryNames;
@@ -103,13 +111,16 @@ TEST_P(UpdateLevels, KeepsReplacesAndAdds) {
 
     // The new archive has the new level and key.
     ArchiveEngine reader;
-    reader.SetArchivePath(scratch.At("a.zrk"));
-    reader.key = after.key;
-    reader.encryptHeader = after.key.empty() ? 0 : 1;
+    EngineOptions readerOptions;
+    EngineCallbacks readerCallbacks;
+    readerOptions.archivePath = scratch.At("a.zrk");
+    readerOptions.key = after.key;
+    readerOptions.encryptHeader = after.key.empty() ? 0 : 1;
+    reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
-    EXPECT_EQ(reader.solid, after.level == 2);
-    EXPECT_EQ(reader.compressFiles, after.level != 0);
-    EXPECT_EQ(reader.encryptFiles != 0, !after.key.empty());
+    EXPECT_EQ(reader.Facts().solid, after.level == 2);
+    EXPECT_EQ(reader.Facts().filesCompressed, after.level != 0);
+    EXPECT_EQ(reader.Facts().filesEncrypted, !after.key.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, UpdateLevels,
@@ -127,9 +138,11 @@ TEST_F(Update, PerFileEntriesAreCopiedAsStored) {
         ASSERT_TRUE(Build(packing, {"one\\d"}));
         const Bytes before = ReadWholeFile(scratch.At("a.zrk"));
         ArchiveEngine old;
-        old.SetArchivePath(scratch.At("a.zrk"));
-        old.key = key;
-        old.encryptHeader = packing.key.empty() ? 0 : 1;
+        EngineOptions oldOptions;
+        oldOptions.archivePath = scratch.At("a.zrk");
+        oldOptions.key = key;
+        oldOptions.encryptHeader = packing.key.empty() ? 0 : 1;
+        old.SetOptions(oldOptions);
         ASSERT_TRUE(old.Open());
         const std::vector<EntryRecord> oldRecords = old.entries;
         old.Close();
@@ -318,12 +331,14 @@ TEST_F(Update, SelfExtractorIsKept) {
     std::vector<uint8_t> prefix;
     ASSERT_TRUE(BuildSelfExtractPrefix(stub.data(), static_cast<uint32_t>(stub.size()), 0, flags, texts, &prefix));
     ArchiveEngine writer;
+    EngineOptions writerOptions;
     ASSERT_TRUE(writer.AllocateBuffers());
-    writer.hasPrefix = true;
-    writer.prefix = prefix.data();
-    writer.prefixLength = static_cast<uint32_t>(prefix.size());
-    writer.SetArchivePath(scratch.At("a.zrk"));
-    writer.sources.push_back(scratch.At("one\\d"));
+    writerOptions.hasPrefix = true;
+    writerOptions.prefix = prefix.data();
+    writerOptions.prefixLength = static_cast<uint32_t>(prefix.size());
+    writerOptions.archivePath = scratch.At("a.zrk");
+    writerOptions.sources.push_back(scratch.At("one\\d"));
+    writer.SetOptions(writerOptions);
     ASSERT_TRUE(writer.Build());
     ASSERT_TRUE(Build(Packing(), {"two\\d"}));
     const Bytes after = ReadWholeFile(scratch.At("a.zrk"));
@@ -331,8 +346,10 @@ TEST_F(Update, SelfExtractorIsKept) {
     EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), after.begin()));
     EXPECT_EQ(FindSelfExtractArchive(scratch.At("a.zrk")), prefix.size());
     ArchiveEngine reader;
-    reader.SetArchivePath(scratch.At("a.zrk"));
-    reader.archiveStart = static_cast<uint32_t>(prefix.size());
+    EngineOptions readerOptions;
+    readerOptions.archivePath = scratch.At("a.zrk");
+    readerOptions.archiveStart = static_cast<uint32_t>(prefix.size());
+    reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
     EXPECT_EQ(reader.entryNames.size(), 5u);
 }

@@ -53,14 +53,14 @@ void MakeSources(const ScratchFolder& dir, Layout layout) {
     }
 }
 
-void SetOptions(ArchiveEngine& engine, const Case& c, uint32_t workers) {
-    engine.workerCount = workers;
-    engine.compressFiles = true;
-    engine.compressHeader = true;
-    engine.solid = c.solid;
-    engine.encryptFiles = c.encrypted ? 1 : 0;
-    engine.encryptHeader = c.encrypted ? 1 : 0;
-    engine.key = c.encrypted ? "parallel secret" : "";
+void SetCaseOptions(EngineOptions& options, const Case& c, uint32_t workers) {
+    options.workerCount = workers;
+    options.compressFiles = true;
+    options.compressHeader = true;
+    options.solid = c.solid;
+    options.encryptFiles = c.encrypted ? 1 : 0;
+    options.encryptHeader = c.encrypted ? 1 : 0;
+    options.key = c.encrypted ? "parallel secret" : "";
 }
 
 struct BuildResult {
@@ -72,12 +72,16 @@ struct BuildResult {
 
 BuildResult BuildWith(const ScratchFolder& dir, const Case& c, uint32_t workers, const std::string& name) {
     ArchiveEngine engine;
+    EngineOptions options;
+    EngineCallbacks callbacks;
     BuildResult result;
     EXPECT_TRUE(engine.AllocateBuffers());
-    RecordCalls(engine, result.log);
-    SetOptions(engine, c, workers);
-    engine.SetArchivePath(dir.At(name));
-    engine.sources.push_back(dir.At("src"));
+    RecordCalls(callbacks, result.log);
+    SetCaseOptions(options, c, workers);
+    options.archivePath = dir.At(name);
+    options.sources.push_back(dir.At("src"));
+    engine.SetCallbacks(callbacks);
+    engine.SetOptions(options);
     result.ok = engine.Build();
     result.workersUsed = engine.ActiveWorkerCount();
     result.archive = ReadWholeFile(dir.At(name));
@@ -94,16 +98,20 @@ struct ExtractResult {
 ExtractResult ExtractWith(const ScratchFolder& dir, const std::string& archive, const std::string& key,
                           uint32_t workers, const std::string& out, bool verifyOnly) {
     ArchiveEngine engine;
+    EngineOptions options;
+    EngineCallbacks callbacks;
     ExtractResult result;
     EXPECT_TRUE(engine.AllocateBuffers());
-    RecordCalls(engine, result.log);
-    engine.workerCount = workers;
-    engine.SetArchivePath(dir.At(archive));
-    engine.encryptFiles = key.empty() ? 0 : 1;
-    engine.encryptHeader = key.empty() ? 0 : 1;
-    engine.key = key;
-    engine.outputFolder = dir.At(out);
-    engine.verifyOnly = verifyOnly;
+    RecordCalls(callbacks, result.log);
+    options.workerCount = workers;
+    options.archivePath = dir.At(archive);
+    options.encryptFiles = key.empty() ? 0 : 1;
+    options.encryptHeader = key.empty() ? 0 : 1;
+    options.key = key;
+    options.outputFolder = dir.At(out);
+    options.verifyOnly = verifyOnly;
+    engine.SetCallbacks(callbacks);
+    engine.SetOptions(options);
     result.ok = engine.ExtractAll();
     result.workersUsed = engine.ActiveWorkerCount();
     result.tree = ReadTree(dir.At(out));
@@ -346,7 +354,7 @@ TEST(ParallelCrcTest, WrongBytesInAStoredBlockAreReportedForTheirEntriesOnly) {
 // it cannot be opened when its turn comes, with blocks still in flight.
 static std::string gFileToDelete;
 static int DeleteOnFirstAnnounce(uint32_t code, std::string text, ArchiveEngine* engine) {
-    CallLog& log = *static_cast<CallLog*>(engine->context);
+    CallLog& log = *static_cast<CallLog*>(engine->Context());
     log.lines.push_back(std::to_string(code) + " " + text);
     if (code == kEventCompressingFile && !gFileToDelete.empty()) {
         std::filesystem::remove(gFileToDelete);
@@ -366,15 +374,19 @@ TEST(ParallelBuildFailureTest, ASourceThatVanishesIsAskedAboutInTurn) {
                 ScratchFolder dir;
                 MakeSources(dir, Layout::kSeveralMiB);
                 ArchiveEngine engine;
+                EngineOptions options;
+                EngineCallbacks callbacks;
                 ASSERT_TRUE(engine.AllocateBuffers());
                 CallLog log;
                 log.openFailedAnswer = answer;
-                RecordCalls(engine, log);
-                engine.eventCallback = &DeleteOnFirstAnnounce;
-                SetOptions(engine, Case{"", solid, false, Layout::kSeveralMiB, workers}, workers);
-                engine.SetArchivePath(dir.At("a.zrk"));
-                engine.sources.push_back(dir.At("src"));
+                RecordCalls(callbacks, log);
+                callbacks.eventCallback = &DeleteOnFirstAnnounce;
+                engine.SetCallbacks(callbacks);
+                SetCaseOptions(options, Case{"", solid, false, Layout::kSeveralMiB, workers}, workers);
+                options.archivePath = dir.At("a.zrk");
+                options.sources.push_back(dir.At("src"));
                 gFileToDelete = dir.At("src/big/c.dat");
+                engine.SetOptions(options);
                 results.push_back(engine.Build());
                 // Paths differ by scratch folder; keep what follows it.
                 for (std::string& line : log.lines) {
@@ -395,7 +407,7 @@ TEST(ParallelBuildFailureTest, ASourceThatVanishesIsAskedAboutInTurn) {
 // Answers "skip" to every other existing file and "overwrite" to the rest,
 // so that the reader ahead has to drop the blocks of skipped entries.
 static int SkipEveryOther(uint32_t code, std::string text, ArchiveEngine* engine) {
-    CallLog& log = *static_cast<CallLog*>(engine->context);
+    CallLog& log = *static_cast<CallLog*>(engine->Context());
     log.lines.push_back(std::to_string(code) + " " + text);
     if (code != kEventOutputExists) return 0;
     return (log.openFailedAnswer++ % 2) == 0 ? kAnswerSkip : kAnswerOverwrite;
@@ -419,15 +431,19 @@ TEST(ParallelExtractTest, SkippedEntriesLeaveTheOthersInStep) {
                     WriteWholeFileMakingFolders(dir.At("out/src/" + item.first), Bytes{'o', 'l', 'd'});
                 }
                 ArchiveEngine engine;
+                EngineOptions options;
+                EngineCallbacks callbacks;
                 ASSERT_TRUE(engine.AllocateBuffers());
                 CallLog log;
-                RecordCalls(engine, log);
-                engine.eventCallback = &SkipEveryOther;
-                engine.workerCount = workers;
-                engine.SetArchivePath(dir.At("a.zrk"));
-                engine.encryptFiles = engine.encryptHeader = encrypted ? 1 : 0;
-                engine.key = key;
-                engine.outputFolder = dir.At("out");
+                RecordCalls(callbacks, log);
+                callbacks.eventCallback = &SkipEveryOther;
+                options.workerCount = workers;
+                options.archivePath = dir.At("a.zrk");
+                options.encryptFiles = options.encryptHeader = encrypted ? 1 : 0;
+                options.key = key;
+                options.outputFolder = dir.At("out");
+                engine.SetCallbacks(callbacks);
+                engine.SetOptions(options);
                 EXPECT_TRUE(engine.ExtractAll());
                 logs.push_back(log);
                 trees.push_back(ReadTree(dir.At("out")));

@@ -16,4 +16,4 @@ struct CallLog {
     int openFailedAnswer = 0;  // answer to a source that cannot be opened
 };
 // Installs callbacks that append to `log` (context = log).
-void RecordCalls(ArchiveEngine& engine, CallLog& log);
+void RecordCalls(EngineCallbacks& callbacks, CallLog& log);

@@ -42,16 +42,18 @@ int main(int argc, char** argv) {
     }
     ArchiveEngine* engine = new ArchiveEngine();
     bool ok = engine->AllocateBuffers();
-    engine->SetArchivePath(argv[1]);
-    engine->sources = sources;
-    engine->hasPrefix = true;
-    engine->prefix = prefix.data();
-    engine->prefixLength = static_cast<uint32_t>(prefix.size());
+    EngineOptions options;
+    options.archivePath = argv[1];
+    options.sources = sources;
+    options.hasPrefix = true;
+    options.prefix = prefix.data();
+    options.prefixLength = static_cast<uint32_t>(prefix.size());
     if (!key.empty()) {
-        engine->encryptFiles = 1;
-        engine->encryptHeader = 1;
-        engine->key = key;
+        options.encryptFiles = 1;
+        options.encryptHeader = 1;
+        options.key = key;
     }
+    engine->SetOptions(options);
     ok = ok && engine->Build();
     delete engine;
     if (!ok) std::fprintf(stderr, "sfx_maker: building %s failed\n", argv[1]);

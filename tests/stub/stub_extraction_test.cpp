@@ -99,21 +99,23 @@ protected:
                                            &prefix));
         const std::string path = (root / "setup.exe").string();
         ArchiveEngine engine;
+        EngineOptions options;
         EXPECT_TRUE(engine.AllocateBuffers());
-        engine.SetArchivePath(path);
-        engine.sources = {(root / "src" / "pack").string()};
-        engine.hasPrefix = true;
-        engine.prefix = prefix.data();
-        engine.prefixLength = static_cast<uint32_t>(prefix.size());
+        options.archivePath = path;
+        options.sources = {(root / "src" / "pack").string()};
+        options.hasPrefix = true;
+        options.prefix = prefix.data();
+        options.prefixLength = static_cast<uint32_t>(prefix.size());
         if (stored) {
-            engine.compressFiles = false;
-            engine.compressHeader = false;
+            options.compressFiles = false;
+            options.compressHeader = false;
         }
         if (!key.empty()) {
-            engine.encryptFiles = 1;
-            engine.encryptHeader = 1;
-            engine.key = key;
+            options.encryptFiles = 1;
+            options.encryptHeader = 1;
+            options.key = key;
         }
+        engine.SetOptions(options);
         EXPECT_TRUE(engine.Build());
         return path;
     }
