@@ -2,8 +2,12 @@
 
 namespace {
 
-// links[p]: the row that follows row p, shifted up by 8, with the
-// first-column byte of row p (the byte to write for it) below.
+// A link: the row it leads to, shifted up by 8, with the first-column byte
+// of the row it belongs to (the byte to write for that row) below.
+uint32_t NextRow(uint32_t link) { return link >> 8; }
+uint8_t RowByte(uint32_t link) { return static_cast<uint8_t>(link); }
+
+// links[p], the link of row p to the row after it.
 void BuildLinks(const uint8_t* lastColumn, uint32_t length, uint32_t* links) {
     uint32_t next[256] = {};
     for (uint32_t i = 0; i < length; ++i) ++next[lastColumn[i]];
@@ -19,41 +23,49 @@ void BuildLinks(const uint8_t* lastColumn, uint32_t length, uint32_t* links) {
     }
 }
 
-// joined[p] = links[links[p] >> 8]: the link of the row a link leads to.
-// The loads are independent of each other.
+// joined[p] = links[NextRow(links[p])]: from links that lead k rows on,
+// links that lead 2k rows on and carry the byte of the row k on. The loads
+// are independent of each other.
 void JoinLinks(const uint32_t* links, uint32_t length, uint32_t* joined) {
-    for (uint32_t p = 0; p < length; ++p) joined[p] = links[links[p] >> 8];
+    for (uint32_t p = 0; p < length; ++p) joined[p] = links[NextRow(links[p])];
 }
 
 }  // namespace
 
-// The walk is one chain of dependent random loads. Linking links twice
-// shortens it fourfold: the fourth link of a row leads four rows on and
-// carries the byte of the third; the bytes of the row itself, the next and
-// the second come from its link, its second link and the link of that,
-// loads the chain does not wait for.
+// The walk is one chain of dependent random loads. Joining the links three
+// times shortens it eightfold: the eighth link of a row leads eight rows on
+// and carries the byte of the seventh, and the other seven bytes come from
+// the first, second and fourth links, loads the chain does not wait for.
 void InverseTransform(const uint8_t* lastColumn, uint32_t length, uint32_t primaryIndex,
                       const InverseTransformTables& tables, uint8_t* output) {
     const uint32_t* links = tables.links;
     const uint32_t* secondLinks = tables.secondLinks;
     const uint32_t* fourthLinks = tables.fourthLinks;
+    const uint32_t* eighthLinks = tables.eighthLinks;
     BuildLinks(lastColumn, length, tables.links);
     JoinLinks(links, length, tables.secondLinks);
     JoinLinks(secondLinks, length, tables.fourthLinks);
+    JoinLinks(fourthLinks, length, tables.eighthLinks);
     uint32_t row = primaryIndex;
     uint32_t i = 0;
-    for (; i + 3 < length; i += 4) {
+    for (; i + 7 < length; i += 8) {
+        const uint32_t eighth = eighthLinks[row];
         const uint32_t fourth = fourthLinks[row];
         const uint32_t second = secondLinks[row];
-        output[i] = static_cast<uint8_t>(links[row]);
-        output[i + 1] = static_cast<uint8_t>(second);
-        output[i + 2] = static_cast<uint8_t>(links[second >> 8]);
-        output[i + 3] = static_cast<uint8_t>(fourth);
-        row = fourth >> 8;
+        const uint32_t secondAfterFourth = secondLinks[NextRow(fourth)];
+        output[i] = RowByte(links[row]);
+        output[i + 1] = RowByte(second);
+        output[i + 2] = RowByte(links[NextRow(second)]);
+        output[i + 3] = RowByte(fourth);
+        output[i + 4] = RowByte(links[NextRow(fourth)]);
+        output[i + 5] = RowByte(secondAfterFourth);
+        output[i + 6] = RowByte(links[NextRow(secondAfterFourth)]);
+        output[i + 7] = RowByte(eighth);
+        row = NextRow(eighth);
     }
     for (; i < length; ++i) {
         const uint32_t link = links[row];
-        output[i] = static_cast<uint8_t>(link);
-        row = link >> 8;
+        output[i] = RowByte(link);
+        row = NextRow(link);
     }
 }

@@ -10,6 +10,7 @@ struct InverseTransformTables {
     uint32_t* links;
     uint32_t* secondLinks;
     uint32_t* fourthLinks;
+    uint32_t* eighthLinks;
 };
 
 // Restores the N literal bytes from T[0..N) and the primary index (below N)
