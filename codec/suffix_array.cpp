@@ -109,7 +109,7 @@ public:
 
 private:
     static const uint32_t kCompareSortLimit = 8;
-    static const uint32_t kRadixSortMinimum = 4096;
+    static const uint32_t kRadixSortMinimum = 128;
     static const uint32_t kSortBudgetPerEntry = 8;
     static const uint32_t kKeyBytes = 5;
     static const unsigned kRotationBits = 20;
@@ -133,24 +133,33 @@ private:
         }
     }
 
-    // Least significant digit first over the 40 key bits, an even number of
-    // passes so that the result ends where it began.
+    // Least significant digit first over the 40 key bits. The counts of
+    // every digit come from one pass over the entries; a digit all of them
+    // share needs no pass, and the result ends where it began.
     void RadixSort(uint32_t a, uint32_t b) {
+        const uint32_t digits = 1u << kDigitBits;
+        const unsigned kPasses = 8 * kKeyBytes / kDigitBits;
+        uint32_t counts[kPasses][1u << kDigitBits] = {};
+        for (uint32_t i = a; i < b; ++i) {
+            const uint64_t key = packed_[i] >> kRotationBits;
+            for (unsigned pass = 0; pass < kPasses; ++pass) ++counts[pass][(key >> (pass * kDigitBits)) & (digits - 1)];
+        }
         uint64_t* from = packed_;
         uint64_t* to = spare_;
-        const uint32_t digits = 1u << kDigitBits;
-        for (unsigned shift = kRotationBits; shift < kRotationBits + 8 * kKeyBytes; shift += kDigitBits) {
-            uint32_t counts[1u << kDigitBits] = {};
-            for (uint32_t i = a; i < b; ++i) ++counts[(from[i] >> shift) & (digits - 1)];
+        for (unsigned pass = 0; pass < kPasses; ++pass) {
+            uint32_t* next = counts[pass];
+            const unsigned shift = kRotationBits + pass * kDigitBits;
+            if (next[(from[a] >> shift) & (digits - 1)] == b - a) continue;
             uint32_t sum = a;
             for (uint32_t c = 0; c < digits; ++c) {
-                const uint32_t size = counts[c];
-                counts[c] = sum;
+                const uint32_t size = next[c];
+                next[c] = sum;
                 sum += size;
             }
-            for (uint32_t i = a; i < b; ++i) to[counts[(from[i] >> shift) & (digits - 1)]++] = from[i];
+            for (uint32_t i = a; i < b; ++i) to[next[(from[i] >> shift) & (digits - 1)]++] = from[i];
             std::swap(from, to);
         }
+        if (from != packed_) std::memcpy(packed_ + a, from + a, (b - a) * sizeof(uint64_t));
     }
 
     const RotationKeys& keys_;
