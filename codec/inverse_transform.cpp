@@ -34,16 +34,17 @@ void JoinLinks(const uint32_t* links, uint32_t length, uint32_t* joined) {
 
 // The walk is one chain of dependent random loads. Joining the links three
 // times shortens it eightfold: the eighth link of a row leads eight rows on
-// and carries the byte of the seventh, and the other seven bytes come from
-// the first, second and fourth links, loads the chain does not wait for.
+// and carries the byte of the seventh, the fourth link the byte of the
+// third; the other six bytes come from the links of the rows between, loads
+// the chain does not wait for.
 void InverseTransform(const uint8_t* lastColumn, uint32_t length, uint32_t primaryIndex,
                       const InverseTransformTables& tables, uint8_t* output) {
     const uint32_t* links = tables.links;
-    const uint32_t* secondLinks = tables.secondLinks;
     const uint32_t* fourthLinks = tables.fourthLinks;
     const uint32_t* eighthLinks = tables.eighthLinks;
+    uint32_t* secondLinks = tables.eighthLinks;
     BuildLinks(lastColumn, length, tables.links);
-    JoinLinks(links, length, tables.secondLinks);
+    JoinLinks(links, length, secondLinks);
     JoinLinks(secondLinks, length, tables.fourthLinks);
     JoinLinks(fourthLinks, length, tables.eighthLinks);
     uint32_t row = primaryIndex;
@@ -51,15 +52,17 @@ void InverseTransform(const uint8_t* lastColumn, uint32_t length, uint32_t prima
     for (; i + 7 < length; i += 8) {
         const uint32_t eighth = eighthLinks[row];
         const uint32_t fourth = fourthLinks[row];
-        const uint32_t second = secondLinks[row];
-        const uint32_t secondAfterFourth = secondLinks[NextRow(fourth)];
-        output[i] = RowByte(links[row]);
+        const uint32_t first = links[row];
+        const uint32_t second = links[NextRow(first)];
+        const uint32_t fifth = links[NextRow(fourth)];
+        const uint32_t sixth = links[NextRow(fifth)];
+        output[i] = RowByte(first);
         output[i + 1] = RowByte(second);
         output[i + 2] = RowByte(links[NextRow(second)]);
         output[i + 3] = RowByte(fourth);
-        output[i + 4] = RowByte(links[NextRow(fourth)]);
-        output[i + 5] = RowByte(secondAfterFourth);
-        output[i + 6] = RowByte(links[NextRow(secondAfterFourth)]);
+        output[i + 4] = RowByte(fifth);
+        output[i + 5] = RowByte(sixth);
+        output[i + 6] = RowByte(links[NextRow(sixth)]);
         output[i + 7] = RowByte(eighth);
         row = NextRow(eighth);
     }

@@ -8,9 +8,8 @@
 // arrays the sort leaves idle.
 struct InverseTransformTables {
     uint32_t* links;
-    uint32_t* secondLinks;
     uint32_t* fourthLinks;
-    uint32_t* eighthLinks;
+    uint32_t* eighthLinks;  // first the second links, which the fourth are made of
 };
 
 // Restores the N literal bytes from T[0..N) and the primary index (below N)

@@ -98,8 +98,7 @@ bool RunPiece(Work& w, const uint8_t* piece, uint32_t length, double* seconds) {
     }
     {
         Timer t(&seconds[kInverse]);
-        const InverseTransformTables tables = {w.rotations.data(), w.scratch.data(), w.groupSize.data(),
-                                                w.groupDepth.data()};
+        const InverseTransformTables tables = {w.rotations.data(), w.scratch.data(), w.groupSize.data()};
         InverseTransform(w.lastColumn.data(), n, primaryIndex, tables, w.restored.data());
         if (noise) {
             for (uint32_t k = 0; k < n; k += 1023) w.restored[k] ^= static_cast<uint8_t>(k);
