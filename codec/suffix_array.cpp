@@ -187,13 +187,10 @@ public:
     bool RunForLyndonWord(const RotationKeys& keys, const FreeSpace& sortSpace);
 
 private:
-    // Asks for the symbol and type in front of a suffix the scan reaches soon.
+    // Asks for the symbol in front of a suffix the scan reaches soon.
     void Prefetch(uint32_t j) const {
 #if defined(__GNUC__)
-        if (j != kEmpty && j > 0) {
-            __builtin_prefetch(s_ + j - 1);
-            __builtin_prefetch(types_ + j - 1);
-        }
+        if (j != kEmpty && j > 0) __builtin_prefetch(s_ + j - 1);
 #endif
     }
     bool IsLms(uint32_t i) const { return i > 0 && types_[i] == kTypeS && types_[i - 1] == kTypeL; }
@@ -322,6 +319,9 @@ void InducedSort<Symbol>::BucketTails() {
 
 // Left to right, every L suffix in front of a placed suffix goes to the
 // head of its bucket; the sentinel's predecessor, the last suffix, first.
+// The suffixes placed here are LMS ones, whose predecessor is L and above
+// them, and L ones, whose predecessor is L when not below them: either
+// way the two symbols tell the type, without a load from the types.
 template <typename Symbol>
 void InducedSort<Symbol>::InduceL() {
     BucketHeads();
@@ -330,12 +330,15 @@ void InducedSort<Symbol>::InduceL() {
     for (uint32_t i = 0; i < n_; ++i) {
         Prefetch(i + kPrefetchDistance < n_ ? sa[i + kPrefetchDistance] : kEmpty);
         const uint32_t j = sa[i];
-        if (j != kEmpty && j > 0 && types_[j - 1] == kTypeL) sa[buckets_[s_[j - 1]]++] = j - 1;
+        if (j != kEmpty && j > 0 && s_[j - 1] >= s_[j]) sa[buckets_[s_[j - 1]]++] = j - 1;
     }
 }
 
 // Right to left, every S suffix in front of a placed suffix goes to the
-// tail of its bucket.
+// tail of its bucket. The predecessor is S when its symbol is below, or
+// equal and the suffix itself S; a suffix is S when it lies among the S
+// suffixes its bucket has received so far (they fill its tail, above its
+// L suffixes, each before the scan reaches it).
 template <typename Symbol>
 void InducedSort<Symbol>::InduceS() {
     BucketTails();
@@ -343,7 +346,9 @@ void InducedSort<Symbol>::InduceS() {
     for (uint32_t i = n_; i-- > 0;) {
         Prefetch(i >= kPrefetchDistance ? sa[i - kPrefetchDistance] : kEmpty);
         const uint32_t j = sa[i];
-        if (j != kEmpty && j > 0 && types_[j - 1] == kTypeS) sa[--buckets_[s_[j - 1]]] = j - 1;
+        if (j == kEmpty || j == 0) continue;
+        const Symbol symbol = s_[j], before = s_[j - 1];
+        if (before < symbol || (before == symbol && i >= buckets_[symbol])) sa[--buckets_[before]] = j - 1;
     }
 }
 
