@@ -1,9 +1,6 @@
 #include "codec/block_sort.h"
 
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <utility>
 
 #include "codec/match_length.h"
@@ -23,28 +20,6 @@ uint64_t LoadEightBytes(const uint8_t* p) {
 }
 
 uint32_t PairAt(const uint8_t* p) { return (uint32_t(p[0]) << 8) | p[1]; }
-
-// Length of the run where two rotations agree, at most limit bytes. With
-// SSE2 it goes 32 bytes a step: most neighbours in the order part within
-// their first 32 bytes, so the loop mostly ends where it starts, without a
-// mispredicted branch per 8 bytes. Elsewhere (the 32-bit build) plain
-// 8-byte steps measured faster than unrolled 4-byte words.
-inline uint32_t CommonLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
-    uint32_t i = 0;
-#if defined(__SSE2__)
-    const uint32_t kStep = 32;
-    for (; limit - i >= kStep; i += kStep) {
-        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i + 16));
-        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 16));
-        const uint32_t equal = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a0, b0))) |
-                               (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a1, b1))) << 16);
-        if (equal != 0xFFFFFFFFu) return i + static_cast<uint32_t>(__builtin_ctz(~equal));
-    }
-#endif
-    return i + MatchLength(a + i, b + i, limit - i);
-}
 
 }  // namespace
 
@@ -269,7 +244,7 @@ SortWorkVerdict BlockSorter::WriteOutputPass(uint8_t* output, BlockStatistics* s
         repeats += (t == previous);
         previous = t;
         if (kBound && i > 0) {
-            const uint32_t common = CommonLength(block + rotations[i - 1], block + s, n);
+            const uint32_t common = MatchLength(block + rotations[i - 1], block + s, n);
             lcp[i] = common;
             if (!bound.Add(i, common)) return bound.Verdict();
         }
