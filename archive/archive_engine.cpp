@@ -1,6 +1,5 @@
 #include "archive/archive_engine.h"
 
-#include <cstring>
 #include <new>
 
 #include "archive/parallel_work.h"
@@ -8,41 +7,10 @@
 #include "archive/engine_setup.h"
 #include "archive/left_temporaries.h"
 #include "archive/output_names.h"
-#include "crypto/format_constants.h"
-#include "platform/stream_reading.h"
-#include "platform/system_thread.h"
 #include "platform/vml_exception.h"
 
-// The codec's view of the archive: raw archive reads through the engine's
-// chunk input, decrypted when the cipher is active.
-class ArchiveEngine::ArchiveSource : public BlockSource {
-public:
-    ArchiveSource(ArchiveEngine& engine, Stream& archive) : engine_(engine), archive_(archive) {}
-    void ReadExact(void* buffer, uint32_t count) override {
-        engine_.ReadArchiveChunk(archive_, static_cast<uint8_t*>(buffer), count);
-        bytesRead += count;
-    }
-    uint32_t bytesRead = 0;
-
-private:
-    ArchiveEngine& engine_;
-    Stream& archive_;
-};
-
-// Progress inside a block: done = progressDone + the block's own progress.
-class ArchiveEngine::CodecProgress : public BlockProgressSink {
-public:
-    explicit CodecProgress(ArchiveEngine& engine) : engine_(engine) {}
-    void OnBlockProgress(uint64_t blockProgress) override {
-        engine_.ReportProgress(engine_.progressDone + blockProgress);
-    }
-
-private:
-    ArchiveEngine& engine_;
-};
-
 ArchiveEngine::ArchiveEngine()
-    : codec_(new BlockCodec), codecProgress_(new CodecProgress(*this)) {
+    : EngineCore(*this), codec_(new BlockCodec), codecProgress_(new CoreBlockProgress(*this)) {
     codec_->SetProgressSink(codecProgress_.get());
 }
 
@@ -90,102 +58,16 @@ void ArchiveEngine::SetArchivePath(const std::string& path) {
 void ArchiveEngine::SetOptions(const EngineOptions& options) {
     const bool sameArchive = options.archivePath == archivePath && options.archiveStart == archiveStart;
     static_cast<EngineOptions&>(*this) = options;
+    SetWriteLimit(writeLimitForTesting);
     if (!sameArchive) directoryLoaded = false;
-}
-
-void ArchiveEngine::SetCallbacks(const EngineCallbacks& callbacks) {
-    static_cast<EngineCallbacks&>(*this) = callbacks;
 }
 
 void ArchiveEngine::SupplyKey(int cryptoType, const std::string& keyText) {
     SetEngineKeyText(*this, cryptoType, keyText);
 }
 
-int ArchiveEngine::RaiseEvent(uint32_t code, const std::string& text) {
-    if (eventCallback == nullptr) return -1;
-    return eventCallback(code, text, this);
-}
-
-int ArchiveEngine::RaiseEvent(uint32_t code, const std::string& text, const std::string& detail) {
-    eventDetail = detail;
-    const int answer = RaiseEvent(code, text);
-    eventDetail.clear();
-    return answer;
-}
-
-void ArchiveEngine::ReportProgress(uint64_t done) {
-    if (progressCallback == nullptr) return;
-    progressCallback(static_cast<uint32_t>(done), static_cast<uint32_t>(done >> 32),
-                     static_cast<uint32_t>(progressTotal), static_cast<uint32_t>(progressTotal >> 32),
-                     this);
-}
-
-// Every piece Build writes and every block ExtractAll delivers ends here,
-// so this is where the owner's control is noticed.
-void ArchiveEngine::AddProgress(uint64_t bytes) {
-    progressDone += bytes;
-    ReportProgress(progressDone);
-    ObeyControl();
-}
-
-void ArchiveEngine::ObeyControl() {
-    if (control == nullptr) return;
-    for (;;) {
-        const int request = control->load();
-        if (request == kControlCancel) throw VmlException(kVmlCancelled);
-        if (request != kControlHold) return;
-        SleepMilliseconds(10);
-    }
-}
-
-static void ReadExactly(Stream& stream, uint8_t* buffer, uint32_t count) {
-    if (!ReadFully(stream, buffer, count)) throw VmlException(kVmlReadFailure);
-}
-
-void ArchiveEngine::ReadSourcePiece(Stream& source, uint8_t* buffer, uint32_t count) {
-    ReadExactly(source, buffer, count);
-    runningCrc = crc.Update(buffer, count, runningCrc);
-}
-
-void ArchiveEngine::WriteLimited(Stream& stream, const void* buffer, uint32_t count) {
-    uint32_t allowed = count;
-    if (writeLimitForTesting - bytesWritten_ < count) {
-        allowed = static_cast<uint32_t>(writeLimitForTesting - bytesWritten_);
-    }
-    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-    uint32_t written = 0;
-    while (written < allowed) {
-        uint32_t n = stream.Write(bytes + written, allowed - written);
-        if (n == 0) break;
-        written += n;
-    }
-    bytesWritten_ += written;
-    if (written < count) throw VmlException(kVmlWriteFailure);
-}
-
-void ArchiveEngine::WriteArchiveChunk(Stream& archive, uint8_t* buffer, uint32_t count) {
-    if (cipherActive) cipher.Encrypt(buffer, count);
-    WriteLimited(archive, buffer, count);
-}
-
-void ArchiveEngine::ReadArchiveChunk(Stream& archive, uint8_t* buffer, uint32_t count) {
-    ReadExactly(archive, buffer, count);
-    if (cipherActive) cipher.Decrypt(buffer, count);
-}
-
-void ArchiveEngine::WriteOutputChunk(Stream* output, const uint8_t* buffer, uint32_t count) {
-    if (facts_.fileCrcs) runningCrc = crc.Update(buffer, count, runningCrc);
-    if (output != nullptr) WriteLimited(*output, buffer, count);
-}
-
-void ArchiveEngine::WriteOutputChunkWithCrc(Stream* output, const uint8_t* buffer, uint32_t count,
-                                            uint32_t chunkCrc) {
-    if (facts_.fileCrcs) runningCrc = Crc32::Combine(runningCrc, chunkCrc, count);
-    if (output != nullptr) WriteLimited(*output, buffer, count);
-}
-
 uint32_t ArchiveEngine::ReadOneBlock(Stream& archive, uint32_t* containerLength) {
-    ArchiveSource source(*this, archive);
+    CoreArchiveSource source(*this, archive);
     const uint32_t length = codec_->ReadBlock(workBuffer2_.get(), source);
     // 0 is a foreign tag; no writer makes a block of more than 1 MiB.
     if (length == 0 || length > kMaxBlockLength) throw VmlException(kVmlReadFailure);

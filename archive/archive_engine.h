@@ -19,6 +19,7 @@
 
 #include "archive/archive_facts.h"
 #include "archive/archive_format.h"
+#include "archive/engine_core.h"
 #include "archive/engine_options.h"
 #include "archive/entry_patterns.h"
 #include "codec/block_codec.h"
@@ -55,7 +56,7 @@ enum EngineEvent : uint32_t {
     // outside the output folder (through a symbolic link, or after conversion
     // to the file system's names), that has no form in the archive's code
     // page, or that Windows reserves for a device (on Windows): the entry is
-    // refused, the rest goes on. Text: the stored name; eventDetail says why.
+    // refused, the rest goes on. Text: the stored name; EventDetail() says why.
     // Answer ignored.
     kEventUnsafeEntryName = 0x0C300800,
     // An entry that cannot be written where it belongs: an earlier entry of
@@ -63,24 +64,24 @@ enum EngineEvent : uint32_t {
     // file or folder of that name is in the way, or the system refused it
     // (a name longer than it allows or not valid in its code page, no
     // permission). Nothing of it is written, the rest goes on, and
-    // ExtractAll fails at the end. Text: the output path; eventDetail says
+    // ExtractAll fails at the end. Text: the output path; EventDetail() says
     // why and `entryFailure` which kind of cause it is. Answer ignored.
     kEventEntryNotWritten = 0x0C3C0800,
     // A source name that cannot be stored: it has no exact form in the
     // archive's code page, is longer than 4,096 bytes, is a name extraction
     // would refuse, or gives the same stored name as an earlier source item.
-    // Text: its path on disk; eventDetail says which. Non-zero: Build fails;
+    // Text: its path on disk; EventDetail() says which. Non-zero: Build fails;
     // 0: the item is left out.
     kEventSourceNameNotStorable = 0x0C340800,
     // A source item the walk met but cannot take: a folder it cannot list, a
     // path too long for the system's calls, or (POSIX) a symbolic link,
     // device, pipe, socket or a name holding a backslash. Text: its path on
-    // disk; eventDetail says why. Non-zero: Build fails; 0: it is left out.
+    // disk; EventDetail() says why. Non-zero: Build fails; 0: it is left out.
     kEventSourceSkipped = 0x0C380800,
     // A stored name that Windows cannot create (a reserved device name,
     // ? * " < > |, a trailing dot or space): packed where the file system
     // allows it, but Windows extraction will refuse it. Text: its path on
-    // disk; eventDetail says why. Answer ignored.
+    // disk; EventDetail() says why. Answer ignored.
     kEventNameNotPortable = 0x04380800,
     kEventUnknownFormat = 0x0C800400,       // see Open
     // Build or ExtractAll stopped because `control` asked for it. Text
@@ -126,12 +127,12 @@ enum EngineEvent : uint32_t {
     kEventArchiveNotLocked = 0x04740400,
     // Build or Open: nothing was at archivePath, but an earlier run had
     // moved the old archive aside to replace it and was cut off; that copy
-    // has been moved back. Text: archivePath; eventDetail: the copy's
+    // has been moved back. Text: archivePath; EventDetail(): the copy's
     // path. Answer ignored.
     kEventArchiveRestored = 0x04780400,
     // Build, updating: an entry to carry over is damaged (its data cannot
     // be read, or its CRC does not match). Text: its stored name;
-    // eventDetail says which. Ignored; Build fails, nothing changes.
+    // EventDetail() says which. Ignored; Build fails, nothing changes.
     kEventCarriedEntryDamaged = 0x0C7C0800,
 };
 
@@ -141,15 +142,6 @@ enum ExistingFileAnswer : int {
     kAnswerOverwrite = 0,  // set the file's attributes to normal, then overwrite
     kAnswerSkip = 1,
     kAnswerStop = 3,
-};
-
-// What the owner of a running Build or ExtractAll asks of it through
-// `control` (another thread may change it at any time). The engine looks at
-// it between entries and after every piece or block it has processed.
-enum EngineControl : int {
-    kControlRun = 0,
-    kControlHold = 1,    // wait there until the value changes
-    kControlCancel = 2,  // stop there: kEventCancelled, and the operation fails
 };
 
 // Work buffers 1 and 2: a piece, the solid collection, an encoded block; a
@@ -181,10 +173,12 @@ struct EntryDamage {
     EntryDamageKind kind = kDamageUnreadable;
 };
 
-// The engine keeps its options and callbacks as its own copies (private
-// bases, so that its members read them by name); clients hand them in whole
-// and read them back, never field by field.
-class ArchiveEngine : private EngineOptions, private EngineCallbacks {
+// The engine keeps its options as its own copy and stands on its core
+// (engine_core.h: chunk input and output, cipher, events, progress,
+// control, and the callbacks); both are private bases, so that its members
+// use them by name. Clients hand in options and callbacks whole and read
+// them back, never field by field.
+class ArchiveEngine : private EngineOptions, private EngineCore {
 public:
     ArchiveEngine();
     ~ArchiveEngine();
@@ -198,10 +192,15 @@ public:
     // start forgets the loaded directory.
     void SetOptions(const EngineOptions& options);
     const EngineOptions& Options() const { return *this; }
-    void SetCallbacks(const EngineCallbacks& callbacks);
-    const EngineCallbacks& Callbacks() const { return *this; }
-    // The caller's data of the callbacks (EngineCallbacks::context).
-    void* Context() const { return context; }
+    using EngineCore::SetCallbacks;
+    using EngineCore::Callbacks;
+    using EngineCore::Context;
+    // While an event is raised: why, in words, for callers that explain the
+    // event to the user; empty for events without a reason.
+    using EngineCore::EventDetail;
+    // The progress of the last operation, as the progress callback had it.
+    uint64_t ProgressDone() const { return progressDone; }
+    uint64_t ProgressTotal() const { return progressTotal; }
     // The answer to kEventKeyMissing: the key Open goes on with.
     void SupplyKey(int cryptoType, const std::string& keyText);
 
@@ -228,7 +227,6 @@ public:
 
     // The state of the operations.
     bool buffersReady = false;
-    bool cipherActive = false;
     int sourceCount = 0;
     std::unique_ptr<FileStream> archiveStream;
     bool directoryLoaded = false;
@@ -238,17 +236,9 @@ public:
     uint32_t dataStart = 0;
     std::vector<std::string> entryNames;
     std::vector<EntryRecord> entries;
-    Crc32 crc;
-    uint32_t runningCrc = 0;
-    KeystreamCipher cipher;
-    uint64_t progressTotal = 0;
-    uint64_t progressDone = 0;
     uint32_t solidReadPos = 0;
     uint32_t solidFill = 0;
 
-    // While an event is raised: why, in words, for callers that explain the
-    // event to the user; empty for events without a reason.
-    std::string eventDetail;
     // While kEventArchiveWriteFailed is raised because a file beside the
     // archive (its temporary, its lock file) could not be created, and
     // after that Build: that file, and why as the system said it. Empty
@@ -286,30 +276,12 @@ private:
     // time).
     std::vector<std::pair<std::string, uint64_t>> folderTimes_;
     void SetFolderTimes();
-    class ArchiveSource;
-    class CodecProgress;
     struct KeystreamCursor;
     struct ResyncWindow;
     class PreviousEntrySource;
-    friend class ArchiveSource;
-    friend class CodecProgress;
 
     bool AllocateWorkBuffers();
     void FreeWorkBuffers();
-    int RaiseEvent(uint32_t code, const std::string& text);
-    int RaiseEvent(uint32_t code, const std::string& text, const std::string& detail);
-    void ReportProgress(uint64_t done);
-    void AddProgress(uint64_t bytes);
-    void ObeyControl();
-
-    // Chunk input and output (all at most 1 MiB per call).
-    void ReadSourcePiece(Stream& source, uint8_t* buffer, uint32_t count);
-    void WriteArchiveChunk(Stream& archive, uint8_t* buffer, uint32_t count);
-    void ReadArchiveChunk(Stream& archive, uint8_t* buffer, uint32_t count);
-    void WriteOutputChunk(Stream* output, const uint8_t* buffer, uint32_t count);
-    // The same, with the CRC-32 of the bytes already taken (by a worker).
-    void WriteOutputChunkWithCrc(Stream* output, const uint8_t* buffer, uint32_t count, uint32_t chunkCrc);
-    void WriteLimited(Stream& stream, const void* buffer, uint32_t count);
 
     // Decode loops: per-file blocks, raw copy, solid stream. `output` null
     // drops the bytes.
@@ -443,8 +415,7 @@ private:
     std::unique_ptr<uint8_t[]> workBuffer1_;
     std::unique_ptr<uint8_t[]> workBuffer2_;
     std::unique_ptr<BlockCodec> codec_;
-    std::unique_ptr<CodecProgress> codecProgress_;
-    uint64_t bytesWritten_ = 0;  // against writeLimitForTesting
+    std::unique_ptr<CoreBlockProgress> codecProgress_;
     size_t choiceEnd_ = 0;       // ExtractAll: one past the last chosen entry
     // The file Build is reading or ExtractAll is writing, named in the event
     // of its read or write failure.

@@ -83,7 +83,7 @@ bool ArchiveEngine::ExtractAll() {
     folderTimes_.clear();
     if (!directoryLoaded && !Open()) return false;
     if (!buffersReady && !AllocateWorkBuffers()) return false;
-    bytesWritten_ = 0;
+    ResetWriteCount();
     filePath_.clear();
     const size_t end = choiceEnd_ = EndOfChoice();
     // Solid archives decode everything before the last chosen entry.

@@ -242,7 +242,7 @@ bool ArchiveEngine::Build() {
     itemsGathered = 0;
     workFilePath.clear();
     workFileFailure = kFileFailureNone;
-    bytesWritten_ = 0;
+    ResetWriteCount();
     filePath_.clear();
     cipherActive = false;
     if (!buffersReady) return false;

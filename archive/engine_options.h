@@ -102,6 +102,15 @@ struct EngineOptions {
     uint64_t writeLimitForTesting = UINT64_MAX;
 };
 
+// What the owner of a running Build or ExtractAll asks of it through
+// `control` (another thread may change it at any time). The engine looks at
+// it between entries and after every piece or block it has processed.
+enum EngineControl : int {
+    kControlRun = 0,
+    kControlHold = 1,    // wait there until the value changes
+    kControlCancel = 2,  // stop there: kEventCancelled, and the operation fails
+};
+
 struct EngineCallbacks {
     ProgressCallback progressCallback = nullptr;
     EngineEventCallback eventCallback = nullptr;

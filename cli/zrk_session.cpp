@@ -239,21 +239,21 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         ReportError(session, "cannot create the folder " + QuotedName(ShownPath(session, text)));
         return 1;
     case kEventEntryNotWritten:
-        ReportError(session, "cannot unpack " + QuotedName(ShownPath(session, text)) + ": " + engine->eventDetail +
+        ReportError(session, "cannot unpack " + QuotedName(ShownPath(session, text)) + ": " + engine->EventDetail() +
                                  (engine->entryFailure == kFailureNameInvalid
                                       ? " (--codepage N reads the names in another code page)"
                                       : ""));
         return 0;
     case kEventUnsafeEntryName:
-        ReportWarning(session, "refused the entry " + QuotedName(DisplayName(text)) + ": " + engine->eventDetail +
+        ReportWarning(session, "refused the entry " + QuotedName(DisplayName(text)) + ": " + engine->EventDetail() +
                                    (IsInCodePage(text) ? "" : " (--codepage N reads the names in another code page)"));
         return 0;
     case kEventSourceNameNotStorable:
     case kEventSourceSkipped:
-        ReportWarning(session, "left out " + QuotedName(ShownPath(session, text)) + ": " + engine->eventDetail);
+        ReportWarning(session, "left out " + QuotedName(ShownPath(session, text)) + ": " + engine->EventDetail());
         return 0;
     case kEventNameNotPortable:
-        ReportWarning(session, "packed " + QuotedName(ShownPath(session, text)) + ", but " + engine->eventDetail);
+        ReportWarning(session, "packed " + QuotedName(ShownPath(session, text)) + ", but " + engine->EventDetail());
         return 0;
     case kEventUnknownFormat:
         ReportError(session, archive + " is not an archive this version of zrk can read (unknown format)");
@@ -290,12 +290,12 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
                                 "): a second run writing it at the same time would not be noticed");
         return 0;
     case kEventArchiveRestored:
-        ReportNote(session, "put " + archive + " back from " + QuotedName(engine->eventDetail) +
+        ReportNote(session, "put " + archive + " back from " + QuotedName(engine->EventDetail()) +
                                 ", where a run that was cut off while replacing it had left it");
         return 0;
     case kEventCarriedEntryDamaged:
         ReportError(session, QuotedName(DisplayName(text)) + " in " + archive + " is damaged (" +
-                                 engine->eventDetail + "): it cannot be carried over; nothing was changed");
+                                 engine->EventDetail() + "): it cannot be carried over; nothing was changed");
         return 1;
     case kEventStaleTemporaryRemoved:
         ReportNote(session, "removed " + QuotedName(text) + ", left behind by a run that did not finish");

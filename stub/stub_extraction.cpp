@@ -91,7 +91,7 @@ static StubExtractionResult ExtractWithEngine(ArchiveEngine& engine, const std::
     // Files that came out damaged (each told already) make it a failure.
     if (!engine.ExtractAll() || !engine.damagedEntries.empty()) return kStubFailed;
     engine.ReleaseBuffers();
-    dialogs.ShowProgress(0, engine.progressTotal);
+    dialogs.ShowProgress(0, engine.ProgressTotal());
     return kStubExtracted;
 }
 

@@ -64,7 +64,7 @@ static int RecordEvent(uint32_t code, std::string text, ArchiveEngine* engine) {
     EventLog& log = *static_cast<EventLog*>(engine->Context());
     log.codes.push_back(code);
     log.texts.push_back(text);
-    log.details.push_back(engine->eventDetail);
+    log.details.push_back(engine->EventDetail());
     auto it = log.answers.find(code);
     return it == log.answers.end() ? log.fallback : it->second;
 }

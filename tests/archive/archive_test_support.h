@@ -34,7 +34,7 @@ std::vector<std::string> ListEverything(const std::string& folder);
 struct EventLog {
     std::vector<uint32_t> codes;
     std::vector<std::string> texts;
-    std::vector<std::string> details;  // the engine's eventDetail of each
+    std::vector<std::string> details;  // the engine's EventDetail() of each
     std::map<uint32_t, int> answers;
     int fallback = 0;
     bool Saw(uint32_t code) const;

@@ -105,8 +105,8 @@ TEST_P(EntryChoice, DataThatIsNotNeededIsNotRead) {
         ASSERT_TRUE(reader.ExtractAll());
         EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
         // Everything decoded belongs to big: no block past it was decoded.
-        EXPECT_EQ(reader.progressDone, 3u * 1048576u);
-        EXPECT_EQ(reader.progressTotal, 3u * 1048576u);
+        EXPECT_EQ(reader.ProgressDone(), 3u * 1048576u);
+        EXPECT_EQ(reader.ProgressTotal(), 3u * 1048576u);
         return;
     }
     ArchiveEngine probe;
