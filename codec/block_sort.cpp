@@ -266,7 +266,7 @@ inline bool BlockSorter::Greater(uint32_t a, uint32_t b, uint32_t offset, uint32
     while (count - i >= 8) {
         const uint64_t difference = LoadEightBytes(x + i) ^ LoadEightBytes(y + i);
         if (difference != 0) {
-            i += static_cast<uint32_t>(__builtin_ctzll(difference)) >> 3;
+            i += FirstSetBit(difference) >> 3;
             workCounter_ += i;
             return x[i] > y[i];
         }

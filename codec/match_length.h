@@ -7,6 +7,18 @@
 #include <emmintrin.h>
 #endif
 
+// The lowest set bit of a non-zero word; on a 32-bit target from its two
+// halves (the compiler would call a library routine for 64 bits).
+inline uint32_t FirstSetBit(uint64_t x) {
+#if UINTPTR_MAX == 0xFFFFFFFFu
+    const uint32_t low = static_cast<uint32_t>(x);
+    return low != 0 ? static_cast<uint32_t>(__builtin_ctz(low))
+                    : 32 + static_cast<uint32_t>(__builtin_ctz(static_cast<uint32_t>(x >> 32)));
+#else
+    return static_cast<uint32_t>(__builtin_ctzll(x));
+#endif
+}
+
 // At most limit bytes. With SSE2 it goes 32 bytes a step: most runs the
 // codec measures (neighbouring rotations in sorted order, rotations tied
 // on their first bytes) end within their first 32 bytes, so the loop
@@ -31,7 +43,7 @@ inline uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t limit) 
         uint64_t x, y;
         std::memcpy(&x, a + i, 8);
         std::memcpy(&y, b + i, 8);
-        if (x != y) return i + (static_cast<uint32_t>(__builtin_ctzll(x ^ y)) >> 3);
+        if (x != y) return i + (FirstSetBit(x ^ y) >> 3);
         i += 8;
     }
 #endif
