@@ -35,6 +35,8 @@ class OutputNameSet;
 class LeftTemporaries;
 struct BlockSlot;
 struct PoolWorkStep;
+struct PendingEntry;     // archive/build_state.h
+struct PreviousArchive;  // archive/build_state.h
 
 // Event codes, high to low: class (0x04 notice, 0x0C error, 0x10 question),
 // event, object (0x04 the archive, 0x08 a file, 0x0C a folder), 0.
@@ -187,6 +189,10 @@ public:
 
     bool AllocateBuffers();
     void ReleaseBuffers();
+    // The codec and the work buffers alone, for an engine whose archive
+    // stays open (an update's reader, which needs them only to decode).
+    bool AllocateWorkBuffers();
+    void FreeWorkBuffers();
 
     // The options of the operations that follow; another archive path or
     // start forgets the loaded directory.
@@ -224,6 +230,25 @@ public:
     // itself; callers that look at the file before opening it call it
     // first. True when the archive was put back.
     bool RestoreMissingArchive();
+
+    // An opened archive read for an update that carries it into a new one
+    // (archive_update.cpp). Its bytes as stored: the self-extractor's front
+    // (the archiveStart bytes before the archive), or the data of entry
+    // `index` at `offset` in the data area, decrypted when the archive's
+    // files are encrypted; ReadStored gives the next bytes (code 5 when
+    // short) until EndStored.
+    void BeginStoredFront();
+    void BeginStoredEntry(size_t index, uint64_t offset);
+    void ReadStored(uint8_t* buffer, uint32_t count);
+    void EndStored();
+    // Its entries' content decoded, one entry at a time in any order for a
+    // per-file archive, in entry order for a solid one: Begin positions the
+    // data area (`state` is the update's record of this archive), Read
+    // gives the next bytes (code 5 when they cannot be read or the entry
+    // met damage), End says whether the entry was whole and its CRC holds.
+    void BeginEntryContent(size_t index, PreviousArchive& state);
+    void ReadEntryContent(uint8_t* buffer, uint32_t count);
+    bool EndEntryContent(size_t index, PreviousArchive& state);
 
     // The state of the operations.
     bool buffersReady = false;
@@ -280,8 +305,6 @@ private:
     struct ResyncWindow;
     class PreviousEntrySource;
 
-    bool AllocateWorkBuffers();
-    void FreeWorkBuffers();
 
     // Decode loops: per-file blocks, raw copy, solid stream. `output` null
     // drops the bytes.
@@ -307,7 +330,6 @@ private:
     KeystreamCursor CursorAt(uint64_t position);
 
     // Writer.
-    struct PendingEntry;
     bool CheckArchivePath(bool* exists);
     bool TakeWriterLock(ArchiveWriterLock& lock);
     void NoteWorkFileFailure(const std::string& path);
@@ -331,7 +353,6 @@ private:
 
     // Updating (archive_update.cpp): the archive that was at archivePath,
     // read through an engine of its own.
-    struct PreviousArchive;
     enum PreviousState { kNoPrevious, kPreviousOpen, kPreviousFailed };
     PreviousState OpenPrevious();
     bool LeaveOutClashesWithPrevious(std::vector<PendingEntry>& list);
@@ -342,9 +363,6 @@ private:
     void CarryOverEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record);
     void CopyStoredEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record);
     void RecodeEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record);
-    void BeginEntryContent(size_t index, PreviousArchive& state);
-    void ReadEntryContent(uint8_t* buffer, uint32_t count);
-    bool EndEntryContent(size_t index, PreviousArchive& state);
 
     // Reader.
     bool OpenDirectory();

@@ -344,3 +344,23 @@ bool ArchiveEngine::AnyEntryExists() {
     }
     return false;
 }
+
+void ArchiveEngine::BeginStoredFront() {
+    if (!archiveStream->Seek(0)) throw VmlException(kVmlReadFailure);
+    cipherActive = false;
+}
+
+void ArchiveEngine::BeginStoredEntry(size_t index, uint64_t offset) {
+    if (!archiveStream->Seek(static_cast<uint64_t>(archiveStart) + dataStart + offset)) {
+        throw VmlException(kVmlReadFailure);
+    }
+    // Per-file keystreams start afresh with each entry, so the stored bytes
+    // are the same at any place in the archive; only a change of key makes
+    // them differ.
+    cipherActive = facts_.filesEncrypted;
+    if (cipherActive) cipher.SetKey(EntryKey(key, entryNames[index]));
+}
+
+void ArchiveEngine::ReadStored(uint8_t* buffer, uint32_t count) { ReadArchiveChunk(*archiveStream, buffer, count); }
+
+void ArchiveEngine::EndStored() { cipherActive = false; }

@@ -41,12 +41,16 @@ ArchiveEngine::PreviousState ArchiveEngine::OpenPrevious() {
     previous->reader.reset(new ArchiveEngine);
     ArchiveEngine& reader = *previous->reader;
     // Its events reach the same user; its progress is the writer's.
-    reader.eventCallback = eventCallback;
-    reader.context = context;
-    reader.key = key;
-    reader.encryptHeader = encryptHeader;
-    reader.SetArchivePath(archivePath);
-    const bool beginsAsArchive = LocateArchiveStart(archivePath, &reader.archiveStart);
+    EngineCallbacks speaking;
+    speaking.eventCallback = eventCallback;
+    speaking.context = context;
+    reader.SetCallbacks(speaking);
+    EngineOptions reading;
+    reading.key = key;
+    reading.encryptHeader = encryptHeader;
+    reading.archivePath = archivePath;
+    const bool beginsAsArchive = LocateArchiveStart(archivePath, &reading.archiveStart);
+    reader.SetOptions(reading);
     const OpenOutcome opened = beginsAsArchive ? OpenEngineArchive(reader) : kOpenFailed;
     // A wrong or missing key, a damaged directory checksum: the events said
     // so, and such an archive is never replaced unasked, nor carried over
@@ -65,7 +69,8 @@ ArchiveEngine::PreviousState ArchiveEngine::OpenPrevious() {
     // Per-file blocks of the level being written travel as they are; a
     // solid stream, another level or data without CRCs (legacy archives
     // may have none) is decoded and coded again.
-    previous->copyStored = !reader.facts_.solid && reader.facts_.fileCrcs && reader.facts_.filesCompressed == compressFiles && !solid;
+    const ArchiveFacts& facts = reader.Facts();
+    previous->copyStored = !facts.solid && facts.fileCrcs && facts.filesCompressed == compressFiles && !solid;
     if (!previous->copyStored && !reader.AllocateWorkBuffers()) return kPreviousFailed;
     uint64_t offset = 0;
     for (const EntryRecord& record : reader.entries) {
@@ -193,19 +198,24 @@ bool ArchiveEngine::CheckCarriedEntries(const std::vector<PendingEntry>& list) {
     }
     if (!any) return true;
     if (!reader.buffersReady && !reader.AllocateWorkBuffers()) return false;
-    reader.verifyOnly = true;
-    reader.entryChoice = carried;
-    reader.workerCount = workerCount;
-    reader.control = control;
-    reader.progressCallback = progressCallback;
-    // The check speaks through the damage it finds, once per entry.
-    reader.eventCallback = nullptr;
+    const EngineOptions opened = reader.Options();
+    EngineOptions checking = opened;
+    checking.verifyOnly = true;
+    checking.workerCount = workerCount;
+    reader.SetOptions(checking);
+    reader.ChooseEntries(carried);
+    // The check speaks through the damage it finds, once per entry; its
+    // progress and control are the writer's.
+    const EngineCallbacks speaking = reader.Callbacks();
+    EngineCallbacks checks;
+    checks.progressCallback = progressCallback;
+    checks.context = context;
+    checks.control = control;
+    reader.SetCallbacks(checks);
     const bool read = reader.ExtractAll();
-    reader.eventCallback = eventCallback;
-    reader.progressCallback = nullptr;
-    reader.verifyOnly = false;
-    reader.entryChoice.clear();
-    reader.cipherActive = false;
+    reader.SetCallbacks(speaking);
+    reader.SetOptions(opened);
+    reader.ChooseEntries(std::vector<bool>());
     // Copying needs neither its codec nor its workers.
     reader.FreeWorkBuffers();
     if (control != nullptr && control->load() == kControlCancel) {
@@ -229,15 +239,14 @@ void ArchiveEngine::ReportCarriedDamage(const std::string& stored, EntryDamageKi
 // front of the new archive as they were.
 void ArchiveEngine::CopyPreviousPrefix(FileStream& archive) {
     ArchiveEngine& reader = *previous_->reader;
-    if (reader.archiveStart == 0) return;
+    uint32_t left = reader.Options().archiveStart;
+    if (left == 0) return;
     previous_->readFailed = true;
-    if (!reader.archiveStream->Seek(0)) throw VmlException(kVmlReadFailure);
-    reader.cipherActive = false;
-    uint32_t left = reader.archiveStart;
+    reader.BeginStoredFront();
     while (left > 0) {
         const uint32_t chunk = left < kPieceSize ? left : kPieceSize;
         previous_->readFailed = true;
-        reader.ReadArchiveChunk(*reader.archiveStream, workBuffer2_.get(), chunk);
+        reader.ReadStored(workBuffer2_.get(), chunk);
         previous_->readFailed = false;
         WriteLimited(archive, workBuffer2_.get(), chunk);
         left -= chunk;
@@ -261,28 +270,20 @@ void ArchiveEngine::CopyStoredEntry(FileStream& archive, const PendingEntry& ent
     // The copied bytes go behind every block still coding on the pool.
     CompleteQueuedSteps(archive);
     previous.readFailed = true;  // until the old bytes are all read
-    if (!reader.archiveStream->Seek(static_cast<uint64_t>(reader.archiveStart) + reader.dataStart +
-                                    previous.offsets[index])) {
-        throw VmlException(kVmlReadFailure);
-    }
-    // Per-file keystreams start afresh with each entry, so the stored bytes
-    // are the same at any place in the archive; only a change of key makes
-    // them differ.
-    reader.cipherActive = reader.facts_.filesEncrypted;
-    if (reader.cipherActive) reader.cipher.SetKey(EntryKey(reader.key, reader.entryNames[index]));
+    reader.BeginStoredEntry(index, previous.offsets[index]);
     if (encryptFiles != 0) KeyEntryCipher(EntryKey(key, entry.stored));
     uint64_t left = old.storedSize;
     while (left > 0) {
         const uint32_t chunk = left < kPieceSize ? static_cast<uint32_t>(left) : kPieceSize;
         previous.readFailed = true;
-        reader.ReadArchiveChunk(*reader.archiveStream, workBuffer2_.get(), chunk);
+        reader.ReadStored(workBuffer2_.get(), chunk);
         previous.readFailed = false;
         WriteArchiveChunk(archive, workBuffer2_.get(), chunk);
         AddProgress(chunk);
         left -= chunk;
     }
     previous.readFailed = false;
-    reader.cipherActive = false;
+    reader.EndStored();
     record.crc = old.crc;
     record.unpackedSize = old.unpackedSize;
     record.storedSize = old.storedSize;

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_engine.h"
 #include "platform/directory_walk.h"
 
-struct ArchiveEngine::PendingEntry {
+class ArchiveEngine;
+
+struct PendingEntry {
     FileEntry walk;        // as the walk reported it (native name)
     std::string stored;    // the name in the archive
     std::string diskPath;  // where the content is read from
@@ -19,7 +20,7 @@ struct ArchiveEngine::PendingEntry {
     long previousIndex = -1;
 };
 
-struct ArchiveEngine::PreviousArchive {
+struct PreviousArchive {
     std::unique_ptr<ArchiveEngine> reader;
     // Entries are copied as stored (per-file data of the level being
     // written, with CRCs); otherwise each is decoded and coded again.
