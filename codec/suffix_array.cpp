@@ -115,6 +115,8 @@ private:
     static const unsigned kRotationBits = 20;
     static const uint64_t kRotationMask = (uint64_t(1) << kRotationBits) - 1;
     static const unsigned kDigitBits = 10;
+    static const uint32_t kDigits = 1u << kDigitBits;
+    static const unsigned kPasses = 8 * kKeyBytes / kDigitBits;  // four
 
     void Push(uint32_t* depth, uint32_t a, uint32_t b, uint32_t d) {
         stack_[*depth] = a;
@@ -135,31 +137,47 @@ private:
 
     // Least significant digit first over the 40 key bits. The counts of
     // every digit come from one pass over the entries; a digit all of them
-    // share needs no pass, and the result ends where it began.
+    // share needs no pass, and the result ends where it began. Each pass
+    // has its shift fixed at compile time (the 32-bit build shifts 64-bit
+    // words slowly by a variable).
     void RadixSort(uint32_t a, uint32_t b) {
-        const uint32_t digits = 1u << kDigitBits;
-        const unsigned kPasses = 8 * kKeyBytes / kDigitBits;
-        uint32_t counts[kPasses][1u << kDigitBits] = {};
+        uint32_t counts[kPasses][kDigits] = {};
         for (uint32_t i = a; i < b; ++i) {
-            const uint64_t key = packed_[i] >> kRotationBits;
-            for (unsigned pass = 0; pass < kPasses; ++pass) ++counts[pass][(key >> (pass * kDigitBits)) & (digits - 1)];
+            const uint64_t entry = packed_[i];
+            ++counts[0][Digit<0>(entry)];
+            ++counts[1][Digit<1>(entry)];
+            ++counts[2][Digit<2>(entry)];
+            ++counts[3][Digit<3>(entry)];
         }
         uint64_t* from = packed_;
         uint64_t* to = spare_;
-        for (unsigned pass = 0; pass < kPasses; ++pass) {
-            uint32_t* next = counts[pass];
-            const unsigned shift = kRotationBits + pass * kDigitBits;
-            if (next[(from[a] >> shift) & (digits - 1)] == b - a) continue;
-            uint32_t sum = a;
-            for (uint32_t c = 0; c < digits; ++c) {
-                const uint32_t size = next[c];
-                next[c] = sum;
-                sum += size;
-            }
-            for (uint32_t i = a; i < b; ++i) to[next[(from[i] >> shift) & (digits - 1)]++] = from[i];
-            std::swap(from, to);
-        }
+        DistributeByDigit<0>(a, b, counts[0], &from, &to);
+        DistributeByDigit<1>(a, b, counts[1], &from, &to);
+        DistributeByDigit<2>(a, b, counts[2], &from, &to);
+        DistributeByDigit<3>(a, b, counts[3], &from, &to);
         if (from != packed_) std::memcpy(packed_ + a, from + a, (b - a) * sizeof(uint64_t));
+    }
+
+    template <unsigned kPass>
+    static uint32_t Digit(uint64_t entry) {
+        return static_cast<uint32_t>(entry >> (kRotationBits + kPass * kDigitBits)) & (kDigits - 1);
+    }
+
+    // One stable pass from *from to *to by digit kPass, unless all entries
+    // share it; swaps the two when it ran.
+    template <unsigned kPass>
+    static void DistributeByDigit(uint32_t a, uint32_t b, uint32_t* counts, uint64_t** from, uint64_t** to) {
+        const uint64_t* source = *from;
+        if (counts[Digit<kPass>(source[a])] == b - a) return;
+        uint32_t sum = a;
+        for (uint32_t c = 0; c < kDigits; ++c) {
+            const uint32_t size = counts[c];
+            counts[c] = sum;
+            sum += size;
+        }
+        uint64_t* target = *to;
+        for (uint32_t i = a; i < b; ++i) target[counts[Digit<kPass>(source[i])]++] = source[i];
+        std::swap(*from, *to);
     }
 
     const RotationKeys& keys_;
