@@ -12,6 +12,18 @@ int OnEngineProgress(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow, uin
     return 1;
 }
 
+// The message of an event that shows one: an entry that could not be
+// written says why, an input that meets an earlier one names both, the
+// rest are the table's.
+static std::wstring MessageOfEvent(uint32_t code, const std::string& text, const std::string& file,
+                                   const std::wstring& cause, const ArchiveEngine& engine, JobHost& host) {
+    if (code == kEventEntryNotWritten) return EntryNotWrittenMessage(engine.entryFailure, host.TextOfPath(text));
+    if (code == kEventSourceNameNotStorable && !engine.ClashingSource().empty()) {
+        return SourceClashMessage(host.TextOfPath(text), host.TextOfPath(engine.ClashingSource()));
+    }
+    return EngineEventMessage(code, host.TextOfPath(file), cause);
+}
+
 int OnEngineEvent(uint32_t code, std::string text, ArchiveEngine* engine) {
     if (code == kEventCompressingFile || code == kEventExtractingEntry) TheCurrentEntry().Set(text);
     EngineEventReaction reaction = ReactionToEngineEvent(code);
@@ -23,10 +35,7 @@ int OnEngineEvent(uint32_t code, std::string text, ArchiveEngine* engine) {
         // The cause as the system gave it, before anything else can fail.
         const std::string file = EventConcernsArchive(code) ? engine->Options().archivePath : text;
         const std::wstring cause = EngineEventCause(code, file);
-        const std::wstring message = code == kEventEntryNotWritten
-                                         ? EntryNotWrittenMessage(engine->entryFailure, host->TextOfPath(text))
-                                         : EngineEventMessage(code, host->TextOfPath(file), cause);
-        host->ShowMessage(message, reaction.caption, kButtonsOk);
+        host->ShowMessage(MessageOfEvent(code, text, file, cause, *engine, *host), reaction.caption, kButtonsOk);
     }
     return reaction.answer;
 }

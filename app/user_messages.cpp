@@ -31,7 +31,7 @@ const wchar_t kTextVersion[] =
 static const wchar_t kFolderPrefix[] = L"フォルダ(";
 static const wchar_t kFolderSuffix[] = L")の作成に失敗しました";
 // An entry whose stored name would leave the output folder is not written;
-// a source whose name the archive cannot hold ends the compression.
+// a source whose name the archive cannot hold is left out.
 static const wchar_t kUnsafeNamePrefix[] = L"安全でない名前のため、展開しませんでした(";
 static const wchar_t kUnstorableNamePrefix[] = L"ファイル名をアーカイブに格納できません(";
 static const wchar_t kNameSuffix[] = L")";
@@ -66,7 +66,9 @@ static const EventRow kEventTable[] = {
     {kEventFolderCreateFailed, {kFolderPrefix, kCaptionNotice, kEventTextInside, 1, kFolderSuffix}},
     {kEventUnsafeEntryName, {kUnsafeNamePrefix, kCaptionNotice, kEventTextInside, 0, kNameSuffix}},
     {kEventEntryNotWritten, {L"ファイルを作成できませんでした。", kCaptionNotice, kEventTextSecondLine, 0, nullptr}},
-    {kEventSourceNameNotStorable, {kUnstorableNamePrefix, kCaptionError, kEventTextInside, 1, kNameSuffix}},
+    // A name the archive cannot hold is left out and the rest packed, as is
+    // an input that would meet an earlier one (SourceClashMessage names both).
+    {kEventSourceNameNotStorable, {kUnstorableNamePrefix, kCaptionNotice, kEventTextInside, 0, kNameSuffix}},
     {kEventUnknownFormat, {L"未知の形式のアーカイブです", kCaptionNotice, kEventTextSecondLine, 1, nullptr}},
     {kEventArchivePathNotFile, {kNotFilePrefix, kCaptionError, kEventTextInside, 1, kNotFileSuffix}},
     // A read-only archive is never replaced: the same words as any write
@@ -152,6 +154,10 @@ std::wstring EntryNotWrittenMessage(int failureKind, const std::wstring& path) {
     default: break;
     }
     return cause + (L"\n" + path);
+}
+
+std::wstring SourceClashMessage(const std::wstring& leftOut, const std::wstring& earlier) {
+    return L"展開先が重なるため、圧縮しませんでした。\n" + leftOut + L"\n重なる相手：" + earlier;
 }
 
 MessageIcon IconForMessage(const std::wstring& caption, MessageButtons buttons) {

@@ -66,6 +66,12 @@ std::wstring ExtractionFailedText(size_t damagedFiles);
 // engine's EntryFailureKind.
 std::wstring EntryNotWrittenMessage(int failureKind, const std::wstring& path);
 
+// The notice of a source left out because it would be stored or unpacked
+// where an earlier source is (kEventSourceNameNotStorable with the engine's
+// ClashingSource()): the one left out on the second line, the earlier one it
+// meets on the third.
+std::wstring SourceClashMessage(const std::wstring& leftOut, const std::wstring& earlier);
+
 extern const wchar_t kTextCancelQuestion[];  // "処理を中止しますか？"
 
 // The icon of a message box: the error icon for the caption "エラー", the

@@ -71,9 +71,10 @@ enum EngineEvent : uint32_t {
     kEventEntryNotWritten = 0x0C3C0800,
     // A source name that cannot be stored: it has no exact form in the
     // archive's code page, is longer than 4,096 bytes, is a name extraction
-    // would refuse, or gives the same stored name as an earlier source item.
-    // Text: its path on disk; EventDetail() says which. Non-zero: Build fails;
-    // 0: the item is left out.
+    // would refuse, or gives the same stored name or the same output as an
+    // earlier source item (or, updating, an entry that stays). Text: its
+    // path on disk; EventDetail() says which, ClashingSource() names the
+    // item or entry it meets. Non-zero: Build fails; 0: the item is left out.
     kEventSourceNameNotStorable = 0x0C340800,
     // A source item the walk met but cannot take: a folder it cannot list, a
     // path too long for the system's calls, or (POSIX) a symbolic link,
@@ -204,6 +205,11 @@ public:
     // While an event is raised: why, in words, for callers that explain the
     // event to the user; empty for events without a reason.
     using EngineCore::EventDetail;
+    // While kEventSourceNameNotStorable is raised for an item that would be
+    // stored or unpacked where another is: that other one, an earlier
+    // source item by its path on disk, or an entry an update keeps by its
+    // name as this system shows it. Empty otherwise.
+    const std::string& ClashingSource() const { return clashingSource_; }
     // The progress of the last operation, as the progress callback had it.
     uint64_t ProgressDone() const { return progressDone; }
     uint64_t ProgressTotal() const { return progressTotal; }
@@ -264,6 +270,10 @@ public:
     uint32_t solidReadPos = 0;
     uint32_t solidFill = 0;
 
+    // would refuse, or gives the same stored name or the same output as an
+    // earlier source item (or, updating, an entry that stays). Text: its
+    // path on disk; EventDetail() says which, ClashingSource() names the
+    // item or entry it meets. Non-zero: Build fails; 0: the item is left out.
     // While kEventArchiveWriteFailed is raised because a file beside the
     // archive (its temporary, its lock file) could not be created, and
     // after that Build: that file, and why as the system said it. Empty
@@ -293,6 +303,7 @@ public:
 
 private:
     ArchiveFacts facts_;
+    std::string clashingSource_;
     std::vector<bool> entryChoice;
     // archivePath, forgetting the directory loaded from another.
     void SetArchivePath(const std::string& path);

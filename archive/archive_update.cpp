@@ -120,11 +120,12 @@ bool ArchiveEngine::LeaveOutClashesWithPrevious(std::vector<PendingEntry>& fresh
             continue;
         }
         std::string notice;
-        const std::string refusal = staying.WhyOutputsClash(entry.stored, folder, &notice);
+        const std::string refusal = staying.WhyOutputsClash(entry.stored, folder, &clashingSource_, &notice);
         if (!refusal.empty()) {
-            if (RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal + " (an entry already in the archive)") != 0) {
-                return false;
-            }
+            const int answer =
+                RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal + " (an entry already in the archive)");
+            clashingSource_.clear();
+            if (answer != 0) return false;
             continue;
         }
         if (!notice.empty()) RaiseEvent(kEventNameNotPortable, entry.diskPath, notice);

@@ -79,10 +79,11 @@ static std::string WhyUnreadable(const std::string& diskPath) {
 }
 
 // Why a converted entry cannot join the entries taken so far, or empty when
-// it can; `notice` receives a warning to give when it is stored.
+// it can; `clashing` receives the disk path of the earlier item it would
+// meet, `notice` a warning to give when it is stored.
 static std::string WhyNotJoining(const std::string& stored, bool folder, const TakenNames& taken,
-                                 std::string* notice) {
-    const std::string refusal = taken.WhyNotJoining(stored, folder, notice);
+                                 std::string* clashing, std::string* notice) {
+    const std::string refusal = taken.WhyNotJoining(stored, folder, clashing, notice);
     if (!refusal.empty()) return refusal;
     const std::string why = WhyWindowsCannotCreate(stored);
     if (why.empty()) return std::string();
@@ -219,9 +220,11 @@ bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list, uint64_t arch
             const PendingEntry& entry = fromSource[i];
             std::string notice;
             const bool folder = IsFolderEntry(entry.walk.attributes);
-            const std::string refusal = WhyNotJoining(entry.stored, folder, taken, &notice);
+            const std::string refusal = WhyNotJoining(entry.stored, folder, taken, &clashingSource_, &notice);
             if (!refusal.empty()) {
-                if (RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal) != 0) return false;
+                const int answer = RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal);
+                clashingSource_.clear();
+                if (answer != 0) return false;
                 continue;
             }
             if (!notice.empty()) RaiseEvent(kEventNameNotPortable, entry.diskPath, notice);

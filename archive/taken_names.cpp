@@ -18,18 +18,24 @@ static std::string WhyClash(OutputNameSet::Clash clash, const std::string& other
     return "its name is not valid in code page " + std::to_string(GetArchiveCodePage());
 }
 
-std::string TakenNames::WhyNotJoining(const std::string& stored, bool folder, std::string* notice) const {
+std::string TakenNames::WhyNotJoining(const std::string& stored, bool folder, std::string* clashing,
+                                      std::string* notice) const {
     auto earlier = labelOfStored_.find(stored);
     if (earlier != labelOfStored_.end()) {
+        *clashing = earlier->second;
         return "it would be stored under the same name as '" + earlier->second + "'";
     }
-    return WhyOutputsClash(stored, folder, notice);
+    return WhyOutputsClash(stored, folder, clashing, notice);
 }
 
-std::string TakenNames::WhyOutputsClash(const std::string& stored, bool folder, std::string* notice) const {
+std::string TakenNames::WhyOutputsClash(const std::string& stored, bool folder, std::string* clashing,
+                                        std::string* notice) const {
     std::string other;
     const std::string clash = WhyClash(here_.Check(stored, folder, &other), other);
-    if (!clash.empty()) return clash;
+    if (!clash.empty()) {
+        *clashing = other;
+        return clash;
+    }
     if (RunningSystemRule() != kRuleWindows && windows_.Check(stored, folder, &other) != OutputNameSet::kNoClash) {
         *notice = "on Windows only '" + other +
                   "' is unpacked: Windows does not tell names apart by case (nor by trailing dots and spaces)";

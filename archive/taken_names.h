@@ -15,11 +15,14 @@ public:
     TakenNames() : here_(RunningSystemRule()), windows_(kRuleWindows) {}
 
     // Why `stored` cannot join the names taken so far, or empty when it can;
-    // `notice` receives a warning to give when it is stored.
-    std::string WhyNotJoining(const std::string& stored, bool folder, std::string* notice) const;
+    // `clashing` receives the label of the name it meets (left alone when
+    // it can join), `notice` a warning to give when it is stored.
+    std::string WhyNotJoining(const std::string& stored, bool folder, std::string* clashing,
+                              std::string* notice) const;
     // The same, for outputs alone: whether it would be unpacked where a
     // name taken so far is, whatever their stored bytes.
-    std::string WhyOutputsClash(const std::string& stored, bool folder, std::string* notice) const;
+    std::string WhyOutputsClash(const std::string& stored, bool folder, std::string* clashing,
+                                std::string* notice) const;
     // `label` names it in the reasons given for later names.
     void Add(const std::string& stored, bool folder, const std::string& label);
 

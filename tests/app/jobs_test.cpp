@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "platform/system_thread.h"
 #include "file_contents.h"
+#include "name_cases.h"
 #include "scratch_folder.h"
 #include "tests/app/scripted_host.h"
 
@@ -273,6 +274,39 @@ TEST_F(JobsTest, AFileInUseIsNamedAndLeftOut) {
     EXPECT_EQ(ReadTree(JoinPath(out, "folder")), ReadTree(folder));
 }
 #endif
+
+// Inputs that would meet when unpacked (the shared packing table: a file
+// and a folder of one path, names that differ only in case): the one left
+// out is named in a notice with the earlier input it meets, the rest is
+// packed and the job ends as a success. A pair that this system keeps
+// apart (case, on POSIX) is packed without a word.
+TEST_F(JobsTest, InputsThatUnpackToOnePathAreNamedAndTheRestPacked) {
+    for (const PackingNameFile& file : PackingNameFiles()) {
+        ASSERT_TRUE(WriteWholeFileMakingFolders(scratch.At(file.path), file.content));
+    }
+    int n = 0;
+    for (const PackingNameCase& c : PackingNameCases()) {
+        SCOPED_TRACE(c.title);
+        host.messages.clear();
+        std::vector<std::string> paths;
+        for (const std::string& path : c.inputs) paths.push_back(scratch.At(path));
+        Run(kActionCompress, paths);
+        std::vector<std::wstring> expected;
+        if (c.leftOut != nullptr) {
+            expected.push_back(SourceClashMessage(host.TextOfPath(scratch.At(c.leftOut)),
+                                                  host.TextOfPath(scratch.At(c.other))));
+        }
+        EXPECT_EQ(Texts(), expected);
+        for (const ShownMessage& m : host.messages) EXPECT_EQ(m.caption, L"おしらせ");
+        // The archive is named after the first input, beside it.
+        std::string archive = paths[0];
+        const size_t dot = archive.rfind('.');
+        if (dot != std::string::npos && dot > archive.find_last_of("\\/")) archive.resize(dot);
+        const std::string out = JoinPath(root, "out" + std::to_string(n++));
+        ASSERT_TRUE(Unpack(archive + ".ZRK", out));
+        EXPECT_EQ(ReadTree(out), PackedTree(c));
+    }
+}
 
 TEST_F(JobsTest, KeyFileProtectsTheArchive) {
     std::string keyFile = JoinPath(root, "key.bin");

@@ -125,16 +125,33 @@ TEST(EngineEventReaction, FolderMessageCarriesThePath) {
     EXPECT_EQ(ReactionToEngineEvent(0x0C280C00).answer, 1);
 }
 
-// Entries the engine refuses for their names are never skipped silently.
+// Entries and sources refused for their names are never skipped silently;
+// either way the rest goes on.
 TEST(EngineEventReaction, RefusedNamesAreShownWithTheName) {
     EXPECT_EQ(EngineEventMessage(kEventUnsafeEntryName, L"..\\evil.txt"),
               L"安全でない名前のため、展開しませんでした(..\\evil.txt)");
-    EXPECT_EQ(ReactionToEngineEvent(kEventUnsafeEntryName).answer, 0);  // the rest goes on
+    EXPECT_EQ(ReactionToEngineEvent(kEventUnsafeEntryName).answer, 0);
     EXPECT_EQ(EngineEventMessage(kEventSourceNameNotStorable, L"C:\\long"),
               L"ファイル名をアーカイブに格納できません(C:\\long)");
-    EXPECT_EQ(ReactionToEngineEvent(kEventSourceNameNotStorable).answer, 1);  // the build fails
+    EXPECT_EQ(ReactionToEngineEvent(kEventSourceNameNotStorable).answer, 0);  // left out
+    EXPECT_EQ(std::wstring(ReactionToEngineEvent(kEventSourceNameNotStorable).caption), L"おしらせ");
     EXPECT_EQ(EngineEventMessage(kEventArchivePathNotFile, L"C:\\work\\photos"),
               L"出力先(C:\\work\\photos)はファイルではないため、アーカイブで置き換えられません");
+}
+
+// A source that would meet an earlier one when unpacked: the notice says
+// it was not packed, names it on its second line and the earlier source at
+// the end of its third.
+TEST(EngineEventReaction, AClashNamesTheSourceLeftOutThenTheOneItMeets) {
+    const std::wstring leftOut = L"C:\\w2\\d\\x\\y", earlier = L"C:\\w1\\d\\x";
+    const std::wstring message = SourceClashMessage(leftOut, earlier);
+    const size_t first = message.find(L'\n'), last = message.rfind(L'\n');
+    ASSERT_NE(first, last);
+    EXPECT_NE(message.substr(0, first).find(L"圧縮しませんでした"), std::wstring::npos);
+    EXPECT_EQ(message.substr(first + 1, last - first - 1), leftOut);
+    const std::wstring third = message.substr(last + 1);
+    ASSERT_GT(third.size(), earlier.size());
+    EXPECT_EQ(third.substr(third.size() - earlier.size()), earlier);
 }
 
 // What the walk could not take (a file it cannot read, a folder it cannot

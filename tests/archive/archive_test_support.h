@@ -35,6 +35,7 @@ struct EventLog {
     std::vector<uint32_t> codes;
     std::vector<std::string> texts;
     std::vector<std::string> details;  // the engine's EventDetail() of each
+    std::vector<std::string> clashing;  // and its ClashingSource()
     std::map<uint32_t, int> answers;
     int fallback = 0;
     bool Saw(uint32_t code) const;
@@ -45,6 +46,7 @@ struct EventLog {
         codes.clear();
         texts.clear();
         details.clear();
+        clashing.clear();
     }
 };
 // The recording callback, to be handed to an engine (context = log).

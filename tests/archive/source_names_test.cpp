@@ -85,12 +85,14 @@ protected:
         EXPECT_TRUE(reader.Open());
         return reader.entryNames;
     }
-    // The detail of the only event of this code.
-    std::string DetailOf(uint32_t code, std::string* text = nullptr) {
+    // The detail of the only event of this code (and the earlier item it
+    // names as the one it clashes with).
+    std::string DetailOf(uint32_t code, std::string* text = nullptr, std::string* clashing = nullptr) {
         EXPECT_EQ(log.Count(code), 1) << std::hex << code;
         for (size_t i = 0; i < log.codes.size(); ++i) {
             if (log.codes[i] != code) continue;
             if (text != nullptr) *text = log.texts[i];
+            if (clashing != nullptr) *clashing = log.clashing[i];
             return log.details[i];
         }
         return std::string();
@@ -104,10 +106,11 @@ TEST_F(SourceNames, TwoSourcesOfOneStoredNameKeepTheFirst) {
     MakeFile(scratch.At("b\\f.txt"), MakeData(DataKind::kMixed, 100, 2), kTime);
     MakeFile(scratch.At("b\\g.txt"), MakeData(DataKind::kMixed, 100, 3), kTime);
     ASSERT_TRUE(Build({"a\\f.txt", "b\\f.txt", "b\\g.txt"}));
-    std::string text;
-    const std::string detail = DetailOf(kEventSourceNameNotStorable, &text);
+    std::string text, clashing;
+    const std::string detail = DetailOf(kEventSourceNameNotStorable, &text, &clashing);
     EXPECT_EQ(text, scratch.At("b\\f.txt"));
     EXPECT_NE(detail.find(scratch.At("a\\f.txt")), std::string::npos) << detail;
+    EXPECT_EQ(clashing, scratch.At("a\\f.txt"));
     EXPECT_EQ(StoredNames(), (std::vector<std::string>{"f.txt", "g.txt"}));
 
     // A non-zero answer ends the build.
@@ -144,12 +147,13 @@ TEST_F(SourceNames, InputsThatUnpackToOnePath) {
         std::sort(stored.begin(), stored.end());
         for (const PackingNameFile& file : c.stored) expected.push_back(file.path);
         EXPECT_EQ(stored, expected);
-        std::string text;
+        std::string text, clashing;
         if (c.leftOut != nullptr) {
-            const std::string detail = DetailOf(kEventSourceNameNotStorable, &text);
+            const std::string detail = DetailOf(kEventSourceNameNotStorable, &text, &clashing);
             EXPECT_EQ(detail.find(c.reason), 0u) << detail;
             EXPECT_NE(detail.find(scratch.At(c.other)), std::string::npos) << detail;
             EXPECT_EQ(text, scratch.At(c.leftOut));
+            EXPECT_EQ(clashing, scratch.At(c.other));
         } else {
             EXPECT_EQ(log.Count(kEventSourceNameNotStorable), 0);
         }
@@ -172,8 +176,9 @@ TEST_F(SourceNames, NamesExtractionWouldRefuseAreNotStored) {
     MakeFile(scratch.At("s\\CON.txt"), MakeData(DataKind::kMixed, 10, 2), kTime);
     MakeFile(scratch.At("s\\fine.txt"), MakeData(DataKind::kMixed, 10, 3), kTime);
     ASSERT_TRUE(Build({"s"}));
-    std::string text;
-    EXPECT_NE(DetailOf(kEventSourceNameNotStorable, &text).find("':'"), std::string::npos);
+    std::string text, clashing = "none given";
+    EXPECT_NE(DetailOf(kEventSourceNameNotStorable, &text, &clashing).find("':'"), std::string::npos);
+    EXPECT_EQ(clashing, "");  // a refused name meets no other item
     EXPECT_EQ(text, scratch.At("s\\10:30 notes.txt"));
     EXPECT_NE(DetailOf(kEventNameNotPortable, &text).find("device name"), std::string::npos);
     EXPECT_EQ(text, scratch.At("s\\CON.txt"));

@@ -316,6 +316,7 @@ TEST_F(Update, ASourceThatMeetsAnOldEntryAsFileAndFolderIsLeftOut) {
         for (size_t i = 0; i < log.codes.size(); ++i) {
             if (log.codes[i] != kEventSourceNameNotStorable) continue;
             EXPECT_NE(log.details[i].find("'" + NativeSeparators(c.named) + "'"), std::string::npos) << log.details[i];
+            EXPECT_EQ(log.clashing[i], NativeSeparators(c.named));
         }
         EXPECT_EQ(Extract("", "out" + std::to_string(run)),
                   (std::vector<std::string>{"d\\" + old, "d\\z.txt"}));
