@@ -1,8 +1,9 @@
 """Keeping an eye on a job and stopping it, as a user does: the caption's
 percentage while a job runs, Esc and the tray menu's 中止 cancelling a long
 compression and a long extraction, SendTo requests that arrive while an
-options dialog is open, a CRC error that names its file, the icons of the
-message boxes, and the menu's access keys."""
+options dialog is open, a CRC error that names its file, inputs left out
+with a notice, the icons of the message boxes, and the menu's access
+keys."""
 
 import os
 import random
@@ -220,6 +221,29 @@ class JobControl(AppTestCase):
                                 ["x", "-o", out, self.win(self.work, "deep.ZRK")])
         self.assertEqual(unpacked.wait(timeout=300), 0)
         self.assertEqual(tree(self.s.unix_path(out)), {os.path.join("deep", "kept.txt"): b"within reach"})
+
+        # A notice: of two inputs that Windows unpacks to one file (names
+        # that differ only in case), the second is named with the first it
+        # meets and left out, and the rest is packed.
+        inputs = (("c1", "Notes.txt", b"upper"), ("c2", "NOTES.txt", b"lower"), ("c2", "kept.txt", b"kept"))
+        for folder, name, content in inputs:
+            os.makedirs(os.path.join(self.work, folder), exist_ok=True)
+            with open(os.path.join(self.work, folder, name), "wb") as f:
+                f.write(content)
+        self.s.start(self.exe, [self.win(self.work, folder, name) for folder, name, _ in inputs])
+        box, text = self.s.message_box()
+        lines = text.split("\n")
+        self.assertEqual(lines[:2], ["展開先が重なるため、圧縮しませんでした。", self.win(self.work, "c2", "NOTES.txt")])
+        self.assertTrue(lines[2].endswith(self.win(self.work, "c1", "Notes.txt")), text)
+        self.assertEqual(self.s.message_icon(box), "information")
+        self.s.click(box, IDOK)
+        self.s.wait_gone(box)
+        self.expect_message(COMPRESS_DONE)
+        out = self.s.drive_c_folder("check-case")
+        unpacked = self.s.start(os.environ["ZRK_WIN_ZRK"],
+                                ["x", "-o", out, self.win(self.work, "c1", "Notes.ZRK")])
+        self.assertEqual(unpacked.wait(timeout=300), 0)
+        self.assertEqual(tree(self.s.unix_path(out)), {"Notes.txt": b"upper", "kept.txt": b"kept"})
         self.close_program(program, window)
 
     def test_alt_f_opens_the_file_menu(self):
