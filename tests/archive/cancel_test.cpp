@@ -141,6 +141,23 @@ TEST_P(Cancel, ACancelBeforeTheStartWritesNothing) {
     ExpectNoPartialFiles();
 }
 
+// A cancel that comes with the last piece's progress ends the work like any
+// other: the engine stops there, reports it, and returns.
+TEST_P(Cancel, ACancelAtTheLastPieceEndsTheWork) {
+    ASSERT_TRUE(Build("a.zrk", false));
+    script.atDone = 300000 + 3 * kMiB + 5000 + kMiB;
+    EXPECT_FALSE(Extract("a.zrk", "out"));
+    ExpectOnlyTheCancelEvent();
+    ExpectNoPartialFiles();
+    script.acted.store(false);
+    script.control.store(kControlRun);
+    log.Clear();
+    EXPECT_FALSE(Build("b.zrk", true));
+    ExpectOnlyTheCancelEvent();
+    EXPECT_FALSE(PathExists(scratch.At("b.zrk")));
+    ExpectNoPartialFiles();
+}
+
 // Held from the start: nothing happens until the owner lets it run on (the
 // archive then comes out whole) or cancels it.
 TEST_P(Cancel, HoldWaitsThenRunsOnOrCancels) {

@@ -517,7 +517,11 @@ class WineSession:
     def message_box(self, title="おしらせ", timeout=DEFAULT_TIMEOUT):
         """Waits for a message box; returns (hwnd, its text)."""
         hwnd = self.find_window("#32770", title, timeout)
-        return hwnd, self._request(["message", hwnd])[0]
+        return hwnd, self.message_text(hwnd)
+
+    def message_text(self, hwnd):
+        """The text of the message box hwnd."""
+        return self._request(["message", hwnd])[0]
 
     def message_icon(self, hwnd):
         """Which standard icon a message box holds in its icon control, asked

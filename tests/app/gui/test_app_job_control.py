@@ -15,6 +15,8 @@ from app_session import (AppTestCase, COMPRESS_DONE, EXTRACT_DONE, IDCANCEL, IDO
                          SC_MINIMIZE, WM_COMMAND, WM_RBUTTONUP, WM_SYSCOMMAND, tree)
 
 CANCEL_QUESTION = "処理を中止しますか？"
+FILES_EXIST = "出力先にファイルが、既に存在します。\n上書きしますか？"
+FOLDER_IN_THE_WAY = "同じ名前のフォルダが既に存在するため、展開できませんでした。"
 BUSY_CAPTION = re.compile(r"^(\d+)% - Zirkonpack$")
 TRAY_ICON = 40016
 WORDS = ("archive", "block", "sorting", "stream", "folder", "entry", "window", "record",
@@ -77,8 +79,12 @@ class JobControl(AppTestCase):
     def message_boxes(self):
         return [w for w in self.s.windows() if w[1] == "#32770"]
 
-    def answer_cancel_question(self, window):
-        box, text = self.s.message_box(timeout=60)
+    def answer_cancel_question(self, window, box=None):
+        """Yes to the cancel question (the given box, or the next one)."""
+        if box is None:
+            box, text = self.s.message_box(timeout=60)
+        else:
+            text = self.s.message_text(box)
         self.assertEqual(text, CANCEL_QUESTION)
         self.assertEqual(self.s.message_icon(box), "question")
         self.assertIn((box, window), [(h, owner) for h, _, _, owner, _ in self.message_boxes()])
@@ -122,24 +128,35 @@ class JobControl(AppTestCase):
         os.makedirs(arc)
         archive = os.path.join(arc, "pack.zrk")
         self.pack(archive, source)
+        # A folder where the third big file goes: the job stops there with a
+        # notice, still running, however fast the pieces before it went, and
+        # the tray menu's 中止 finds it there.
+        os.makedirs(os.path.join(arc, "text", "b-part2.txt"))
         program, window = self.start(cpus="0")
-        self.s.start(self.exe, [self.win(archive)])
-        self.wait_busy(window, below=50)
         self.s.post(window, WM_SYSCOMMAND, SC_MINIMIZE, 0)
         self.assertTrue(self.s.wait_until(lambda: all(h != window for h, *_ in self.s.windows())))
+        self.s.start(self.exe, [self.win(archive)])
+        self.expect_message(text=FILES_EXIST, answer=IDYES)
+        notice, text = self.s.message_box(timeout=300)
+        self.assertTrue(text.startswith(FOLDER_IN_THE_WAY), text)
+        self.assertRegex(self.caption(window), BUSY_CAPTION)  # the caption follows the job in the tray
         self.s.post(window, WM_COMMAND, TRAY_ICON, WM_RBUTTONUP)
         menu = self.s.find_window(cls="#32768")
         self.s.keys(0, "c")  # 中止(&C)
         self.s.wait_gone(menu)
-        self.answer_cancel_question(window)
-        self.wait_idle(window)  # the caption follows the job while in the tray too
-        self.assertEqual(self.message_boxes(), [])
+        self.assertTrue(self.s.wait_until(lambda: len(self.message_boxes()) == 2))
+        question = [h for h, *_ in self.message_boxes() if h != notice][0]
+        self.answer_cancel_question(window, question)
+        self.s.click(notice, IDOK)
+        self.s.wait_gone(notice)
+        self.wait_idle(window)
+        self.assertEqual(self.message_boxes(), [])  # cancelled: no failure message
         out = tree(os.path.join(arc, "text"))
         expected = tree(source)
-        self.assertIn("a-first.txt", out)
+        self.assertEqual(sorted(out), ["a-first.txt", "b-part0.txt", "b-part1.txt"])
         for name, content in out.items():
-            self.assertEqual(content, expected[name], name)  # whatever is there is whole
-        self.assertLess(len(out), len(expected))  # the one being written is gone, the rest never came
+            self.assertEqual(content, expected[name], name)  # the finished files are whole
+        self.assertEqual(self.partial_files(arc), [])  # the one being written is gone
         self.s.post(window, WM_COMMAND, TRAY_ICON, WM_RBUTTONUP)
         menu = self.s.find_window(cls="#32768")
         self.s.keys(0, "r")  # 元のサイズに戻す(&R)
