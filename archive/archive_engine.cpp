@@ -50,11 +50,6 @@ void ArchiveEngine::FreeWorkBuffers() {
     buffersReady = false;
 }
 
-void ArchiveEngine::SetArchivePath(const std::string& path) {
-    archivePath = path;
-    directoryLoaded = false;
-}
-
 void ArchiveEngine::SetOptions(const EngineOptions& options) {
     const bool sameArchive = options.archivePath == archivePath && options.archiveStart == archiveStart;
     static_cast<EngineOptions&>(*this) = options;

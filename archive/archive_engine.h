@@ -34,6 +34,7 @@ class ArchiveWriterLock;
 class OutputNameSet;
 class LeftTemporaries;
 struct BlockSlot;
+struct PoolWork;         // archive/parallel_work.h
 struct PoolWorkStep;
 struct PendingEntry;     // archive/build_state.h
 struct PreviousArchive;  // archive/build_state.h
@@ -305,8 +306,6 @@ private:
     ArchiveFacts facts_;
     std::string clashingSource_;
     std::vector<bool> entryChoice;
-    // archivePath, forgetting the directory loaded from another.
-    void SetArchivePath(const std::string& path);
     // ExtractAll: the folders it made for folder entries and their times,
     // set once every entry is written (writing into a folder changes its
     // time).
@@ -405,7 +404,6 @@ private:
     std::string WhyNotExtracted(const std::string& stored, std::string* native) const;
 
     // Coding on a pool of workers (parallel_work.cpp, parallel_decoder.cpp).
-    struct PoolWork;
     void PreparePool(bool wanted, uint64_t blocks);
     void StopPool();
     bool UsingPool() const;

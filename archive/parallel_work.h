@@ -31,7 +31,7 @@ struct PoolWorkStep {
     uint64_t* storedSize = nullptr;  // kBlock: where its length counts, or none
 };
 
-struct ArchiveEngine::PoolWork {
+struct PoolWork {
     BlockPool pool;
     bool active = false;  // the current operation codes on the pool
 

@@ -50,7 +50,6 @@ protected:
                 int crypto = 0, uint32_t start = 0) {
         std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
         EngineOptions options;
-        EngineCallbacks callbacks;
         if (!engine->AllocateBuffers()) return false;
         options.archivePath = archive;
         options.encryptFiles = crypto;

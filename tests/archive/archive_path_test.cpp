@@ -77,7 +77,6 @@ protected:
     std::vector<std::string> EntryNames(const std::string& archive) {
         ArchiveEngine reader;
         EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
         readerOptions.archivePath = archive;
         reader.SetOptions(readerOptions);
         EXPECT_TRUE(reader.Open()) << archive;

@@ -51,7 +51,6 @@ TEST(DirectoryMemory, OpenHoldsTheEntriesNotTheClaimedLength) {
         ASSERT_TRUE(WriteWholeFile(scratch.At("bomb.zrk"), archive));
         ArchiveEngine reader;
         EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
         ASSERT_TRUE(reader.AllocateBuffers());
         readerOptions.archivePath = scratch.At("bomb.zrk");
         allocation_meter::Restart();

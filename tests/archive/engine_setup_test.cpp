@@ -63,7 +63,6 @@ TEST(EngineSetup, PrefixIsWrittenBeforeTheArchive) {
     const Bytes prefix = MakeData(DataKind::kMixed, 777, 9);
     ArchiveEngine writer;
     EngineOptions writerOptions;
-    EngineCallbacks writerCallbacks;
     ASSERT_TRUE(writer.AllocateBuffers());
     SetEnginePrefix(writerOptions, prefix);
     EXPECT_TRUE(writerOptions.hasPrefix);

@@ -251,7 +251,6 @@ TEST_F(Failures, DamagedDirectoryCrc) {
     {
         ArchiveEngine reader;  // no callback: -1 fails
         EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
         readerOptions.archivePath = scratch.At("a.zrk");
         reader.SetOptions(readerOptions);
         EXPECT_FALSE(reader.Open());

@@ -139,7 +139,6 @@ protected:
     ScratchFolder scratch;
     ArchiveEngine reader;
     EngineOptions readerOptions;
-    EngineCallbacks readerCallbacks;
 };
 
 TEST_F(DirectoryBomb, APlainLengthOnlyLongNamesCouldFillIsRefused) {

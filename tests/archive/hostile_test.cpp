@@ -182,7 +182,6 @@ TEST_F(Hostile, AbsurdCountsSizesAndOffsets) {
         const Bytes probe = BuildCurrentArchive(entries, o);
         ArchiveEngine sizes;
         EngineOptions sizesOptions;
-        EngineCallbacks sizesCallbacks;
         ASSERT_TRUE(WriteWholeFile(scratch.At("probe.zrk"), probe));
         sizesOptions.archivePath = scratch.At("probe.zrk");
         sizes.SetOptions(sizesOptions);

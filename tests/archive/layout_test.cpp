@@ -49,7 +49,6 @@ protected:
     Written BuildFrom(const std::vector<std::string>& sources, int level, int keyMode = 0) {
         ArchiveEngine writer;
         EngineOptions writerOptions;
-        EngineCallbacks writerCallbacks;
         EXPECT_TRUE(writer.AllocateBuffers());
         SetEngineLevel(writerOptions, level);
         writerOptions.encryptFiles = writerOptions.encryptHeader = keyMode;
@@ -71,7 +70,6 @@ protected:
     std::vector<std::string> Names(const std::vector<std::string>& sources) {
         ArchiveEngine reader;
         EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
         readerOptions.archivePath = scratch.At("l.zrk");
         reader.SetOptions(readerOptions);
         EXPECT_TRUE(reader.Open());
@@ -126,7 +124,6 @@ TEST_F(Layout, PerFileBlocksAndRawData) {
     Written w = BuildFrom({"d"}, 1);
     ArchiveEngine reader;
     EngineOptions readerOptions;
-    EngineCallbacks readerCallbacks;
     readerOptions.archivePath = scratch.At("l.zrk");
     reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
@@ -172,7 +169,6 @@ TEST_F(Layout, SolidBlocksIgnoreFileBoundaries) {
         EXPECT_EQ(BlockLengths(w.bytes, kLeadRecordSize, w.headerAt), c.blocks) << folder;
         ArchiveEngine reader;
         EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
         readerOptions.archivePath = scratch.At("l.zrk");
         reader.SetOptions(readerOptions);
         ASSERT_TRUE(reader.Open());
@@ -186,7 +182,6 @@ TEST_F(Layout, FoldersTakeNoDataAndEmptyFoldersBecomeEntries) {
     BuildFrom({"t"}, 1);
     ArchiveEngine reader;
     EngineOptions readerOptions;
-    EngineCallbacks readerCallbacks;
     readerOptions.archivePath = scratch.At("l.zrk");
     reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());

@@ -100,7 +100,6 @@ TEST(LegacyFormat, DataStartsBehindTheHeaderOrBehindTheLead) {
     ASSERT_TRUE(WriteWholeFile(scratch.At("a.zrk"), first));
     ArchiveEngine reader;
     EngineOptions readerOptions;
-    EngineCallbacks readerCallbacks;
     readerOptions.archivePath = scratch.At("a.zrk");
     reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());

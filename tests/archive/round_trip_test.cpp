@@ -127,7 +127,6 @@ TEST(RoundTripNames, DoubleByteNamesComeBack) {
     for (int level = 0; level < 3; ++level) {
         ArchiveEngine writer;
         EngineOptions writerOptions;
-        EngineCallbacks writerCallbacks;
         ASSERT_TRUE(writer.AllocateBuffers());
         SetEngineLevel(writerOptions, level);
         writerOptions.archivePath = scratch.At("names.zrk");
@@ -137,7 +136,6 @@ TEST(RoundTripNames, DoubleByteNamesComeBack) {
 
         ArchiveEngine reader;
         EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
         ASSERT_TRUE(reader.AllocateBuffers());
         readerOptions.archivePath = scratch.At("names.zrk");
         reader.SetOptions(readerOptions);

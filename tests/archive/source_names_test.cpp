@@ -79,7 +79,6 @@ protected:
     std::vector<std::string> StoredNames() {
         ArchiveEngine reader;
         EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
         readerOptions.archivePath = scratch.At("a.zrk");
         reader.SetOptions(readerOptions);
         EXPECT_TRUE(reader.Open());

@@ -112,7 +112,6 @@ TEST_P(UpdateLevels, KeepsReplacesAndAdds) {
     // The new archive has the new level and key.
     ArchiveEngine reader;
     EngineOptions readerOptions;
-    EngineCallbacks readerCallbacks;
     readerOptions.archivePath = scratch.At("a.zrk");
     readerOptions.key = after.key;
     readerOptions.encryptHeader = after.key.empty() ? 0 : 1;
