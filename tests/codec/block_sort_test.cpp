@@ -9,6 +9,7 @@
 #include "codec/long_match.h"
 #include "platform/memory_stream.h"
 #include "platform/vml_exception.h"
+#include "codec_fixture.h"
 #include "test_content.h"
 
 namespace {
@@ -200,26 +201,6 @@ TEST_F(BlockSortTest, BothPathsAroundSixtyFour) {
         block.resize(n, 'a');
         ExpectMatchesOracle(block, std::to_string(n));
     }
-}
-
-// count copies of one 8-byte motif in random bytes: the motif's rotations
-// form one group tied on their first 8 bytes (256 is merge-sorted, 257 goes
-// to the byte-wise refinement). Behind the motif the copies share a further
-// run of shared bytes so that the refinement descends several levels and
-// meets large and small subgroups.
-Bytes MotifBlock(uint32_t count, uint32_t shared, uint32_t seed) {
-    TestRandom random(seed);
-    const Bytes motif = BytesOf("MOTIF!#~");
-    Bytes tail(shared);
-    for (auto& b : tail) b = uint8_t('a' + random.Below(26));
-    Bytes block;
-    for (uint32_t i = 0; i < count; ++i) {
-        block.insert(block.end(), motif.begin(), motif.end());
-        block.insert(block.end(), tail.begin(), tail.begin() + random.Below(shared + 1));
-        block.push_back(uint8_t('A' + random.Below(3)));  // few values: subgroups of several sizes
-        for (uint32_t j = random.Below(5); j > 0; --j) block.push_back(uint8_t(random.Next() >> 24));
-    }
-    return block;
 }
 
 TEST_F(BlockSortTest, TiedGroupsAroundTheMergeSortLimit) {

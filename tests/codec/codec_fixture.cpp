@@ -37,3 +37,18 @@ uint32_t FieldOf(const Bytes& container, size_t offset) {
     for (int i = 3; i >= 0; --i) v = (v << 8) | container.at(offset + i);
     return v;
 }
+
+Bytes MotifBlock(uint32_t count, uint32_t shared, uint32_t seed) {
+    TestRandom random(seed);
+    const Bytes motif = BytesOf("MOTIF!#~");
+    Bytes tail(shared);
+    for (auto& b : tail) b = uint8_t('a' + random.Below(26));
+    Bytes block;
+    for (uint32_t i = 0; i < count; ++i) {
+        block.insert(block.end(), motif.begin(), motif.end());
+        block.insert(block.end(), tail.begin(), tail.begin() + random.Below(shared + 1));
+        block.push_back(uint8_t('A' + random.Below(3)));  // few values: subgroups of several sizes
+        for (uint32_t j = random.Below(5); j > 0; --j) block.push_back(uint8_t(random.Next() >> 24));
+    }
+    return block;
+}

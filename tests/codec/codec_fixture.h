@@ -44,3 +44,10 @@ protected:
 
 std::string TagOf(const Bytes& container);
 uint32_t FieldOf(const Bytes& container, size_t offset);
+
+// count copies of one 8-byte motif in random bytes: the motif's rotations
+// form one group tied on their first 8 bytes (256 is merge-sorted, 257 goes
+// to the byte-wise refinement). Behind the motif the copies share a further
+// run of up to `shared` bytes so that the refinement descends several levels
+// and meets large and small subgroups.
+Bytes MotifBlock(uint32_t count, uint32_t shared, uint32_t seed);

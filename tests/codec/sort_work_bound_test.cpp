@@ -9,6 +9,7 @@
 #include "codec/block_sort.h"
 #include "codec/sort_work_bound.h"
 #include "platform/vml_exception.h"
+#include "codec_fixture.h"
 #include "test_content.h"
 
 namespace {
@@ -79,23 +80,6 @@ ReferenceRun RunReference(const Bytes& block) {
         return {true, sorter.CountedWork()};
     }
     return {false, sorter.CountedWork()};
-}
-
-// Groups tied on their first 8 bytes of 255 to 600 rotations (merge-sorted
-// or refined), with shared runs behind them of several lengths.
-Bytes MotifBlock(uint32_t count, uint32_t shared, uint32_t seed) {
-    TestRandom random(seed);
-    const Bytes motif = BytesOf("MOTIF!#~");
-    Bytes tail(shared);
-    for (auto& b : tail) b = uint8_t('a' + random.Below(26));
-    Bytes block;
-    for (uint32_t i = 0; i < count; ++i) {
-        block.insert(block.end(), motif.begin(), motif.end());
-        block.insert(block.end(), tail.begin(), tail.begin() + random.Below(shared + 1));
-        block.push_back(uint8_t('A' + random.Below(3)));
-        for (uint32_t j = random.Below(5); j > 0; --j) block.push_back(uint8_t(random.Next() >> 24));
-    }
-    return block;
 }
 
 // The bound holds over the reference sort's counter on every shape of
