@@ -110,6 +110,37 @@ void ArchiveEngine::FetchSolidBlock(Stream& archive) {
     AddProgress(solidFill);
 }
 
+// The block at `failedAt` could not be read: the bytes up to the next good
+// block become a damaged span, and reading goes on there (with the keystream
+// of that position). When no good block follows, the rest of the stream is
+// damaged.
+void ArchiveEngine::SkipDamagedSolid(Stream& archive, uint64_t failedAt) {
+    SolidSearch search;
+    search.dataStart = static_cast<uint64_t>(archiveStart) + dataStart;
+    search.dataEnd = dataEnd_;
+    search.pieceSize = kPieceSize;
+    search.encrypted = facts_.filesEncrypted;
+    if (search.encrypted) search.key = key;
+    search.total = solidTotal_;
+    search.fetched = solidFetched_;
+    SolidResume resume;
+    if (!solidRecovery_.FindResume(*archiveStream, search, failedAt, &resume)) {
+        // Nothing more can be read: every byte still asked for is lost.
+        const uint64_t lost = solidTotal_ > solidFetched_ ? solidTotal_ - solidFetched_ : 0;
+        solidDamagedLeft_ = UINT64_MAX;
+        solidFetched_ = solidTotal_;
+        solidBlockAt_ = dataEnd_;
+        AddProgress(lost);
+        return;
+    }
+    solidDamagedLeft_ = resume.unpackedAt - solidFetched_;
+    solidFetched_ = resume.unpackedAt;
+    solidBlockAt_ = resume.at;
+    if (!archive.Seek(resume.at)) throw VmlException(kVmlReadFailure);
+    if (resume.keyed) cipher = resume.cipher;
+    AddProgress(solidDamagedLeft_);
+}
+
 // Delivers `take` bytes of the decoded block. An entry that met a damaged
 // span keeps what it had before it and takes nothing more.
 void ArchiveEngine::DeliverSolid(Stream* output, uint32_t take) {

@@ -22,6 +22,7 @@
 #include "archive/engine_core.h"
 #include "archive/engine_options.h"
 #include "archive/entry_patterns.h"
+#include "archive/solid_recovery.h"
 #include "codec/block_codec.h"
 #include "crypto/crc32.h"
 #include "crypto/keystream_cipher.h"
@@ -311,8 +312,6 @@ private:
     // time).
     std::vector<std::pair<std::string, uint64_t>> folderTimes_;
     void SetFolderTimes();
-    struct KeystreamCursor;
-    struct ResyncWindow;
     class PreviousEntrySource;
 
 
@@ -326,18 +325,9 @@ private:
     uint64_t TakeDamagedSolid(uint64_t count);
     void FetchSolidBlock(Stream& archive);
 
-    // Solid archives: going on behind a block that cannot be read
-    // (solid_recovery.cpp).
+    // Solid archives: going on behind a block that cannot be read, where
+    // solidRecovery_ finds the next good one.
     void SkipDamagedSolid(Stream& archive, uint64_t failedAt);
-    bool FindSolidResume(uint64_t failedAt, uint64_t* resumeAt, uint64_t* unpackedAt,
-                         KeystreamCursor* cursor);
-    bool ProbeHead(uint64_t position, KeystreamCursor& cursor, uint64_t* budget, uint32_t* unpacked,
-                   uint64_t* end);
-    bool HeadOnChain(uint64_t position, ResyncWindow& window, uint64_t* budget, uint32_t* unpacked,
-                     uint64_t* end);
-    bool ChainReachesEnd(uint64_t candidate, ResyncWindow& window, uint64_t* budget,
-                         std::set<uint64_t>& rejected, uint64_t* unpacked);
-    KeystreamCursor CursorAt(uint64_t position);
 
     // Writer.
     bool CheckArchivePath(bool* exists);
@@ -461,8 +451,5 @@ private:
     uint64_t solidBlockAt_ = 0;
     uint64_t solidDamagedLeft_ = 0;
     bool entryDamaged_ = false;
-    // With a key: the keystream where the solid stream last went on behind
-    // damage (position 0: none yet in this ExtractAll).
-    KeystreamCipher resumeCipher_;
-    uint64_t resumeCipherAt_ = 0;
+    SolidRecovery solidRecovery_;
 };

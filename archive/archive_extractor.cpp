@@ -113,7 +113,7 @@ bool ArchiveEngine::ExtractAll() {
         solidFetched_ = 0;
         solidBlockAt_ = dataAt;
         solidDamagedLeft_ = 0;
-        resumeCipherAt_ = 0;
+        solidRecovery_.Forget();
         cipherActive = false;
         if (facts_.filesEncrypted) cipher.SetKey(StreamKey(key));
         PreparePool(facts_.filesCompressed, facts_.solid ? PiecesIn(progressTotal) : fileBlocks);

@@ -28,15 +28,17 @@
 // from the place where the stream last went on behind damage (or from the
 // start), never from the start again for every damaged block.
 #include <cstring>
-#include <set>
+#include <vector>
 
-#include "archive/archive_engine.h"
+#include "archive/solid_recovery.h"
+
 #include "archive/entry_keys.h"
 #include "codec/block_head.h"
+#include "platform/stream.h"
 #include "platform/vml_exception.h"
 
 // A keystream at a known archive position; moves forward only.
-struct ArchiveEngine::KeystreamCursor {
+struct SolidRecovery::KeystreamCursor {
     KeystreamCipher cipher;
     uint64_t position = 0;
     bool active = false;  // no key: the bytes are stored as they are
@@ -86,16 +88,16 @@ static bool Spend(uint64_t* budget, uint64_t cost) {
 
 // The keystream at `position`: from the place the stream last went on
 // behind damage when that is not behind it, else from the data area's start.
-ArchiveEngine::KeystreamCursor ArchiveEngine::CursorAt(uint64_t position) {
+SolidRecovery::KeystreamCursor SolidRecovery::CursorAt(uint64_t position) {
     KeystreamCursor cursor;
-    cursor.position = static_cast<uint64_t>(archiveStart) + dataStart;
-    cursor.active = facts_.filesEncrypted;
+    cursor.position = search_.dataStart;
+    cursor.active = search_.encrypted;
     if (cursor.active) {
         if (resumeCipherAt_ != 0 && resumeCipherAt_ >= cursor.position && resumeCipherAt_ <= position) {
             cursor.cipher = resumeCipher_;
             cursor.position = resumeCipherAt_;
         } else {
-            cursor.cipher.SetKey(StreamKey(key));
+            cursor.cipher.SetKey(StreamKey(search_.key));
         }
     }
     uint64_t unlimited = UINT64_MAX;
@@ -140,19 +142,19 @@ static bool SaneHead(const uint8_t* bytes, uint64_t available, uint64_t room, ui
 // Reads and checks the block head at `position` from the file; true when it
 // is one a decoder would accept and the block ends inside the data area.
 // `cursor` must not lie behind `position`; it is left behind the head.
-bool ArchiveEngine::ProbeHead(uint64_t position, KeystreamCursor& cursor, uint64_t* budget,
+bool SolidRecovery::ProbeHead(uint64_t position, KeystreamCursor& cursor, uint64_t* budget,
                               uint32_t* unpacked, uint64_t* end) {
-    if (position >= dataEnd_ || dataEnd_ - position < kHeadStartLength) return false;
+    if (position >= search_.dataEnd || search_.dataEnd - position < kHeadStartLength) return false;
     if (!Spend(budget, kHeadReadCost) || !cursor.AdvanceTo(position, budget)) return false;
     uint8_t bytes[kWordHeadLength];
-    if (!ReadAt(*archiveStream, position, bytes, kHeadStartLength)) return false;
+    if (!ReadAt(*archive_, position, bytes, kHeadStartLength)) return false;
     cursor.Decrypt(bytes, kHeadStartLength);
     const BlockForm form = FormOfTag(bytes);
     uint32_t available = kHeadStartLength;
     if (form == BlockForm::kFixed || form == BlockForm::kWithWord) {
         const uint32_t headLength = form == BlockForm::kFixed ? kFixedHeadLength : kWordHeadLength;
-        if (dataEnd_ - position < headLength) return false;
-        if (!ReadAt(*archiveStream, position + kHeadStartLength, bytes + kHeadStartLength,
+        if (search_.dataEnd - position < headLength) return false;
+        if (!ReadAt(*archive_, position + kHeadStartLength, bytes + kHeadStartLength,
                     headLength - kHeadStartLength)) {
             return false;
         }
@@ -160,14 +162,14 @@ bool ArchiveEngine::ProbeHead(uint64_t position, KeystreamCursor& cursor, uint64
         available = headLength;
     }
     uint64_t length = 0;
-    if (!SaneHead(bytes, available, dataEnd_ - position, unpacked, &length)) return false;
+    if (!SaneHead(bytes, available, search_.dataEnd - position, unpacked, &length)) return false;
     *end = position + length;
     return true;
 }
 
 // The window of the data area the search has read and decrypted, and the
 // cursors it draws the keystream of other heads with.
-struct ArchiveEngine::ResyncWindow {
+struct SolidRecovery::ResyncWindow {
     std::vector<uint8_t> bytes;
     uint64_t at = 0;          // archive position of bytes[0]
     uint32_t count = 0;       // bytes of it read
@@ -179,14 +181,14 @@ struct ArchiveEngine::ResyncWindow {
 // The head at `position` (not behind the window's start): from the window
 // when it lies there whole, else from the file with a cursor that is not
 // behind it.
-bool ArchiveEngine::HeadOnChain(uint64_t position, ResyncWindow& window, uint64_t* budget,
+bool SolidRecovery::HeadOnChain(uint64_t position, ResyncWindow& window, uint64_t* budget,
                                 uint32_t* unpacked, uint64_t* end) {
     const uint64_t offset = position - window.at;
     if (offset < window.count &&
-        (window.count - offset >= kWordHeadLength || window.at + window.count == dataEnd_)) {
+        (window.count - offset >= kWordHeadLength || window.at + window.count == search_.dataEnd)) {
         uint64_t length = 0;
-        if (!SaneHead(window.bytes.data() + offset, window.count - offset, dataEnd_ - position, unpacked,
-                      &length)) {
+        if (!SaneHead(window.bytes.data() + offset, window.count - offset, search_.dataEnd - position,
+                      unpacked, &length)) {
             return false;
         }
         *end = position + length;
@@ -201,9 +203,9 @@ bool ArchiveEngine::HeadOnChain(uint64_t position, ResyncWindow& window, uint64_
 // the end of the data area with every block but the last holding 1 MiB;
 // then `unpacked` is what the chain holds. The heads behind the candidate
 // of a chain that breaks are added to `rejected`.
-bool ArchiveEngine::ChainReachesEnd(uint64_t candidate, ResyncWindow& window, uint64_t* budget,
+bool SolidRecovery::ChainReachesEnd(uint64_t candidate, ResyncWindow& window, uint64_t* budget,
                                     std::set<uint64_t>& rejected, uint64_t* unpacked) {
-    const uint64_t remaining = solidTotal_ - solidFetched_;
+    const uint64_t remaining = search_.total - search_.fetched;
     std::vector<uint64_t> walked;
     uint64_t sum = 0;
     uint64_t position = candidate;
@@ -215,11 +217,11 @@ bool ArchiveEngine::ChainReachesEnd(uint64_t candidate, ResyncWindow& window, ui
         if (!HeadOnChain(position, window, budget, &length, &end)) break;
         sum += length;
         if (sum > remaining) break;
-        if (end == dataEnd_) {
+        if (end == search_.dataEnd) {
             *unpacked = sum;
             return true;
         }
-        if (length != kPieceSize) break;
+        if (length != search_.pieceSize) break;
         position = end;
     }
     // Later chains start behind this candidate: it is never met again.
@@ -230,11 +232,11 @@ bool ArchiveEngine::ChainReachesEnd(uint64_t candidate, ResyncWindow& window, ui
 // Where the stream goes on behind the block at `failedAt`: the archive
 // position of the next good block, the unpacked position of the stream
 // there, and the keystream there.
-bool ArchiveEngine::FindSolidResume(uint64_t failedAt, uint64_t* resumeAt, uint64_t* unpackedAt,
-                                    KeystreamCursor* cursor) {
-    if (solidFetched_ >= solidTotal_ || failedAt >= dataEnd_) return false;
-    const uint64_t remaining = solidTotal_ - solidFetched_;
-    uint64_t budget = SearchBudget(failedAt, dataEnd_);
+bool SolidRecovery::SearchResume(uint64_t failedAt, uint64_t* resumeAt, uint64_t* unpackedAt,
+                                 KeystreamCursor* cursor) {
+    if (search_.fetched >= search_.total || failedAt >= search_.dataEnd) return false;
+    const uint64_t remaining = search_.total - search_.fetched;
+    uint64_t budget = SearchBudget(failedAt, search_.dataEnd);
 
     // The damaged block's own head, and a sane one right behind it.
     const KeystreamCursor atFailure = CursorAt(failedAt);
@@ -245,16 +247,16 @@ bool ArchiveEngine::FindSolidResume(uint64_t failedAt, uint64_t* resumeAt, uint6
         uint32_t nextLength = 0;
         uint64_t nextEnd = 0;
         KeystreamCursor next = probe;
-        if (end == dataEnd_ && length == remaining) {
+        if (end == search_.dataEnd && length == remaining) {
             *resumeAt = end;
-            *unpackedAt = solidTotal_;
+            *unpackedAt = search_.total;
             *cursor = next;
             return true;
         }
-        if (end < dataEnd_ && length == kPieceSize && length < remaining &&
+        if (end < search_.dataEnd && length == search_.pieceSize && length < remaining &&
             ProbeHead(end, next, &budget, &nextLength, &nextEnd)) {
             *resumeAt = end;
-            *unpackedAt = solidFetched_ + length;
+            *unpackedAt = search_.fetched + length;
             *cursor = probe;
             cursor->AdvanceTo(end, &budget);
             return true;
@@ -273,12 +275,12 @@ bool ArchiveEngine::FindSolidResume(uint64_t failedAt, uint64_t* resumeAt, uint6
     window.start = atFailure;
     if (!window.start.AdvanceTo(window.at, &budget)) return false;
     window.ahead = window.start;
-    while (window.at < dataEnd_ && dataEnd_ - window.at >= kHeadStartLength) {
-        const uint64_t left = dataEnd_ - window.at;
+    while (window.at < search_.dataEnd && search_.dataEnd - window.at >= kHeadStartLength) {
+        const uint64_t left = search_.dataEnd - window.at;
         window.count = left < kWindowSize ? static_cast<uint32_t>(left) : kWindowSize;
-        const bool last = window.at + window.count == dataEnd_;
+        const bool last = window.at + window.count == search_.dataEnd;
         if (!Spend(&budget, window.count)) return false;
-        if (!ReadAt(*archiveStream, window.at, window.bytes.data(), window.count)) return false;
+        if (!ReadAt(*archive_, window.at, window.bytes.data(), window.count)) return false;
         // The keystream is drawn once: up to where the next window starts,
         // then over the overlap.
         const uint32_t visit = last ? window.count - 3 : window.count - kOverlap;
@@ -294,7 +296,7 @@ bool ArchiveEngine::FindSolidResume(uint64_t failedAt, uint64_t* resumeAt, uint6
             uint64_t held = 0;
             if (ChainReachesEnd(candidate, window, &budget, rejected, &held) && held < remaining) {
                 *resumeAt = candidate;
-                *unpackedAt = solidTotal_ - held;
+                *unpackedAt = search_.total - held;
                 *cursor = window.start;
                 return cursor->AdvanceTo(candidate, &budget);
             }
@@ -306,32 +308,20 @@ bool ArchiveEngine::FindSolidResume(uint64_t failedAt, uint64_t* resumeAt, uint6
     return false;
 }
 
-// The block at `failedAt` could not be read: the bytes up to the next good
-// block become a damaged span, and reading goes on there (with the keystream
-// of that position). When no good block follows, the rest of the stream is
-// damaged.
-void ArchiveEngine::SkipDamagedSolid(Stream& archive, uint64_t failedAt) {
-    uint64_t resumeAt = 0;
-    uint64_t unpackedAt = 0;
+bool SolidRecovery::FindResume(Stream& archive, const SolidSearch& search, uint64_t failedAt,
+                               SolidResume* resume) {
+    archive_ = &archive;
+    search_ = search;
     KeystreamCursor cursor;
-    if (!FindSolidResume(failedAt, &resumeAt, &unpackedAt, &cursor)) {
-        // Nothing more can be read: every byte still asked for is lost.
-        const uint64_t lost = solidTotal_ > solidFetched_ ? solidTotal_ - solidFetched_ : 0;
-        solidDamagedLeft_ = UINT64_MAX;
-        solidFetched_ = solidTotal_;
-        solidBlockAt_ = dataEnd_;
-        AddProgress(lost);
-        return;
-    }
-    solidDamagedLeft_ = unpackedAt - solidFetched_;
-    solidFetched_ = unpackedAt;
-    solidBlockAt_ = resumeAt;
-    if (!archive.Seek(resumeAt)) throw VmlException(kVmlReadFailure);
+    const bool found = SearchResume(failedAt, &resume->at, &resume->unpackedAt, &cursor);
+    archive_ = nullptr;
+    if (!found) return false;
+    resume->keyed = cursor.active;
     if (cursor.active) {
-        cipher = cursor.cipher;
+        resume->cipher = cursor.cipher;
         // Damage further on is searched from here, not from the start.
         resumeCipher_ = cursor.cipher;
-        resumeCipherAt_ = resumeAt;
+        resumeCipherAt_ = resume->at;
     }
-    AddProgress(solidDamagedLeft_);
+    return true;
 }
