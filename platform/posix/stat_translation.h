@@ -17,9 +17,15 @@ inline uint32_t AttributesFromStat(const struct stat& facts) {
     return attributes;
 }
 
+// Nanoseconds since 1970 reach from 1677 to 2262; a file time outside that
+// span (a file system may hold one: an unpacked entry of a far-off time got
+// it) is taken as the span's end, as the way back clamps it.
 inline uint64_t LastWriteTimeFromStat(const struct stat& facts) {
-    int64_t nanos = static_cast<int64_t>(facts.st_mtim.tv_sec) * 1000000000 + facts.st_mtim.tv_nsec;
-    return UnixNanosToFileTime(nanos);
+    const int64_t kLimitSeconds = INT64_MAX / 1000000000 - 1;
+    const int64_t seconds = static_cast<int64_t>(facts.st_mtim.tv_sec);
+    if (seconds < -kLimitSeconds) return UnixNanosToFileTime(INT64_MIN);
+    if (seconds > kLimitSeconds) return UnixNanosToFileTime(INT64_MAX);
+    return UnixNanosToFileTime(seconds * 1000000000 + facts.st_mtim.tv_nsec);
 }
 
 inline void FillEntryFromStat(const struct stat& facts, FileEntry* item) {

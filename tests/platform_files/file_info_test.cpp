@@ -7,6 +7,8 @@
 #else
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/posix/stat_translation.h"
 #endif
 
 #include "platform/file_info.h"
@@ -56,6 +58,32 @@ TEST(FileTimeTest, ExtremesAreClampedNotOverflowed) {
     EXPECT_EQ(UnixNanosToFileTime(INT64_MIN), kUnixEpochFileTime + INT64_MIN / 100 - 1);
     EXPECT_EQ(UnixNanosToFileTime(INT64_MAX), kUnixEpochFileTime + INT64_MAX / 100);
 }
+
+#ifndef _WIN32
+// A file system may hold times beyond that span (an unpacked entry of a
+// far-off time gets one): read back they are clamped to its ends.
+TEST(FileTimeTest, StatTimesBeyondTheSpanAreClamped) {
+    struct Case {
+        int64_t seconds;
+        long nanos;
+        uint64_t fileTime;
+    };
+    const Case kCases[] = {
+        {-9223372037LL, 145224192, UnixNanosToFileTime(INT64_MIN)},
+        {-9223372036LL, 0, UnixNanosToFileTime(INT64_MIN)},
+        {9223372036LL, 999999999, UnixNanosToFileTime(INT64_MAX)},
+        {INT64_MAX, 0, UnixNanosToFileTime(INT64_MAX)},
+        {1234567890LL, 100, 1234567890ull * 10000000ull + kUnixEpochFileTime + 1},
+        {-1, 0, kUnixEpochFileTime - 10000000},
+    };
+    for (const Case& c : kCases) {
+        struct stat facts = {};
+        facts.st_mtim.tv_sec = static_cast<time_t>(c.seconds);
+        facts.st_mtim.tv_nsec = c.nanos;
+        EXPECT_EQ(LastWriteTimeFromStat(facts), c.fileTime) << c.seconds;
+    }
+}
+#endif
 
 class FileInfoTest : public ::testing::Test {
 protected:
