@@ -13,6 +13,11 @@ namespace {
 // Rotations shorter than this are merge-sorted whole, without radix passes.
 const uint32_t kRadixMinimumLength = 64;
 
+// How many bytes of common lengths the pass under the work bound measures
+// per rotation of the block, all together (see WriteOutputPass).
+const uint32_t kMeasuredBytesPerRotation = 64;
+const uint32_t kMeasuredBudgetLimit = 0x80000000u;
+
 uint64_t LoadEightBytes(const uint8_t* p) {
     uint64_t value;
     std::memcpy(&value, p, 8);
@@ -232,6 +237,8 @@ SortWorkVerdict BlockSorter::WriteOutputPass(uint8_t* output, BlockStatistics* s
     uint32_t repeats = 0;
     uint32_t previous = 0;
     uint32_t primary = 0;
+    uint32_t measureBudget = n < kMeasuredBudgetLimit / kMeasuredBytesPerRotation ? n * kMeasuredBytesPerRotation
+                                                                                   : kMeasuredBudgetLimit;
     for (uint32_t i = 0; i < n; ++i) {
 #if defined(__GNUC__)
         if (kBound && i + kPrefetchDistance < n) __builtin_prefetch(last + rotations[i + kPrefetchDistance]);
@@ -244,7 +251,12 @@ SortWorkVerdict BlockSorter::WriteOutputPass(uint8_t* output, BlockStatistics* s
         repeats += (t == previous);
         previous = t;
         if (kBound && i > 0) {
-            const uint32_t common = MatchLength(block + rotations[i - 1], block + s, n);
+            // The common lengths measured together stay within a budget: a
+            // block of long repeats would cost their length per rotation,
+            // and there the reference sort decides instead.
+            const uint32_t common = MatchLength(block + rotations[i - 1], block + s, measureBudget);
+            if (common == measureBudget) return SortWorkVerdict::kUnknown;
+            measureBudget -= common;
             lcp[i] = common;
             if (!bound.Add(i, common)) return bound.Verdict();
         }

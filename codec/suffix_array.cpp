@@ -47,11 +47,13 @@ public:
         return key;
 #endif
     }
-    // Whether rotation a is below rotation b, both agreeing on depth bytes.
-    bool Below(uint32_t a, uint32_t b, uint32_t depth) const {
+    // Whether rotation a is below rotation b, both agreeing on depth bytes;
+    // the bytes they share beyond that are added to *compared.
+    bool Below(uint32_t a, uint32_t b, uint32_t depth, uint64_t* compared) const {
         const uint8_t* x = From(a, depth);
         const uint8_t* y = From(b, depth);
         const uint32_t same = MatchLength(x, y, m_ - depth);
+        *compared += same;
         return same < m_ - depth && x[same] < y[same];
     }
     uint32_t Length() const { return m_; }
@@ -85,7 +87,7 @@ public:
             work_ += b - a;
             if (work_ > budget_) return false;
             if (b - a <= kCompareSortLimit) {
-                CompareSort(a, b, d);
+                if (!CompareSort(a, b, d)) return false;
                 continue;
             }
             for (uint32_t i = a; i < b; ++i) {
@@ -112,6 +114,7 @@ private:
     static const uint32_t kRadixSortMinimum = 128;
     static const uint32_t kSortBudgetPerEntry = 8;
     static const uint32_t kKeyBytes = 5;
+    static const uint32_t kComparedBytesPerPass = 64;
     static const unsigned kRotationBits = 20;
     static const uint64_t kRotationMask = (uint64_t(1) << kRotationBits) - 1;
     static const unsigned kDigitBits = 10;
@@ -125,14 +128,21 @@ private:
         *depth += 3;
     }
 
-    void CompareSort(uint32_t a, uint32_t b, uint32_t d) {
+    // Insertion sort by comparing the rotations. Rotations that share long
+    // runs cost their length per comparison: every kComparedBytesPerPass
+    // bytes compared count as one pass over an entry, against the same
+    // budget, so that very repetitive words give up here too.
+    bool CompareSort(uint32_t a, uint32_t b, uint32_t d) {
         uint32_t* p = positions_;
+        uint64_t compared = 0;
         for (uint32_t i = a + 1; i < b; ++i) {
             const uint32_t x = p[i];
             uint32_t j = i;
-            for (; j > a && keys_.Below(x, p[j - 1], d); --j) p[j] = p[j - 1];
+            for (; j > a && keys_.Below(x, p[j - 1], d, &compared); --j) p[j] = p[j - 1];
             p[j] = x;
         }
+        work_ += compared / kComparedBytesPerPass;
+        return work_ <= budget_;
     }
 
     // Least significant digit first over the 40 key bits. The counts of

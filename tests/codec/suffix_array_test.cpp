@@ -107,12 +107,17 @@ TEST_F(SuffixArrayTest, LyndonWordsBothWays) {
     nearPeriodic[1001] = 'c';
     Bytes nearPattern = Repeat(MakeData(DataKind::kSmallAlphabet, 100, 4), 3000);
     nearPattern[1777] ^= 1;
+    // Three copies of a long random run: rotations tied for its whole length
+    // would be compared byte by byte, so the general construction takes it.
+    Bytes longRepeats = Repeat(MakeData(DataKind::kBinary, 30000, 7), 90000);
+    longRepeats[45000] ^= 1;
     const Case cases[] = {
         {"text", MakeData(DataKind::kText, 20000, 3), true},
         {"binary", MakeData(DataKind::kBinary, 20000, 5), true},
         {"mixed", MakeData(DataKind::kMixedWithRepeats, 20000, 6), true},
         {"two-byte period with one change", nearPeriodic, false},
         {"100-byte period with one change", nearPattern, false},
+        {"three copies of a 30000-byte run", longRepeats, false},
     };
     for (const Case& c : cases) {
         const uint32_t start = LeastRotationStart(c.block);
