@@ -130,6 +130,11 @@ bool IsWorkFileOf(const std::string& path, const std::string& target) {
            pathName == stem + kLockSuffix;
 }
 
+bool EndsAsTemporaryName(const std::string& name) {
+    const size_t length = sizeof kTemporarySuffix - 1;
+    return name.size() > length && name.compare(name.size() - length, length, kTemporarySuffix) == 0;
+}
+
 bool IsTemporaryOf(const std::string& path, const std::string& target) {
     std::string pathFolder, pathName, folder, stem;
     SplitPath(MakeFullPath(path), &pathFolder, &pathName);

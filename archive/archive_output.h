@@ -25,6 +25,8 @@ bool IsWorkFileOf(const std::string& path, const std::string& target);
 bool IsLockFileOf(const std::string& path, const std::string& target);
 // True when `path` is named as a temporary file of `target` (any process).
 bool IsTemporaryOf(const std::string& path, const std::string& target);
+// True when the file name `name` ends as every temporary's name ends.
+bool EndsAsTemporaryName(const std::string& name);
 // The full path every work file of `target` begins with ("<folder><stem>.").
 std::string WorkFileStartOf(const std::string& target);
 // Moves the finished `temporary` over `target`, replacing it.

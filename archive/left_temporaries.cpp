@@ -12,13 +12,6 @@
 #include "platform/path_syntax.h"
 #include "platform/paths.h"
 
-static const char kTemporaryEnd[] = ".partial";
-
-static bool EndsAsTemporary(const std::string& name) {
-    const size_t length = sizeof kTemporaryEnd - 1;
-    return name.size() > length && name.compare(name.size() - length, length, kTemporaryEnd) == 0;
-}
-
 std::vector<std::string>& LeftTemporaries::CandidatesIn(const std::string& folder) {
     auto known = candidatesByFolder_.find(folder);
     if (known != candidatesByFolder_.end()) return known->second;
@@ -27,7 +20,7 @@ std::vector<std::string>& LeftTemporaries::CandidatesIn(const std::string& folde
     FileEntry item;
     if (!listing.OpenFolder(folder, &item)) return found;
     do {
-        if ((item.attributes & kAttributeDirectory) == 0 && EndsAsTemporary(item.name)) {
+        if ((item.attributes & kAttributeDirectory) == 0 && EndsAsTemporaryName(item.name)) {
             found.push_back(JoinPath(folder, item.name));
         }
     } while (listing.Next(&item));

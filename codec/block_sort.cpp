@@ -16,7 +16,6 @@ const uint32_t kRadixMinimumLength = 64;
 // How many bytes of common lengths the pass under the work bound measures
 // per rotation of the block, all together (see WriteOutputPass).
 const uint32_t kMeasuredBytesPerRotation = 64;
-const uint32_t kMeasuredBudgetLimit = 0x80000000u;
 
 uint64_t LoadEightBytes(const uint8_t* p) {
     uint64_t value;
@@ -237,8 +236,7 @@ SortWorkVerdict BlockSorter::WriteOutputPass(uint8_t* output, BlockStatistics* s
     uint32_t repeats = 0;
     uint32_t previous = 0;
     uint32_t primary = 0;
-    uint32_t measureBudget = n < kMeasuredBudgetLimit / kMeasuredBytesPerRotation ? n * kMeasuredBytesPerRotation
-                                                                                   : kMeasuredBudgetLimit;
+    uint32_t measureBudget = n * kMeasuredBytesPerRotation;  // blocks hold at most 1 MiB
     for (uint32_t i = 0; i < n; ++i) {
 #if defined(__GNUC__)
         if (kBound && i + kPrefetchDistance < n) __builtin_prefetch(last + rotations[i + kPrefetchDistance]);
