@@ -94,20 +94,20 @@ void ArchiveEngine::CopyRaw(Stream& archive, Stream* output, uint64_t count) {
 // The next block of the solid stream into work buffer 2, or, when it cannot
 // be read, the span of unpacked bytes that is lost with it.
 void ArchiveEngine::FetchSolidBlock(Stream& archive) {
-    const uint64_t at = solidBlockAt_;
+    const uint64_t at = solidStream_.blockAt;
     uint32_t container = 0;
     try {
-        solidFill = ReadOneBlock(archive, &container);
+        solidStream_.fill = ReadOneBlock(archive, &container);
     } catch (const VmlException& e) {
         if (e.Code() != kVmlReadFailure) throw;
-        solidFill = 0;
+        solidStream_.fill = 0;
         SkipDamagedSolid(archive, at);
         return;
     }
-    solidBlockAt_ = at + container;
-    solidReadPos = 0;
-    solidFetched_ += solidFill;
-    AddProgress(solidFill);
+    solidStream_.blockAt = at + container;
+    solidStream_.readPos = 0;
+    solidStream_.fetched += solidStream_.fill;
+    AddProgress(solidStream_.fill);
 }
 
 // The block at `failedAt` could not be read: the bytes up to the next good
@@ -121,46 +121,46 @@ void ArchiveEngine::SkipDamagedSolid(Stream& archive, uint64_t failedAt) {
     search.pieceSize = kPieceSize;
     search.encrypted = facts_.filesEncrypted;
     if (search.encrypted) search.key = key;
-    search.total = solidTotal_;
-    search.fetched = solidFetched_;
+    search.total = solidStream_.total;
+    search.fetched = solidStream_.fetched;
     SolidResume resume;
     if (!solidRecovery_.FindResume(*archiveStream, search, failedAt, &resume)) {
         // Nothing more can be read: every byte still asked for is lost.
-        const uint64_t lost = solidTotal_ > solidFetched_ ? solidTotal_ - solidFetched_ : 0;
-        solidDamagedLeft_ = UINT64_MAX;
-        solidFetched_ = solidTotal_;
-        solidBlockAt_ = dataEnd_;
+        const uint64_t lost = solidStream_.total > solidStream_.fetched ? solidStream_.total - solidStream_.fetched : 0;
+        solidStream_.damagedLeft = UINT64_MAX;
+        solidStream_.fetched = solidStream_.total;
+        solidStream_.blockAt = dataEnd_;
         AddProgress(lost);
         return;
     }
-    solidDamagedLeft_ = resume.unpackedAt - solidFetched_;
-    solidFetched_ = resume.unpackedAt;
-    solidBlockAt_ = resume.at;
+    solidStream_.damagedLeft = resume.unpackedAt - solidStream_.fetched;
+    solidStream_.fetched = resume.unpackedAt;
+    solidStream_.blockAt = resume.at;
     if (!archive.Seek(resume.at)) throw VmlException(kVmlReadFailure);
     if (resume.keyed) cipher = resume.cipher;
-    AddProgress(solidDamagedLeft_);
+    AddProgress(solidStream_.damagedLeft);
 }
 
 // Delivers `take` bytes of the decoded block. An entry that met a damaged
 // span keeps what it had before it and takes nothing more.
 void ArchiveEngine::DeliverSolid(Stream* output, uint32_t take) {
-    if (!entryDamaged_) {
+    if (!solidStream_.entryDamaged) {
         if (UsingPool()) {
-            DeliverDecoded(output, pool_->pool.WaitOldest(), solidReadPos, take);
+            DeliverDecoded(output, pool_->pool.WaitOldest(), solidStream_.readPos, take);
         } else {
-            WriteOutputChunk(output, workBuffer2_.get() + solidReadPos, take);
+            WriteOutputChunk(output, workBuffer2_.get() + solidStream_.readPos, take);
         }
     }
-    solidReadPos += take;
-    solidFill -= take;
+    solidStream_.readPos += take;
+    solidStream_.fill -= take;
 }
 
 // Consumes up to `count` bytes of a damaged span; the entry they belong to
 // is damaged.
 uint64_t ArchiveEngine::TakeDamagedSolid(uint64_t count) {
-    const uint64_t take = count < solidDamagedLeft_ ? count : solidDamagedLeft_;
-    solidDamagedLeft_ -= take;
-    entryDamaged_ = true;
+    const uint64_t take = count < solidStream_.damagedLeft ? count : solidStream_.damagedLeft;
+    solidStream_.damagedLeft -= take;
+    solidStream_.entryDamaged = true;
     return take;
 }
 
@@ -170,11 +170,11 @@ uint64_t ArchiveEngine::TakeDamagedSolid(uint64_t count) {
 void ArchiveEngine::DecodeSolid(Stream& archive, Stream* output, uint64_t count) {
     try {
         while (count > 0) {
-            if (solidDamagedLeft_ > 0) {
+            if (solidStream_.damagedLeft > 0) {
                 count -= TakeDamagedSolid(count);
                 continue;
             }
-            if (solidFill == 0) {
+            if (solidStream_.fill == 0) {
                 if (UsingPool()) {
                     FetchSolidBlockOnPool(archive);
                 } else {
@@ -182,7 +182,7 @@ void ArchiveEngine::DecodeSolid(Stream& archive, Stream* output, uint64_t count)
                 }
                 continue;
             }
-            const uint32_t take = count < solidFill ? static_cast<uint32_t>(count) : solidFill;
+            const uint32_t take = count < solidStream_.fill ? static_cast<uint32_t>(count) : solidStream_.fill;
             DeliverSolid(output, take);
             count -= take;
             if (UsingPool()) ReadAheadWhileWanted(archive);

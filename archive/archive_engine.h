@@ -23,6 +23,7 @@
 #include "archive/engine_options.h"
 #include "archive/entry_patterns.h"
 #include "archive/solid_recovery.h"
+#include "archive/solid_stream.h"
 #include "codec/block_codec.h"
 #include "crypto/crc32.h"
 #include "crypto/keystream_cipher.h"
@@ -269,8 +270,6 @@ public:
     uint32_t dataStart = 0;
     std::vector<std::string> entryNames;
     std::vector<EntryRecord> entries;
-    uint32_t solidReadPos = 0;
-    uint32_t solidFill = 0;
 
     // would refuse, or gives the same stored name or the same output as an
     // earlier source item (or, updating, an entry that stays). Text: its
@@ -441,15 +440,9 @@ private:
     // Where the data area ends (the archive file's position of the
     // directory, or its end for a legacy archive whose directory is first).
     uint64_t dataEnd_ = 0;
-    // The solid stream while ExtractAll reads it: the unpacked bytes it
-    // holds in all, those fetched so far (blocks and damaged spans), the
-    // archive position of the next block to read, the unpacked bytes of a
-    // damaged span not yet delivered, and whether the entry being decoded
-    // met such a span.
-    uint64_t solidTotal_ = 0;
-    uint64_t solidFetched_ = 0;
-    uint64_t solidBlockAt_ = 0;
-    uint64_t solidDamagedLeft_ = 0;
-    bool entryDamaged_ = false;
+    // The solid stream while ExtractAll or an update reads it.
+    SolidStream solidStream_;
+    // Build: the bytes of the solid stream collected for its next block.
+    uint32_t solidCollected_ = 0;
     SolidRecovery solidRecovery_;
 };

@@ -9,6 +9,7 @@
 
 #include "archive/archive_engine.h"
 #include "archive/archive_output.h"
+#include "archive/build_state.h"
 #include "archive/entry_keys.h"
 #include "archive/left_temporaries.h"
 #include "archive/output_names.h"
@@ -18,6 +19,7 @@
 #include "platform/file_lock.h"
 #include "platform/no_follow.h"
 #include "platform/base_directory.h"
+#include "platform/memory_stream.h"
 #include "platform/file_attributes.h"
 #include "platform/path_syntax.h"
 #include "platform/paths.h"
@@ -108,11 +110,7 @@ bool ArchiveEngine::ExtractAll() {
     try {
         const uint64_t dataAt = static_cast<uint64_t>(archiveStart) + dataStart;
         if (!archiveStream->Seek(dataAt)) throw VmlException(kVmlReadFailure);
-        solidFill = 0;
-        solidTotal_ = SolidStreamLength(entries);
-        solidFetched_ = 0;
-        solidBlockAt_ = dataAt;
-        solidDamagedLeft_ = 0;
+        solidStream_.Start(dataAt, SolidStreamLength(entries));
         solidRecovery_.Forget();
         cipherActive = false;
         if (facts_.filesEncrypted) cipher.SetKey(StreamKey(key));
@@ -161,7 +159,7 @@ bool ArchiveEngine::ExtractAll() {
 void ArchiveEngine::SkipEntryData(size_t index) {
     if (!facts_.solid || IsFolderEntry(entries[index].attributes)) return;
     cipherActive = facts_.filesEncrypted;
-    entryDamaged_ = false;
+    solidStream_.entryDamaged = false;
     DecodeSolid(*archiveStream, nullptr, entries[index].unpackedSize);
 }
 
@@ -298,17 +296,17 @@ int ArchiveEngine::DecodeAndCheck(size_t index, uint64_t offset, Stream* output,
     const EntryRecord& record = entries[index];
     const uint64_t progressAtStart = progressDone;
     runningCrc = 0;
-    entryDamaged_ = false;
+    solidStream_.entryDamaged = false;
     try {
         DecodeEntryData(index, offset, output);
     } catch (const VmlException& e) {
         if (e.Code() != kVmlReadFailure) throw;
-        entryDamaged_ = true;
+        solidStream_.entryDamaged = true;
     }
     EntryDamage damage;
     damage.index = index;
-    if (entryDamaged_) {
-        entryDamaged_ = false;
+    if (solidStream_.entryDamaged) {
+        solidStream_.entryDamaged = false;
         if (!facts_.solid) {
             // What the entry did not deliver still counts as done.
             const uint64_t done = UINT64_MAX - progressAtStart < record.unpackedSize
@@ -463,4 +461,61 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
     }
     RaiseEvent(kEventEntryExtracted, outputPath);
     return true;
+}
+
+// The reader's side: positions its data area for one entry's content.
+// `state` is the writer's record of this engine's archive. The decode
+// state is set up as ExtractAll sets it, so that a damaged block is met the
+// same way; here it ends the entry's content (ReadEntryContent).
+void ArchiveEngine::BeginEntryContent(size_t index, PreviousArchive& state) {
+    runningCrc = 0;
+    solidStream_.entryDamaged = false;
+    cipherActive = facts_.filesEncrypted;
+    if (!facts_.solid) {
+        const uint64_t position = static_cast<uint64_t>(archiveStart) + dataStart + state.offsets[index];
+        if (!archiveStream->Seek(position)) throw VmlException(kVmlReadFailure);
+        if (cipherActive) cipher.SetKey(EntryKey(key, entryNames[index]));
+        solidStream_.Start(position, entries[index].unpackedSize);
+        return;
+    }
+    if (!state.solidStarted) {
+        // The one keystream of the data area runs from its first byte.
+        const uint64_t dataAt = static_cast<uint64_t>(archiveStart) + dataStart;
+        if (!archiveStream->Seek(dataAt)) throw VmlException(kVmlReadFailure);
+        if (cipherActive) cipher.SetKey(StreamKey(key));
+        solidStream_.Start(dataAt, SolidStreamLength(entries));
+        state.solidStarted = true;
+        state.solidNext = 0;
+    }
+    // Entries left out still take their place in the stream.
+    for (; state.solidNext < index; ++state.solidNext) {
+        if (!IsFolderEntry(entries[state.solidNext].attributes)) {
+            DecodeSolid(*archiveStream, nullptr, entries[state.solidNext].unpackedSize);
+        }
+    }
+    runningCrc = 0;
+    solidStream_.entryDamaged = false;
+}
+
+void ArchiveEngine::ReadEntryContent(uint8_t* buffer, uint32_t count) {
+    MemoryStream into;
+    into.Attach(buffer, count);
+    // Per-file blocks are taken apart like the solid stream: one decoded
+    // block at a time, delivered in the pieces the writer asks for.
+    if (facts_.solid || facts_.filesCompressed) {
+        DecodeSolid(*archiveStream, &into, count);
+    } else {
+        CopyRaw(*archiveStream, &into, count);
+    }
+    // Unpacking goes on behind a damaged block; carrying an entry over never
+    // does, since what it has would be coded again as sound.
+    if (solidStream_.entryDamaged) throw VmlException(kVmlReadFailure);
+}
+
+bool ArchiveEngine::EndEntryContent(size_t index, PreviousArchive& state) {
+    cipherActive = false;
+    // A per-file block that runs past its entry belongs to a damaged archive.
+    const bool intact = (facts_.solid || solidStream_.fill == 0) && (!facts_.fileCrcs || runningCrc == entries[index].crc);
+    if (facts_.solid) state.solidNext = index + 1;
+    return intact;
 }

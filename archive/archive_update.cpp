@@ -11,7 +11,6 @@
 #include "archive/build_state.h"
 #include "archive/engine_setup.h"
 #include "archive/self_extract_format.h"
-#include "platform/memory_stream.h"
 #include "archive/output_names.h"
 #include "archive/taken_names.h"
 #include "platform/file_attributes.h"
@@ -340,72 +339,4 @@ uint32_t ArchiveEngine::PreviousEntrySource::Read(void* buffer, uint32_t count) 
         return 0;
     }
     return count;
-}
-
-// The reader's side: positions its data area for one entry's content.
-// `state` is the writer's record of this engine's archive. The decode
-// state is set up as ExtractAll sets it, so that a damaged block is met the
-// same way; here it ends the entry's content (ReadEntryContent).
-void ArchiveEngine::BeginEntryContent(size_t index, PreviousArchive& state) {
-    runningCrc = 0;
-    entryDamaged_ = false;
-    cipherActive = facts_.filesEncrypted;
-    if (!facts_.solid) {
-        const uint64_t position = static_cast<uint64_t>(archiveStart) + dataStart + state.offsets[index];
-        if (!archiveStream->Seek(position)) throw VmlException(kVmlReadFailure);
-        if (cipherActive) cipher.SetKey(EntryKey(key, entryNames[index]));
-        solidFill = 0;
-        solidBlockAt_ = position;
-        solidTotal_ = entries[index].unpackedSize;
-        solidFetched_ = 0;
-        solidDamagedLeft_ = 0;
-        return;
-    }
-    if (!state.solidStarted) {
-        // The one keystream of the data area runs from its first byte.
-        const uint64_t dataAt = static_cast<uint64_t>(archiveStart) + dataStart;
-        if (!archiveStream->Seek(dataAt)) throw VmlException(kVmlReadFailure);
-        if (cipherActive) cipher.SetKey(StreamKey(key));
-        solidFill = 0;
-        solidBlockAt_ = dataAt;
-        solidTotal_ = 0;
-        for (const EntryRecord& record : entries) {
-            if (!IsFolderEntry(record.attributes)) solidTotal_ += record.unpackedSize;
-        }
-        solidFetched_ = 0;
-        solidDamagedLeft_ = 0;
-        state.solidStarted = true;
-        state.solidNext = 0;
-    }
-    // Entries left out still take their place in the stream.
-    for (; state.solidNext < index; ++state.solidNext) {
-        if (!IsFolderEntry(entries[state.solidNext].attributes)) {
-            DecodeSolid(*archiveStream, nullptr, entries[state.solidNext].unpackedSize);
-        }
-    }
-    runningCrc = 0;
-    entryDamaged_ = false;
-}
-
-void ArchiveEngine::ReadEntryContent(uint8_t* buffer, uint32_t count) {
-    MemoryStream into;
-    into.Attach(buffer, count);
-    // Per-file blocks are taken apart like the solid stream: one decoded
-    // block at a time, delivered in the pieces the writer asks for.
-    if (facts_.solid || facts_.filesCompressed) {
-        DecodeSolid(*archiveStream, &into, count);
-    } else {
-        CopyRaw(*archiveStream, &into, count);
-    }
-    // Unpacking goes on behind a damaged block; carrying an entry over never
-    // does, since what it has would be coded again as sound.
-    if (entryDamaged_) throw VmlException(kVmlReadFailure);
-}
-
-bool ArchiveEngine::EndEntryContent(size_t index, PreviousArchive& state) {
-    cipherActive = false;
-    // A per-file block that runs past its entry belongs to a damaged archive.
-    const bool intact = (facts_.solid || solidFill == 0) && (!facts_.fileCrcs || runningCrc == entries[index].crc);
-    if (facts_.solid) state.solidNext = index + 1;
-    return intact;
 }

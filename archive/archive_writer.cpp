@@ -378,7 +378,7 @@ bool ArchiveEngine::WriteArchive(FileStream& archive, std::vector<PendingEntry>&
     WriteLeadRecord(LeadRecord(), lead);
     WriteLimited(archive, lead, kLeadRecordSize);
 
-    solidFill = 0;
+    solidCollected_ = 0;
     cipherActive = false;
     if (encryptFiles != 0) {
         cipherActive = true;
@@ -473,19 +473,19 @@ void ArchiveEngine::WritePieces(FileStream& archive, Stream& source, uint64_t si
 void ArchiveEngine::AppendSolid(FileStream& archive, Stream& source, uint64_t size) {
     uint64_t remaining = size;
     while (remaining > 0) {
-        const uint32_t room = kPieceSize - solidFill;
+        const uint32_t room = kPieceSize - solidCollected_;
         const uint32_t take = remaining < room ? static_cast<uint32_t>(remaining) : room;
-        ReadSourcePiece(source, PieceBuffer(archive) + solidFill, take);
-        solidFill += take;
+        ReadSourcePiece(source, PieceBuffer(archive) + solidCollected_, take);
+        solidCollected_ += take;
         remaining -= take;
-        if (solidFill == kPieceSize) FlushSolid(archive);
+        if (solidCollected_ == kPieceSize) FlushSolid(archive);
     }
 }
 
 void ArchiveEngine::FlushSolid(FileStream& archive) {
-    if (solidFill == 0) return;
-    CompressPiece(archive, PieceBuffer(archive), solidFill, nullptr);
-    solidFill = 0;
+    if (solidCollected_ == 0) return;
+    CompressPiece(archive, PieceBuffer(archive), solidCollected_, nullptr);
+    solidCollected_ = 0;
 }
 
 void ArchiveEngine::CompressToVector(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {

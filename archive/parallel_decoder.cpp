@@ -254,7 +254,7 @@ void ArchiveEngine::FetchSolidBlockOnPool(Stream& archive) {
     } else {
         failedAt = pool.OldestMark();
         try {
-            solidFill = TakeDecodedBlock().outputLength;
+            solidStream_.fill = TakeDecodedBlock().outputLength;
         } catch (const VmlException& e) {
             if (e.Code() != kVmlReadFailure) throw;
             failed = true;
@@ -264,18 +264,18 @@ void ArchiveEngine::FetchSolidBlockOnPool(Stream& archive) {
         // What was read ahead behind the damage is read again from where
         // the stream goes on.
         work.Reset();
-        solidFill = 0;
+        solidStream_.fill = 0;
         SkipDamagedSolid(archive, failedAt);
-        work.aheadAt = solidBlockAt_;
-        work.unreadHint = SolidBytesWanted(solidFetched_);
-        work.aheadStreamOffset = solidFetched_;
+        work.aheadAt = solidStream_.blockAt;
+        work.unreadHint = SolidBytesWanted(solidStream_.fetched);
+        work.aheadStreamOffset = solidStream_.fetched;
         work.nextEntryEnd = 0;
         return;
     }
     work.holdingBlock = true;
-    solidReadPos = 0;
-    solidFetched_ += solidFill;
-    AddProgress(solidFill);
+    solidStream_.readPos = 0;
+    solidStream_.fetched += solidStream_.fill;
+    AddProgress(solidStream_.fill);
 }
 
 // Reads containers ahead while the chosen entries still want them, so that
@@ -289,7 +289,7 @@ void ArchiveEngine::ReadAheadWhileWanted(Stream& archive) {
 // After a failure of the solid stream: nothing read ahead is kept.
 void ArchiveEngine::DropReadAhead() {
     pool_->Reset();
-    solidFill = 0;
+    solidStream_.fill = 0;
 }
 
 // The unpacked bytes of the solid stream still wanted from position `from`
@@ -307,7 +307,7 @@ void ArchiveEngine::BeginDecodingOnPool() {
     pool_->entryOffsets.clear();
     RestartReadAhead(0);
     pool_->unreadHint = SolidBytesWanted(0);
-    pool_->aheadAt = solidBlockAt_;
+    pool_->aheadAt = solidStream_.blockAt;
     pool_->entryEnds.clear();
     pool_->aheadStreamOffset = 0;
     pool_->nextEntryEnd = 0;
