@@ -17,7 +17,7 @@ int OnEngineProgress(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow, uin
 // rest are the table's.
 static std::wstring MessageOfEvent(uint32_t code, const std::string& text, const std::string& file,
                                    const std::wstring& cause, const ArchiveEngine& engine, JobHost& host) {
-    if (code == kEventEntryNotWritten) return EntryNotWrittenMessage(engine.entryFailure, host.TextOfPath(text));
+    if (code == kEventEntryNotWritten) return EntryNotWrittenMessage(engine.Results().entryFailure, host.TextOfPath(text));
     if (code == kEventSourceNameNotStorable && !engine.ClashingSource().empty()) {
         return SourceClashMessage(host.TextOfPath(text), host.TextOfPath(engine.ClashingSource()));
     }
@@ -30,7 +30,7 @@ int OnEngineEvent(uint32_t code, std::string text, ArchiveEngine* engine) {
     JobHost* host = engine != nullptr ? static_cast<JobHost*>(engine->Context()) : nullptr;
     // A damaged archive raises a read failure for every entry it cannot
     // give back; the user is told once per job.
-    const bool toldBefore = code == kEventArchiveReadFailed && engine != nullptr && engine->readFailureCount > 1;
+    const bool toldBefore = code == kEventArchiveReadFailed && engine != nullptr && engine->Results().readFailureCount > 1;
     if (reaction.text != nullptr && host != nullptr && !toldBefore) {
         // The cause as the system gave it, before anything else can fail.
         const std::string file = EventConcernsArchive(code) ? engine->Options().archivePath : text;

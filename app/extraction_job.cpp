@@ -89,8 +89,8 @@ bool RunExtractionJob(JobHost& host, const JobRequest& job, const JobControl* co
     const bool extracted = engine->ExtractAll();
     // Files that came out damaged (each told by its own message) make the
     // job a failure, never a success.
-    if (damagedFiles != nullptr) *damagedFiles = engine->damagedEntries.size();
-    if (!extracted || !engine->damagedEntries.empty()) return false;
+    if (damagedFiles != nullptr) *damagedFiles = engine->Results().damagedEntries.size();
+    if (!extracted || !engine->Results().damagedEntries.empty()) return false;
     engine->ReleaseBuffers();
 
     CompleteJob(host, kActionExtract, startTime, control);

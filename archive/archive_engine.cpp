@@ -116,7 +116,7 @@ void ArchiveEngine::FetchSolidBlock(Stream& archive) {
 // damaged.
 void ArchiveEngine::SkipDamagedSolid(Stream& archive, uint64_t failedAt) {
     SolidSearch search;
-    search.dataStart = static_cast<uint64_t>(archiveStart) + dataStart;
+    search.dataStart = static_cast<uint64_t>(archiveStart) + results_.dataStart;
     search.dataEnd = dataEnd_;
     search.pieceSize = kPieceSize;
     search.encrypted = facts_.filesEncrypted;

@@ -21,6 +21,7 @@
 #include "archive/archive_format.h"
 #include "archive/engine_core.h"
 #include "archive/engine_options.h"
+#include "archive/engine_results.h"
 #include "archive/entry_patterns.h"
 #include "archive/solid_recovery.h"
 #include "archive/solid_stream.h"
@@ -158,27 +159,6 @@ const uint32_t kPieceSize = 1048576;
 // The pieces (blocks) that `bytes` of file data, or of a solid stream, make.
 inline uint64_t PiecesIn(uint64_t bytes) { return (bytes + kPieceSize - 1) / kPieceSize; }
 
-// How an entry that ExtractAll could not give back whole was damaged.
-enum EntryDamageKind : int {
-    kDamageUnreadable,   // some of its data could not be read or decoded
-    kDamageCrcMismatch,  // all of it was decoded, but its CRC does not match
-};
-
-// Why an entry could not be written (kEventEntryNotWritten).
-enum EntryFailureKind : int {
-    kFailureSameOutput,     // an earlier entry of this run was written to the same file
-    kFailureFolderInTheWay, // a folder of the file's name is there
-    kFailureFileInTheWay,   // a file is where the entry needs a folder
-    kFailureNameTooLong,    // longer than the system allows
-    kFailureNameInvalid,    // not valid in the code page, or on this system
-    kFailureRefused,        // the system refused it otherwise (no permission, ...)
-};
-
-struct EntryDamage {
-    size_t index = 0;  // into entries and entryNames
-    EntryDamageKind kind = kDamageUnreadable;
-};
-
 // The engine keeps its options as its own copy and stands on its core
 // (engine_core.h: chunk input and output, cipher, events, progress,
 // control, and the callbacks); both are private bases, so that its members
@@ -259,50 +239,20 @@ public:
     void ReadEntryContent(uint8_t* buffer, uint32_t count);
     bool EndEntryContent(size_t index, PreviousArchive& state);
 
-    // The state of the operations.
-    bool buffersReady = false;
-    int sourceCount = 0;
-    std::unique_ptr<FileStream> archiveStream;
-    bool directoryLoaded = false;
-    bool keyError = false;
-    bool headerCrcError = false;
-    int entryCount = 0;
-    uint32_t dataStart = 0;
-    std::vector<std::string> entryNames;
-    std::vector<EntryRecord> entries;
-
-    // would refuse, or gives the same stored name or the same output as an
-    // earlier source item (or, updating, an entry that stays). Text: its
-    // path on disk; EventDetail() says which, ClashingSource() names the
-    // item or entry it meets. Non-zero: Build fails; 0: the item is left out.
-    // While kEventArchiveWriteFailed is raised because a file beside the
-    // archive (its temporary, its lock file) could not be created, and
-    // after that Build: that file, and why as the system said it. Empty
-    // (kFileFailureNone) otherwise.
-    std::string workFilePath;
-    FileFailure workFileFailure = kFileFailureNone;
-    // The entries the last ExtractAll found damaged, in directory order. An
-    // entry is given back intact only when all its bytes were decoded and
-    // its CRC matches; every other entry is listed here. ExtractAll goes on
-    // past damaged entries and fails when some entry was unreadable.
-    std::vector<EntryDamage> damagedEntries;
-    // The entries the last ExtractAll could not write (kEventEntryNotWritten),
-    // in directory order, and while that event is raised, its cause.
-    std::vector<size_t> unwrittenEntries;
-    EntryFailureKind entryFailure = kFailureRefused;
-    // Read-failure events the last ExtractAll raised (one per unreadable
-    // entry, or one for a failure that ended it).
-    uint32_t readFailureCount = 0;
-
-    // Build: how many items the sources gave to store, after what was left
-    // out; a build with none fails (without an event) and writes nothing.
-    size_t itemsGathered = 0;
+    // What the operations left to read (engine_results.h).
+    const EngineResults& Results() const { return results_; }
+    // The work buffers are allocated.
+    bool BuffersReady() const { return buffersReady; }
 
     // Workers the last Build or ExtractAll coded its blocks on (1: the
     // calling thread alone).
     uint32_t ActiveWorkerCount() const;
 
 private:
+    bool buffersReady = false;
+    std::unique_ptr<FileStream> archiveStream;
+    bool directoryLoaded = false;
+    EngineResults results_;
     ArchiveFacts facts_;
     std::string clashingSource_;
     std::vector<bool> entryChoice;

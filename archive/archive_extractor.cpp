@@ -29,12 +29,12 @@
 static bool IsFolderEntry(uint32_t attributes) { return (attributes & kAttributeDirectory) != 0; }
 
 bool ArchiveEngine::IsChosen(size_t index) const {
-    return entryChoice.size() != entries.size() || entryChoice[index];
+    return entryChoice.size() != results_.entries.size() || entryChoice[index];
 }
 
 // One past the last chosen entry: where a solid stream stops decoding.
 size_t ArchiveEngine::EndOfChoice() const {
-    size_t end = entries.size();
+    size_t end = results_.entries.size();
     while (end > 0 && !IsChosen(end - 1)) --end;
     return end;
 }
@@ -93,13 +93,13 @@ bool ArchiveEngine::ExtractAll() {
     uint64_t fileBlocks = 0;
     for (size_t i = 0; i < end; ++i) {
         if (!facts_.solid && !IsChosen(i)) continue;
-        progressTotal += entries[i].unpackedSize;
-        fileBlocks += PiecesIn(entries[i].unpackedSize);
+        progressTotal += results_.entries[i].unpackedSize;
+        fileBlocks += PiecesIn(results_.entries[i].unpackedSize);
     }
     progressDone = 0;
-    damagedEntries.clear();
-    unwrittenEntries.clear();
-    readFailureCount = 0;
+    results_.damagedEntries.clear();
+    results_.unwrittenEntries.clear();
+    results_.readFailureCount = 0;
     written_.reset(new OutputNameSet(RunningSystemRule()));
     leftTemporaries_.reset(new LeftTemporaries);
     // Without the output folder no entry can be written.
@@ -108,9 +108,9 @@ bool ArchiveEngine::ExtractAll() {
         return false;
     }
     try {
-        const uint64_t dataAt = static_cast<uint64_t>(archiveStart) + dataStart;
+        const uint64_t dataAt = static_cast<uint64_t>(archiveStart) + results_.dataStart;
         if (!archiveStream->Seek(dataAt)) throw VmlException(kVmlReadFailure);
-        solidStream_.Start(dataAt, SolidStreamLength(entries));
+        solidStream_.Start(dataAt, SolidStreamLength(results_.entries));
         solidRecovery_.Forget();
         cipherActive = false;
         if (facts_.filesEncrypted) cipher.SetKey(StreamKey(key));
@@ -135,20 +135,20 @@ bool ArchiveEngine::ExtractAll() {
         } else if (e.Code() == kVmlWriteFailure) {
             RaiseEvent(kEventOutputWriteFailed, filePath_);
         } else {
-            ++readFailureCount;
+            ++results_.readFailureCount;
             RaiseEvent(kEventArchiveReadFailed, std::string());
         }
         return false;
     } catch (const std::bad_alloc&) {
         // Memory ran short for what the archive asked: it cannot be read.
         cipherActive = false;
-        ++readFailureCount;
+        ++results_.readFailureCount;
         RaiseEvent(kEventArchiveReadFailed, std::string());
         return false;
     }
     cipherActive = false;
-    if (!unwrittenEntries.empty()) return false;
-    for (const EntryDamage& damage : damagedEntries) {
+    if (!results_.unwrittenEntries.empty()) return false;
+    for (const EntryDamage& damage : results_.damagedEntries) {
         if (damage.kind == kDamageUnreadable) return false;
     }
     return true;
@@ -157,14 +157,14 @@ bool ArchiveEngine::ExtractAll() {
 // Solid archives decode and drop the bytes of an entry that is not written,
 // so that the stream stays in step; per-file archives just move on.
 void ArchiveEngine::SkipEntryData(size_t index) {
-    if (!facts_.solid || IsFolderEntry(entries[index].attributes)) return;
+    if (!facts_.solid || IsFolderEntry(results_.entries[index].attributes)) return;
     cipherActive = facts_.filesEncrypted;
     solidStream_.entryDamaged = false;
-    DecodeSolid(*archiveStream, nullptr, entries[index].unpackedSize);
+    DecodeSolid(*archiveStream, nullptr, results_.entries[index].unpackedSize);
 }
 
 bool ArchiveEngine::RefuseEntry(size_t index, const std::string& reason) {
-    RaiseEvent(kEventUnsafeEntryName, entryNames[index], reason);
+    RaiseEvent(kEventUnsafeEntryName, results_.entryNames[index], reason);
     SkipEntryData(index);
     return true;
 }
@@ -173,8 +173,8 @@ bool ArchiveEngine::RefuseEntry(size_t index, const std::string& reason) {
 // passed over, and the extraction goes on.
 bool ArchiveEngine::FailEntry(size_t index, const std::string& outputPath, EntryFailureKind kind,
                               const std::string& why, bool dataTaken) {
-    entryFailure = kind;
-    unwrittenEntries.push_back(index);
+    results_.entryFailure = kind;
+    results_.unwrittenEntries.push_back(index);
     RaiseEvent(kEventEntryNotWritten, outputPath, why);
     if (!dataTaken) SkipEntryData(index);
     return true;
@@ -259,12 +259,12 @@ static std::string ClashText(OutputNameSet::Clash clash, const std::string& othe
 // An entry that was not chosen: its data is passed over (decoded and dropped
 // in a solid archive, not read at all in a per-file one).
 void ArchiveEngine::PassOverEntry(size_t index, uint64_t* runningOffset) {
-    if (!IsFolderEntry(entries[index].attributes)) *runningOffset += entries[index].storedSize;
+    if (!IsFolderEntry(results_.entries[index].attributes)) *runningOffset += results_.entries[index].storedSize;
     SkipEntryData(index);
 }
 
 void ArchiveEngine::DecodeEntryData(size_t index, uint64_t offset, Stream* output) {
-    const EntryRecord& record = entries[index];
+    const EntryRecord& record = results_.entries[index];
     cipherActive = facts_.filesEncrypted;
     if (facts_.solid) {
         // The one keystream of the data area runs on.
@@ -274,10 +274,10 @@ void ArchiveEngine::DecodeEntryData(size_t index, uint64_t offset, Stream* outpu
     // On the pool the blocks of the next entries are read ahead with a
     // keystream of their own.
     if (facts_.filesCompressed && UsingPool()) return DecodeEntryOnPool(index, offset, output);
-    if (!archiveStream->Seek(static_cast<uint64_t>(archiveStart) + dataStart + offset)) {
+    if (!archiveStream->Seek(static_cast<uint64_t>(archiveStart) + results_.dataStart + offset)) {
         throw VmlException(kVmlReadFailure);
     }
-    if (cipherActive) cipher.SetKey(EntryKey(key, entryNames[index]));
+    if (cipherActive) cipher.SetKey(EntryKey(key, results_.entryNames[index]));
     if (facts_.filesCompressed) {
         DecodeBlocks(*archiveStream, output, record.unpackedSize);
     } else {
@@ -293,7 +293,7 @@ void ArchiveEngine::DecodeEntryData(size_t index, uint64_t offset, Stream* outpu
 // damagedEntries), or -1 when the entry is intact.
 int ArchiveEngine::DecodeAndCheck(size_t index, uint64_t offset, Stream* output,
                                   const std::string& outputPath) {
-    const EntryRecord& record = entries[index];
+    const EntryRecord& record = results_.entries[index];
     const uint64_t progressAtStart = progressDone;
     runningCrc = 0;
     solidStream_.entryDamaged = false;
@@ -318,14 +318,14 @@ int ArchiveEngine::DecodeAndCheck(size_t index, uint64_t offset, Stream* output,
             }
         }
         damage.kind = kDamageUnreadable;
-        damagedEntries.push_back(damage);
-        ++readFailureCount;
+        results_.damagedEntries.push_back(damage);
+        ++results_.readFailureCount;
         RaiseEvent(kEventArchiveReadFailed, outputPath);
         return kDamageUnreadable;
     }
     if (facts_.fileCrcs && runningCrc != record.crc) {
         damage.kind = kDamageCrcMismatch;
-        damagedEntries.push_back(damage);
+        results_.damagedEntries.push_back(damage);
         RaiseEvent(kEventFileCrcMismatch, outputPath);
         return kDamageCrcMismatch;
     }
@@ -334,7 +334,7 @@ int ArchiveEngine::DecodeAndCheck(size_t index, uint64_t offset, Stream* output,
 
 bool ArchiveEngine::VerifyEntry(size_t index, uint64_t offset, const std::string& outputPath) {
     RaiseEvent(kEventExtractingEntry, outputPath);
-    if (!IsFolderEntry(entries[index].attributes) &&
+    if (!IsFolderEntry(results_.entries[index].attributes) &&
         DecodeAndCheck(index, offset, verifyOutput, outputPath) == kDamageUnreadable) {
         return true;
     }
@@ -343,8 +343,8 @@ bool ArchiveEngine::VerifyEntry(size_t index, uint64_t offset, const std::string
 }
 
 bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
-    const EntryRecord& record = entries[index];
-    const std::string& stored = entryNames[index];
+    const EntryRecord& record = results_.entries[index];
+    const std::string& stored = results_.entryNames[index];
     // Whatever happens to this entry, the next one's data starts behind it;
     // a folder entry has no data, whatever its record says.
     const uint64_t nextOffset =
@@ -472,25 +472,25 @@ void ArchiveEngine::BeginEntryContent(size_t index, PreviousArchive& state) {
     solidStream_.entryDamaged = false;
     cipherActive = facts_.filesEncrypted;
     if (!facts_.solid) {
-        const uint64_t position = static_cast<uint64_t>(archiveStart) + dataStart + state.offsets[index];
+        const uint64_t position = static_cast<uint64_t>(archiveStart) + results_.dataStart + state.offsets[index];
         if (!archiveStream->Seek(position)) throw VmlException(kVmlReadFailure);
-        if (cipherActive) cipher.SetKey(EntryKey(key, entryNames[index]));
-        solidStream_.Start(position, entries[index].unpackedSize);
+        if (cipherActive) cipher.SetKey(EntryKey(key, results_.entryNames[index]));
+        solidStream_.Start(position, results_.entries[index].unpackedSize);
         return;
     }
     if (!state.solidStarted) {
         // The one keystream of the data area runs from its first byte.
-        const uint64_t dataAt = static_cast<uint64_t>(archiveStart) + dataStart;
+        const uint64_t dataAt = static_cast<uint64_t>(archiveStart) + results_.dataStart;
         if (!archiveStream->Seek(dataAt)) throw VmlException(kVmlReadFailure);
         if (cipherActive) cipher.SetKey(StreamKey(key));
-        solidStream_.Start(dataAt, SolidStreamLength(entries));
+        solidStream_.Start(dataAt, SolidStreamLength(results_.entries));
         state.solidStarted = true;
         state.solidNext = 0;
     }
     // Entries left out still take their place in the stream.
     for (; state.solidNext < index; ++state.solidNext) {
-        if (!IsFolderEntry(entries[state.solidNext].attributes)) {
-            DecodeSolid(*archiveStream, nullptr, entries[state.solidNext].unpackedSize);
+        if (!IsFolderEntry(results_.entries[state.solidNext].attributes)) {
+            DecodeSolid(*archiveStream, nullptr, results_.entries[state.solidNext].unpackedSize);
         }
     }
     runningCrc = 0;
@@ -515,7 +515,7 @@ void ArchiveEngine::ReadEntryContent(uint8_t* buffer, uint32_t count) {
 bool ArchiveEngine::EndEntryContent(size_t index, PreviousArchive& state) {
     cipherActive = false;
     // A per-file block that runs past its entry belongs to a damaged archive.
-    const bool intact = (facts_.solid || solidStream_.fill == 0) && (!facts_.fileCrcs || runningCrc == entries[index].crc);
+    const bool intact = (facts_.solid || solidStream_.fill == 0) && (!facts_.fileCrcs || runningCrc == results_.entries[index].crc);
     if (facts_.solid) state.solidNext = index + 1;
     return intact;
 }

@@ -57,8 +57,8 @@ void ArchiveEngine::Close() {
         archiveStream->Close();
         archiveStream.reset();
     }
-    entryNames.clear();
-    entries.clear();
+    results_.entryNames.clear();
+    results_.entries.clear();
     directoryLoaded = false;
 }
 
@@ -84,9 +84,8 @@ bool ArchiveEngine::RestoreMissingArchive() {
 
 bool ArchiveEngine::OpenDirectory() {
     directoryLoaded = false;
-    keyError = false;
-    headerCrcError = false;
-    entryCount = 0;
+    results_.keyError = false;
+    results_.headerCrcError = false;
     cipherActive = false;
     facts_ = ArchiveFacts();
     Close();
@@ -134,13 +133,13 @@ bool ArchiveEngine::OpenDirectory() {
 
 bool ArchiveEngine::DecryptAndCheck(uint8_t* bytes, size_t length, size_t checkWordOffset) {
     if (encryptHeader == 0) {
-        keyError = true;
+        results_.keyError = true;
         if (RaiseEvent(kEventKeyMissing, std::string()) != 0) return false;
     }
     cipher.SetKey(DirectoryKey(key));
     cipher.Decrypt(bytes, length);
     if (GetU32(bytes + checkWordOffset) != 0) {
-        keyError = true;
+        results_.keyError = true;
         if (RaiseEvent(kEventWrongKey, std::string()) != 0) return false;
     }
     return true;
@@ -197,10 +196,10 @@ bool ArchiveEngine::DecodeDirectoryBody(const uint8_t* blocks, size_t available,
 // The entries of a plain body of `size` bytes.
 bool ArchiveEngine::LoadEntries(const uint8_t* body, size_t size, uint32_t count, bool legacy) {
     if (!RoomForEntries(size, count)) return false;
-    DirectoryParser parser(count, legacy, entryNames, entries);
+    DirectoryParser parser(count, legacy, results_.entryNames, results_.entries);
     if (!parser.Feed(body, size, true)) {
-        entryNames.clear();
-        entries.clear();
+        results_.entryNames.clear();
+        results_.entries.clear();
         return false;
     }
     TakeParsedEntries(parser, legacy);
@@ -212,18 +211,18 @@ bool ArchiveEngine::LoadEntries(const uint8_t* body, size_t size, uint32_t count
 bool ArchiveEngine::DecodeEntries(const uint8_t* blocks, size_t available, uint64_t plainLength,
                                   uint32_t count, bool legacy) {
     if (!RoomForEntries(plainLength, count)) return false;
-    DirectoryParser parser(count, legacy, entryNames, entries);
+    DirectoryParser parser(count, legacy, results_.entryNames, results_.entries);
     bool parsed = false;
     try {
         parsed = DecodeDirectoryBody(blocks, available, plainLength, parser);
     } catch (...) {
-        entryNames.clear();
-        entries.clear();
+        results_.entryNames.clear();
+        results_.entries.clear();
         throw;
     }
     if (!parsed) {
-        entryNames.clear();
-        entries.clear();
+        results_.entryNames.clear();
+        results_.entries.clear();
         return false;
     }
     TakeParsedEntries(parser, legacy);
@@ -238,8 +237,7 @@ void ArchiveEngine::TakeParsedEntries(const DirectoryParser& parser, bool legacy
         if (flags & kLegacyEncrypted) facts_.filesEncrypted = true;
     }
     facts_.totalUnpacked = 0;
-    for (const EntryRecord& record : entries) facts_.totalUnpacked += record.unpackedSize;
-    entryCount = static_cast<int>(entries.size());
+    for (const EntryRecord& record : results_.entries) facts_.totalUnpacked += record.unpackedSize;
     directoryLoaded = true;
 }
 
@@ -253,7 +251,7 @@ bool ArchiveEngine::ReadCurrentDirectory(uint64_t position, uint64_t fileSize) {
     facts_.filesCompressed = (header.flags & kHeaderFilesCompressed) != 0;
     facts_.filesEncrypted = (header.flags & kHeaderFilesEncrypted) != 0;
     facts_.fileCrcs = true;
-    dataStart = kLeadRecordSize;
+    results_.dataStart = kLeadRecordSize;
     dataEnd_ = position;
     const uint32_t claimedCount = static_cast<uint32_t>(GetU64(fixed + 24));
     // The block must fit in the file behind its position, and in what a
@@ -274,7 +272,7 @@ bool ArchiveEngine::ReadCurrentDirectory(uint64_t position, uint64_t fileSize) {
     const uint32_t storedCrc = GetU32(block.data() + 20);
     PutU32(block.data() + 20, 0);
     if (crc.Compute(block.data(), block.size()) != storedCrc) {
-        headerCrcError = true;
+        results_.headerCrcError = true;
         if (RaiseEvent(kEventHeaderCrcMismatch, std::string()) != 0) return false;
     }
     const uint32_t count = static_cast<uint32_t>(GetU64(block.data() + 24));
@@ -304,7 +302,7 @@ bool ArchiveEngine::ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bo
                                         kLongestLegacyName, 16)) {
         return false;
     }
-    dataStart = afterLead ? kLeadRecordSize : headerLength;
+    results_.dataStart = afterLead ? kLeadRecordSize : headerLength;
     dataEnd_ = afterLead ? position : fileSize;
     std::vector<uint8_t> body;
     if (!AppendFromStream(*archiveStream, body, headerLength - kLegacyHeaderFixedSize)) return false;
@@ -319,7 +317,7 @@ bool ArchiveEngine::ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bo
         const uint32_t computed =
             crc.Update(body.data(), body.size() - 4, crc.Compute(fixed, kLegacyHeaderFixedSize));
         if (computed != stored) {
-            headerCrcError = true;
+            results_.headerCrcError = true;
             if (RaiseEvent(kEventHeaderCrcMismatch, std::string()) != 0) return false;
         }
     }
@@ -335,7 +333,7 @@ bool ArchiveEngine::ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bo
 
 bool ArchiveEngine::AnyEntryExists() {
     if (!directoryLoaded && !Open()) return false;
-    for (const std::string& stored : entryNames) {
+    for (const std::string& stored : results_.entryNames) {
         // Entries extraction refuses (a device name on Windows among them)
         // meet nothing on disk.
         std::string native;
@@ -351,14 +349,14 @@ void ArchiveEngine::BeginStoredFront() {
 }
 
 void ArchiveEngine::BeginStoredEntry(size_t index, uint64_t offset) {
-    if (!archiveStream->Seek(static_cast<uint64_t>(archiveStart) + dataStart + offset)) {
+    if (!archiveStream->Seek(static_cast<uint64_t>(archiveStart) + results_.dataStart + offset)) {
         throw VmlException(kVmlReadFailure);
     }
     // Per-file keystreams start afresh with each entry, so the stored bytes
     // are the same at any place in the archive; only a change of key makes
     // them differ.
     cipherActive = facts_.filesEncrypted;
-    if (cipherActive) cipher.SetKey(EntryKey(key, entryNames[index]));
+    if (cipherActive) cipher.SetKey(EntryKey(key, results_.entryNames[index]));
 }
 
 void ArchiveEngine::ReadStored(uint8_t* buffer, uint32_t count) { ReadArchiveChunk(*archiveStream, buffer, count); }

@@ -54,7 +54,7 @@ ArchiveEngine::PreviousState ArchiveEngine::OpenPrevious() {
     // A wrong or missing key, a damaged directory checksum: the events said
     // so, and such an archive is never replaced unasked, nor carried over
     // when the caller chose to read on.
-    if (reader.keyError || reader.headerCrcError) return kPreviousFailed;
+    if (reader.Results().keyError || reader.Results().headerCrcError) return kPreviousFailed;
     if (opened != kOpenDone) {
         if (opened != kOpenFailed) return kPreviousFailed;
         // A cut or damaged archive may be the only copy of what it holds:
@@ -72,7 +72,7 @@ ArchiveEngine::PreviousState ArchiveEngine::OpenPrevious() {
     previous->copyStored = !facts.solid && facts.fileCrcs && facts.filesCompressed == compressFiles && !solid;
     if (!previous->copyStored && !reader.AllocateWorkBuffers()) return kPreviousFailed;
     uint64_t offset = 0;
-    for (const EntryRecord& record : reader.entries) {
+    for (const EntryRecord& record : reader.Results().entries) {
         previous->offsets.push_back(offset);
         if (!IsFolderEntry(record.attributes)) offset += record.storedSize;
     }
@@ -100,10 +100,10 @@ bool ArchiveEngine::LeaveOutClashesWithPrevious(std::vector<PendingEntry>& fresh
     for (const PendingEntry& entry : fresh) freshIsFolder[MergeKey(entry.stored)] = IsFolderEntry(entry.walk.attributes);
     std::map<std::string, bool> oldIsFolder;
     TakenNames staying;
-    for (size_t i = 0; i < reader.entries.size(); ++i) {
-        const std::string& name = reader.entryNames[i];
+    for (size_t i = 0; i < reader.Results().entries.size(); ++i) {
+        const std::string& name = reader.Results().entryNames[i];
         if (removed.count(name) != 0) continue;
-        const bool folder = IsFolderEntry(reader.entries[i].attributes);
+        const bool folder = IsFolderEntry(reader.Results().entries[i].attributes);
         const std::string key = MergeKey(name);
         oldIsFolder[key] = folder;
         const auto same = freshIsFolder.find(key);
@@ -147,9 +147,9 @@ bool ArchiveEngine::MergeWithPrevious(std::vector<PendingEntry>& fresh) {
     std::vector<PendingEntry> merged;
     std::vector<bool> placed(fresh.size(), false);
     std::set<std::string> keptFolders;
-    for (size_t i = 0; i < reader.entries.size(); ++i) {
-        const std::string& name = reader.entryNames[i];
-        const EntryRecord& record = reader.entries[i];
+    for (size_t i = 0; i < reader.Results().entries.size(); ++i) {
+        const std::string& name = reader.Results().entryNames[i];
+        const EntryRecord& record = reader.Results().entries[i];
         if (removed.count(name) != 0) {
             changed = true;
             continue;
@@ -189,7 +189,7 @@ bool ArchiveEngine::MergeWithPrevious(std::vector<PendingEntry>& fresh) {
 bool ArchiveEngine::CheckCarriedEntries(const std::vector<PendingEntry>& list) {
     if (!previous_->copyStored) return true;
     ArchiveEngine& reader = *previous_->reader;
-    std::vector<bool> carried(reader.entries.size(), false);
+    std::vector<bool> carried(reader.Results().entries.size(), false);
     bool any = false;
     for (const PendingEntry& entry : list) {
         if (entry.previousIndex < 0 || IsFolderEntry(entry.walk.attributes)) continue;
@@ -197,7 +197,7 @@ bool ArchiveEngine::CheckCarriedEntries(const std::vector<PendingEntry>& list) {
         any = true;
     }
     if (!any) return true;
-    if (!reader.buffersReady && !reader.AllocateWorkBuffers()) return false;
+    if (!reader.BuffersReady() && !reader.AllocateWorkBuffers()) return false;
     const EngineOptions opened = reader.Options();
     EngineOptions checking = opened;
     checking.verifyOnly = true;
@@ -222,10 +222,10 @@ bool ArchiveEngine::CheckCarriedEntries(const std::vector<PendingEntry>& list) {
         RaiseEvent(kEventCancelled, std::string());
         return false;
     }
-    for (const EntryDamage& damage : reader.damagedEntries) {
-        ReportCarriedDamage(reader.entryNames[damage.index], damage.kind);
+    for (const EntryDamage& damage : reader.Results().damagedEntries) {
+        ReportCarriedDamage(reader.Results().entryNames[damage.index], damage.kind);
     }
-    if (!reader.damagedEntries.empty()) return false;
+    if (!reader.Results().damagedEntries.empty()) return false;
     if (!read) RaiseEvent(kEventArchiveReadFailed, std::string());
     return read;
 }
@@ -266,7 +266,7 @@ void ArchiveEngine::CopyStoredEntry(FileStream& archive, const PendingEntry& ent
     PreviousArchive& previous = *previous_;
     ArchiveEngine& reader = *previous.reader;
     const size_t index = static_cast<size_t>(entry.previousIndex);
-    const EntryRecord& old = reader.entries[index];
+    const EntryRecord& old = reader.Results().entries[index];
     // The copied bytes go behind every block still coding on the pool.
     CompleteQueuedSteps(archive);
     previous.readFailed = true;  // until the old bytes are all read
@@ -310,8 +310,8 @@ void ArchiveEngine::RecodeEntry(FileStream& archive, const PendingEntry& entry, 
     PreviousArchive& previous = *previous_;
     ArchiveEngine& reader = *previous.reader;
     const size_t index = static_cast<size_t>(entry.previousIndex);
-    const uint64_t size = reader.entries[index].unpackedSize;
-    previous.carrying = reader.entryNames[index];
+    const uint64_t size = reader.Results().entries[index].unpackedSize;
+    previous.carrying = reader.Results().entryNames[index];
     previous.readFailed = true;
     reader.BeginEntryContent(index, previous);
     previous.readFailed = false;
@@ -321,7 +321,7 @@ void ArchiveEngine::RecodeEntry(FileStream& archive, const PendingEntry& entry, 
     if (!reader.EndEntryContent(index, previous)) {
         // The old content is damaged: it must not reach the new archive
         // under a checksum made from the damaged bytes.
-        ReportCarriedDamage(reader.entryNames[index], kDamageCrcMismatch);
+        ReportCarriedDamage(reader.Results().entryNames[index], kDamageCrcMismatch);
         previous.damageReported = true;
         previous.readFailed = true;
         throw VmlException(kVmlReadFailure);

@@ -140,8 +140,8 @@ bool ArchiveEngine::TakeWriterLock(ArchiveWriterLock& lock) {
 // The system has noted why `path` could not be created; the write
 // failure names it.
 void ArchiveEngine::NoteWorkFileFailure(const std::string& path) {
-    workFilePath = path;
-    workFileFailure = LastFileFailure();
+    results_.workFilePath = path;
+    results_.workFileFailure = LastFileFailure();
     RaiseEvent(kEventArchiveWriteFailed, std::string());
 }
 
@@ -173,7 +173,7 @@ bool ArchiveEngine::IsArchiveItself(const std::string& diskPath, uint64_t size, 
 // checked, and its entries sorted among themselves; no two entries of the
 // archive share a stored name or land on one path here.
 bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list, uint64_t archiveSize) {
-    sourceCount = static_cast<int>(sources.size());
+    results_.sourceCount = static_cast<int>(sources.size());
     TakenNames taken;
     for (size_t sourceIndex = 0; sourceIndex < sources.size(); ++sourceIndex) {
         const std::string& source = sources[sourceIndex];
@@ -242,9 +242,9 @@ static uint64_t FileSizeOf(const std::string& path) {
 }
 
 bool ArchiveEngine::Build() {
-    itemsGathered = 0;
-    workFilePath.clear();
-    workFileFailure = kFileFailureNone;
+    results_.itemsGathered = 0;
+    results_.workFilePath.clear();
+    results_.workFileFailure = kFileFailureNone;
     ResetWriteCount();
     filePath_.clear();
     cipherActive = false;
@@ -268,7 +268,7 @@ bool ArchiveEngine::Build() {
     std::vector<PendingEntry> list;
     bool complete = GatherEntries(list, exists ? FileSizeOf(archivePath) : UINT64_MAX);
     if (complete && previous_) complete = LeaveOutClashesWithPrevious(list);
-    itemsGathered = list.size();
+    results_.itemsGathered = list.size();
     if (complete && previous_) {
         // Nothing to add and nothing to take out: the archive stays as it is.
         if (!MergeWithPrevious(list)) {
@@ -362,7 +362,7 @@ uint64_t ArchiveEngine::ProgressBytesOf(const PendingEntry& entry) const {
     if (IsFolderEntry(entry.walk.attributes)) return 0;
     // Copied entries move their stored bytes; all others code their content.
     if (entry.previousIndex >= 0 && previous_->copyStored) {
-        return previous_->reader->entries[static_cast<size_t>(entry.previousIndex)].storedSize;
+        return previous_->reader->Results().entries[static_cast<size_t>(entry.previousIndex)].storedSize;
     }
     return entry.walk.size;
 }

@@ -44,6 +44,6 @@ OpenOutcome OpenEngineArchive(ArchiveEngine& engine) {
     } catch (const std::bad_alloc&) {
         return kOpenFailed;
     }
-    if (engine.keyError) return kOpenKeyError;
-    return engine.headerCrcError ? kOpenCrcReported : kOpenFailed;
+    if (engine.Results().keyError) return kOpenKeyError;
+    return engine.Results().headerCrcError ? kOpenCrcReported : kOpenFailed;
 }

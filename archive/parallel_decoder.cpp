@@ -133,20 +133,20 @@ void ArchiveEngine::ReadAheadEntries(Stream& archive) {
             // Entries that were not chosen are never read.
             const size_t end = choiceEnd_;
             while (work.aheadEntry < end &&
-                   ((entries[work.aheadEntry].attributes & kAttributeDirectory) != 0 ||
-                    entries[work.aheadEntry].unpackedSize == 0 || !IsChosen(work.aheadEntry))) {
+                   ((results_.entries[work.aheadEntry].attributes & kAttributeDirectory) != 0 ||
+                    results_.entries[work.aheadEntry].unpackedSize == 0 || !IsChosen(work.aheadEntry))) {
                 ++work.aheadEntry;
             }
             if (work.aheadEntry >= end) return;
             work.aheadStarted = true;
-            work.aheadLeft = entries[work.aheadEntry].unpackedSize;
+            work.aheadLeft = results_.entries[work.aheadEntry].unpackedSize;
             const uint64_t position =
-                static_cast<uint64_t>(archiveStart) + dataStart + work.entryOffsets[work.aheadEntry];
+                static_cast<uint64_t>(archiveStart) + results_.dataStart + work.entryOffsets[work.aheadEntry];
             if (!archive.Seek(position)) {
                 work.readFailure = std::make_exception_ptr(VmlException(kVmlReadFailure));
                 return;
             }
-            if (facts_.filesEncrypted) work.aheadCipher.SetKey(EntryKey(key, entryNames[work.aheadEntry]));
+            if (facts_.filesEncrypted) work.aheadCipher.SetKey(EntryKey(key, results_.entryNames[work.aheadEntry]));
         }
         BlockSlot& slot = pool.NextFree();
         uint32_t length = 0;
@@ -168,10 +168,10 @@ void ArchiveEngine::ReadAheadEntries(Stream& archive) {
 // entry `first` on, whose data starts at `offset`.
 void ArchiveEngine::CountEntryOffsets(size_t first, uint64_t offset) {
     std::vector<uint64_t>& offsets = pool_->entryOffsets;
-    offsets.resize(entries.size());
-    for (size_t i = first; i < entries.size(); ++i) {
+    offsets.resize(results_.entries.size());
+    for (size_t i = first; i < results_.entries.size(); ++i) {
         offsets[i] = offset;
-        if ((entries[i].attributes & kAttributeDirectory) == 0) offset += entries[i].storedSize;
+        if ((results_.entries[i].attributes & kAttributeDirectory) == 0) offset += results_.entries[i].storedSize;
     }
 }
 
@@ -189,9 +189,9 @@ void ArchiveEngine::DecodeEntryOnPool(size_t index, uint64_t offset, Stream* out
     PoolWork& work = *pool_;
     BlockPool& pool = work.pool;
     Stream& archive = *archiveStream;
-    uint64_t count = entries[index].unpackedSize;
+    uint64_t count = results_.entries[index].unpackedSize;
     try {
-        if (work.entryOffsets.size() != entries.size() || work.entryOffsets[index] != offset) {
+        if (work.entryOffsets.size() != results_.entries.size() || work.entryOffsets[index] != offset) {
             CountEntryOffsets(index, offset);
             RestartReadAhead(index);
         }
@@ -297,7 +297,7 @@ void ArchiveEngine::DropReadAhead() {
 uint64_t ArchiveEngine::SolidBytesWanted(uint64_t from) const {
     uint64_t wanted = 0;
     for (size_t i = 0; i < choiceEnd_; ++i) {
-        if ((entries[i].attributes & kAttributeDirectory) == 0) wanted += entries[i].unpackedSize;
+        if ((results_.entries[i].attributes & kAttributeDirectory) == 0) wanted += results_.entries[i].unpackedSize;
     }
     return wanted > from ? wanted - from : 0;
 }
@@ -316,8 +316,8 @@ void ArchiveEngine::BeginDecodingOnPool() {
     uint64_t offset = 0;
     try {
         for (size_t i = 0; i < end; ++i) {
-            if ((entries[i].attributes & kAttributeDirectory) != 0 || entries[i].unpackedSize == 0) continue;
-            offset += entries[i].unpackedSize;
+            if ((results_.entries[i].attributes & kAttributeDirectory) != 0 || results_.entries[i].unpackedSize == 0) continue;
+            offset += results_.entries[i].unpackedSize;
             pool_->entryEnds.push_back(offset);
         }
     } catch (const std::bad_alloc&) {

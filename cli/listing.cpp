@@ -129,13 +129,13 @@ static std::string Ratio(uint64_t packed, uint64_t unpacked) {
 void PrintListing(const ArchiveEngine& engine, const ArchiveFileFacts& facts, std::FILE* out) {
     std::fprintf(out, "%-19s %-5s %14s %14s  %s\n", "Date      Time", "Attr", "Size", "Packed", "Name");
     std::fprintf(out, "------------------- ----- -------------- --------------  ----\n");
-    std::vector<std::string> names(engine.entries.size());
-    for (size_t i = 0; i < names.size(); ++i) names[i] = DisplayName(engine.entryNames[i]);
+    std::vector<std::string> names(engine.Results().entries.size());
+    for (size_t i = 0; i < names.size(); ++i) names[i] = DisplayName(engine.Results().entryNames[i]);
     uint64_t totalPacked = 0, totalUnpacked = 0;
     size_t files = 0, folders = 0;
     for (size_t i : PathOrder(names)) {
         if (!IsShown(engine, i)) continue;
-        const EntryRecord& r = engine.entries[i];
+        const EntryRecord& r = engine.Results().entries[i];
         totalUnpacked += r.unpackedSize;
         const bool folder = IsFolder(r);
         folder ? ++folders : ++files;
@@ -177,14 +177,14 @@ void PrintTechnicalListing(const ArchiveEngine& engine, const ArchiveFileFacts& 
     std::fprintf(out, "Method = %s\n", LevelName(level));
     std::fprintf(out, "Solid = %s\n", Flag(engine.Facts().solid));
     std::fprintf(out, "Encrypted = %s\n", Flag(encrypted));
-    std::fprintf(out, "Entries = %lu\n", static_cast<unsigned long>(engine.entries.size()));
+    std::fprintf(out, "Entries = %lu\n", static_cast<unsigned long>(engine.Results().entries.size()));
     std::fprintf(out, "Physical Size = %llu\n", static_cast<unsigned long long>(facts.physicalSize));
     std::fprintf(out, "Offset = %lu\n", static_cast<unsigned long>(engine.Options().archiveStart));
-    std::vector<std::string> names(engine.entries.size());
-    for (size_t i = 0; i < names.size(); ++i) names[i] = DisplayName(engine.entryNames[i]);
+    std::vector<std::string> names(engine.Results().entries.size());
+    for (size_t i = 0; i < names.size(); ++i) names[i] = DisplayName(engine.Results().entryNames[i]);
     for (size_t i : PathOrder(names)) {
         if (!IsShown(engine, i)) continue;
-        const EntryRecord& r = engine.entries[i];
+        const EntryRecord& r = engine.Results().entries[i];
         std::fprintf(out, "\nPath = %s\n", names[i].c_str());
         std::fprintf(out, "Folder = %s\n", Flag(IsFolder(r)));
         std::fprintf(out, "Size = %llu\n", static_cast<unsigned long long>(r.unpackedSize));

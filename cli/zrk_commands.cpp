@@ -122,7 +122,7 @@ static int RunBuild(ZrkSession& session, ArchiveEngine& engine, const std::strin
     const bool built = engine.Build();
     session.progress.Clear();
     if (!built && !session.errorReported) {
-        ReportError(session, engine.itemsGathered == 0 ? nothingGathered : failure);
+        ReportError(session, engine.Results().itemsGathered == 0 ? nothingGathered : failure);
     }
     return ExitStatus(session, built);
 }
@@ -267,9 +267,9 @@ static bool OpenArchive(ZrkSession& session, ArchiveEngine& engine, EngineOption
 // The file entries (not folders) the command handles.
 static size_t ChosenFiles(const ArchiveEngine& engine) {
     size_t files = 0;
-    for (size_t i = 0; i < engine.entries.size(); ++i) {
+    for (size_t i = 0; i < engine.Results().entries.size(); ++i) {
         const bool chosen = engine.EntryChoice().empty() || engine.EntryChoice()[i];
-        if (chosen && (engine.entries[i].attributes & kAttributeDirectory) == 0) ++files;
+        if (chosen && (engine.Results().entries[i].attributes & kAttributeDirectory) == 0) ++files;
     }
     return files;
 }
@@ -286,7 +286,7 @@ static bool ChooseEntriesToHandle(ZrkSession& session, ArchiveEngine& engine) {
         excludes.patterns.push_back(WithoutLeadingDotParts(pattern));
     }
     std::vector<std::string> unmatched, unmatchedExcludes;
-    engine.ChooseEntries(ChooseEntries(engine.entryNames, names, excludes, &unmatched, &unmatchedExcludes));
+    engine.ChooseEntries(ChooseEntries(engine.Results().entryNames, names, excludes, &unmatched, &unmatchedExcludes));
     for (const std::string& name : unmatched) {
         ReportWarning(session, "no entry of the archive matches " + QuotedName(name));
     }
@@ -373,7 +373,7 @@ static std::vector<std::string> SelectedEntries(ZrkSession& session, ArchiveEngi
     std::vector<std::string> selected;
     ChooseEntriesToHandle(session, engine);
     for (size_t i = 0; i < engine.EntryChoice().size(); ++i) {
-        if (engine.EntryChoice()[i]) selected.push_back(engine.entryNames[i]);
+        if (engine.EntryChoice()[i]) selected.push_back(engine.Results().entryNames[i]);
     }
     engine.ChooseEntries(std::vector<bool>());
     return selected;
@@ -383,9 +383,9 @@ static int RunDelete(ZrkSession& session, ArchiveEngine& engine, const EngineOpt
     if (!OpenArchive(session, engine, options)) return kExitFailure;
     std::vector<std::string> selected = SelectedEntries(session, engine);
     if (selected.empty()) return ExitStatus(session, true);
-    const size_t entriesBefore = engine.entries.size();
+    const size_t entriesBefore = engine.Results().entries.size();
     const size_t deleted = selected.size();
-    if (selected.size() == engine.entries.size() && session.options.existing != kExistingOverwriteAll) {
+    if (selected.size() == engine.Results().entries.size() && session.options.existing != kExistingOverwriteAll) {
         ReportError(session, "the names choose every entry of " + ArchiveName(session) +
                                  ", which would leave it empty; give -y to delete them all");
         return kExitFailure;

@@ -211,9 +211,9 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
                                  " failed (the file changed or shrank while it was packed)");
         return 1;
     case kEventArchiveWriteFailed:
-        if (!engine->workFilePath.empty()) {
-            ReportError(session, "cannot create " + QuotedName(engine->workFilePath) + " to write " + archive +
-                                     ": " + WhyNotCreated(engine->workFileFailure) + "; nothing was changed");
+        if (!engine->Results().workFilePath.empty()) {
+            ReportError(session, "cannot create " + QuotedName(engine->Results().workFilePath) + " to write " + archive +
+                                     ": " + WhyNotCreated(engine->Results().workFileFailure) + "; nothing was changed");
             return 1;
         }
         ReportError(session, "writing " + archive +
@@ -240,7 +240,7 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         return 1;
     case kEventEntryNotWritten:
         ReportError(session, "cannot unpack " + QuotedName(ShownPath(session, text)) + ": " + engine->EventDetail() +
-                                 (engine->entryFailure == kFailureNameInvalid
+                                 (engine->Results().entryFailure == kFailureNameInvalid
                                       ? " (--codepage N reads the names in another code page)"
                                       : ""));
         return 0;
@@ -314,9 +314,9 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
 }
 
 void ReportDamage(ZrkSession& session, const ArchiveEngine& engine) {
-    if (engine.damagedEntries.empty()) return;
-    for (const EntryDamage& damage : engine.damagedEntries) {
-        const std::string name = QuotedName(DisplayName(engine.entryNames[damage.index]));
+    if (engine.Results().damagedEntries.empty()) return;
+    for (const EntryDamage& damage : engine.Results().damagedEntries) {
+        const std::string name = QuotedName(DisplayName(engine.Results().entryNames[damage.index]));
         if (damage.kind == kDamageUnreadable) {
             ReportError(session, name + " is damaged: its data cannot be read");
         } else {
@@ -325,16 +325,16 @@ void ReportDamage(ZrkSession& session, const ArchiveEngine& engine) {
     }
     // Of the files that were handled: all, or those the names chose.
     const std::vector<bool>& choice = engine.EntryChoice();
-    const bool chosen = choice.size() == engine.entries.size();
+    const bool chosen = choice.size() == engine.Results().entries.size();
     size_t files = 0;
-    for (size_t i = 0; i < engine.entries.size(); ++i) {
-        if ((engine.entries[i].attributes & kAttributeDirectory) == 0 && (!chosen || choice[i])) ++files;
+    for (size_t i = 0; i < engine.Results().entries.size(); ++i) {
+        if ((engine.Results().entries[i].attributes & kAttributeDirectory) == 0 && (!chosen || choice[i])) ++files;
     }
     bool unreadable = false;
-    for (const EntryDamage& damage : engine.damagedEntries) unreadable |= damage.kind == kDamageUnreadable;
+    for (const EntryDamage& damage : engine.Results().damagedEntries) unreadable |= damage.kind == kDamageUnreadable;
     session.progress.Clear();
     PrintMessage(unreadable ? MessageKind::kError : MessageKind::kWarning,
-                 std::to_string(engine.damagedEntries.size()) + " of " + CountOf(files, "file", "files") +
+                 std::to_string(engine.Results().damagedEntries.size()) + " of " + CountOf(files, "file", "files") +
                      " damaged");
 }
 

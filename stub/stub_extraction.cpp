@@ -89,7 +89,7 @@ static StubExtractionResult ExtractWithEngine(ArchiveEngine& engine, const std::
     if (opened != kStubExtracted) return opened;
     if (engine.AnyEntryExists() && !dialogs.AskOverwrite()) return kStubStopped;
     // Files that came out damaged (each told already) make it a failure.
-    if (!engine.ExtractAll() || !engine.damagedEntries.empty()) return kStubFailed;
+    if (!engine.ExtractAll() || !engine.Results().damagedEntries.empty()) return kStubFailed;
     engine.ReleaseBuffers();
     dialogs.ShowProgress(0, engine.ProgressTotal());
     return kStubExtracted;

@@ -83,7 +83,7 @@ static void OpenAndExtract(const uint8_t* data, size_t size) {
             // A damaged compressed directory: Open hands it on.
             break;
         }
-        if (!engine->keyError) break;
+        if (!engine->Results().keyError) break;
     }
     engine->Close();
     // Everything written stays below the output folder.

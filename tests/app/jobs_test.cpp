@@ -451,9 +451,9 @@ TEST_F(JobsTest, DamagedEntriesAreToldOnceAndTheIntactOnesExtracted) {
     ASSERT_TRUE(probe->Open());
     // Cut the block heads of the first and the fourth entry.
     size_t offset = 16;
-    for (size_t i = 0; i < probe->entries.size(); ++i) {
+    for (size_t i = 0; i < probe->Results().entries.size(); ++i) {
         if (i == 0 || i == 3) bytes.replace(offset, 8, "XXXXXXXX");
-        offset += static_cast<size_t>(probe->entries[i].storedSize);
+        offset += static_cast<size_t>(probe->Results().entries[i].storedSize);
     }
     probe.reset();
     const std::string damaged = JoinPath(root, "damaged.zrk");
@@ -567,9 +567,9 @@ TEST_F(JobsTest, CancelledExtractionKeepsWhatWasWrittenAndSaysNothingMore) {
         options.archivePath = archive;
         engine->SetOptions(options);
         ASSERT_TRUE(engine->Open());
-        dataStart = engine->dataStart;
+        dataStart = engine->Results().dataStart;
         // Stored by extension: sub\two.bin comes first.
-        ASSERT_EQ(engine->entryNames.back(), "folder\\one.txt");
+        ASSERT_EQ(engine->Results().entryNames.back(), "folder\\one.txt");
     }
     std::string bytes = ReadWholeFileText(archive);
     bytes[dataStart] = static_cast<char>(bytes[dataStart] ^ 0x01);

@@ -80,7 +80,7 @@ protected:
         readerOptions.archivePath = archive;
         reader.SetOptions(readerOptions);
         EXPECT_TRUE(reader.Open()) << archive;
-        return reader.entryNames;
+        return reader.Results().entryNames;
     }
     // Nothing in the scratch folder carries a temporary or aside name.
     void ExpectNoLeftovers() {
@@ -375,7 +375,7 @@ TEST_F(ArchivePath, InterruptedReplaceIsRecovered) {
             reader.SetCallbacks(readerCallbacks);
             reader.SetOptions(readerOptions);
             ASSERT_TRUE(reader.Open());
-            EXPECT_EQ(reader.entryNames, std::vector<std::string>{"src\\f.txt"});
+            EXPECT_EQ(reader.Results().entryNames, std::vector<std::string>{"src\\f.txt"});
             std::remove(finished.c_str());
         } else {
             MakeFile(scratch.At("src\\g.txt"), MakeData(DataKind::kMixed, 100, 4), kTime);
@@ -455,12 +455,12 @@ TEST_F(ArchivePath, WorkFileThatCannotBeCreatedSaysWhy) {
     writer.SetOptions(writerOptions);
     EXPECT_FALSE(writer.Build());
     EXPECT_EQ(log.Count(kEventArchiveWriteFailed), 1);
-    EXPECT_EQ(writer.workFilePath, LockFileNameFor(scratch.At("missing\\a.zrk")));
-    EXPECT_EQ(writer.workFileFailure, kFileFailureNotFound);
+    EXPECT_EQ(writer.Results().workFilePath, LockFileNameFor(scratch.At("missing\\a.zrk")));
+    EXPECT_EQ(writer.Results().workFileFailure, kFileFailureNotFound);
     writerOptions.archivePath = scratch.At("a.zrk");
     writer.SetOptions(writerOptions);
     EXPECT_TRUE(writer.Build());
-    EXPECT_TRUE(writer.workFilePath.empty());
+    EXPECT_TRUE(writer.Results().workFilePath.empty());
 }
 
 TEST_F(ArchivePath, ArchiveIsNeverPackedIntoItself) {

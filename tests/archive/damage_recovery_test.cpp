@@ -100,8 +100,8 @@ protected:
         PrepareReader(reader, readerOptions, archive);
         reader.SetOptions(readerOptions);
         ASSERT_TRUE(reader.Open());
-        names = reader.entryNames;
-        records = reader.entries;
+        names = reader.Results().entryNames;
+        records = reader.Results().entries;
         dataEnd = static_cast<size_t>(GetU64(archive.data() + 8));
         MapBlocks();
     }
@@ -223,7 +223,7 @@ protected:
         outcome.result = reader.ExtractAll();
         outcome.codes = log.codes;
         outcome.texts = log.texts;
-        outcome.damaged = reader.damagedEntries;
+        outcome.damaged = reader.Results().damagedEntries;
         for (const auto& item : SnapshotTree(reader.Options().outputFolder)) {
             if (!item.second.folder) {
                 outcome.files[item.first] = ReadWholeFile(scratch.At(folder + "\\" + item.first));

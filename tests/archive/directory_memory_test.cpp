@@ -19,9 +19,9 @@ const size_t kBufferAllowance = 4u << 20;
 // growth briefly holds the old buffer too, so twice that) and every name
 // longer than the string's own room.
 size_t EntriesAllowance(const ArchiveEngine& engine) {
-    size_t bytes = engine.entries.capacity() * sizeof(EntryRecord) +
-                   engine.entryNames.capacity() * sizeof(std::string);
-    for (const std::string& name : engine.entryNames) {
+    size_t bytes = engine.Results().entries.capacity() * sizeof(EntryRecord) +
+                   engine.Results().entryNames.capacity() * sizeof(std::string);
+    for (const std::string& name : engine.Results().entryNames) {
         if (name.capacity() > 15) bytes += name.capacity() + 1;
     }
     return 2 * bytes;
@@ -61,7 +61,7 @@ TEST(DirectoryMemory, OpenHoldsTheEntriesNotTheClaimedLength) {
         const size_t allowed = EntriesAllowance(reader) + archive.size() + kBufferAllowance;
         EXPECT_LE(held, allowed) << c.label;
         std::printf("%s: peak %zu bytes while opening (allowed %zu), %zu entries; the body claims %llu bytes\n",
-                    c.label, held, allowed, reader.entries.size(),
+                    c.label, held, allowed, reader.Results().entries.size(),
                     static_cast<unsigned long long>(c.shape.copies) << 20);
     }
 }
@@ -81,7 +81,7 @@ TEST(DirectoryMemory, AnOrdinaryArchiveStaysWithinTheSameBound) {
     const size_t before = allocation_meter::Live();
     reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
-    EXPECT_EQ(reader.entryNames, archive.names);
+    EXPECT_EQ(reader.Results().entryNames, archive.names);
     EXPECT_LE(allocation_meter::Peak() - before, EntriesAllowance(reader) + kBufferAllowance);
 }
 

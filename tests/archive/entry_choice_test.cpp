@@ -59,7 +59,7 @@ protected:
         reader.SetCallbacks(readerCallbacks);
         reader.SetOptions(readerOptions);
         ASSERT_TRUE(reader.Open());
-        ASSERT_EQ(reader.entryNames, (std::vector<std::string>{"d\\big", "d\\a.c", "d\\z.txt"}));
+        ASSERT_EQ(reader.Results().entryNames, (std::vector<std::string>{"d\\big", "d\\a.c", "d\\z.txt"}));
     }
     int level = 1;
     uint32_t workers = 1;
@@ -111,7 +111,7 @@ TEST_P(EntryChoice, DataThatIsNotNeededIsNotRead) {
     }
     ArchiveEngine probe;
     OpenReader(probe);
-    const uint64_t middleOfBig = kLeadRecordSize + probe.entries[0].storedSize / 2;
+    const uint64_t middleOfBig = kLeadRecordSize + probe.Results().entries[0].storedSize / 2;
     probe.Close();  // Windows lets nobody write to a file that is open for reading
     DamageByte(archive(), middleOfBig);
     ArchiveEngine reader;

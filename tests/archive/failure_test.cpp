@@ -92,11 +92,11 @@ TEST_F(Failures, UnopenableSourceFailsOrBecomesEmptyEntry) {
         ArchiveEngine reader;
         PrepareReader(reader);
         ASSERT_TRUE(reader.Open());
-        ASSERT_EQ(reader.entryNames.size(), 2u);
-        EXPECT_EQ(reader.entryNames[1], "src\\b.txt");
-        EXPECT_EQ(reader.entries[1].unpackedSize, 0u);
-        EXPECT_EQ(reader.entries[1].crc, 0u);
-        EXPECT_EQ(reader.entries[1].storedSize, 0u);
+        ASSERT_EQ(reader.Results().entryNames.size(), 2u);
+        EXPECT_EQ(reader.Results().entryNames[1], "src\\b.txt");
+        EXPECT_EQ(reader.Results().entries[1].unpackedSize, 0u);
+        EXPECT_EQ(reader.Results().entries[1].crc, 0u);
+        EXPECT_EQ(reader.Results().entries[1].storedSize, 0u);
     }
 }
 
@@ -233,8 +233,8 @@ TEST_F(Failures, KeysMissingWrongAndRight) {
         if (c.event) {
             EXPECT_TRUE(log.Saw(c.event)) << c.key;
         }
-        EXPECT_EQ(reader.keyError, c.event != 0) << c.key;
-        EXPECT_FALSE(reader.headerCrcError);
+        EXPECT_EQ(reader.Results().keyError, c.event != 0) << c.key;
+        EXPECT_FALSE(reader.Results().headerCrcError);
         if (c.opens) {
             ASSERT_TRUE(reader.ExtractAll());
             EXPECT_TRUE(ReadWholeFile(scratch.At("out\\src\\s.txt")) == MakeData(DataKind::kMixed, 2000, 1));
@@ -254,16 +254,16 @@ TEST_F(Failures, DamagedDirectoryCrc) {
         readerOptions.archivePath = scratch.At("a.zrk");
         reader.SetOptions(readerOptions);
         EXPECT_FALSE(reader.Open());
-        EXPECT_TRUE(reader.headerCrcError);
-        EXPECT_FALSE(reader.keyError);
+        EXPECT_TRUE(reader.Results().headerCrcError);
+        EXPECT_FALSE(reader.Results().keyError);
     }
     ArchiveEngine reader;
     PrepareReader(reader);
     log.fallback = 0;
     EXPECT_TRUE(reader.Open());
-    EXPECT_TRUE(reader.headerCrcError);
+    EXPECT_TRUE(reader.Results().headerCrcError);
     EXPECT_TRUE(log.Saw(kEventHeaderCrcMismatch));
-    EXPECT_EQ(reader.entryNames.size(), 1u);
+    EXPECT_EQ(reader.Results().entryNames.size(), 1u);
 }
 
 TEST_F(Failures, UnknownFormatsAndNonArchives) {
@@ -295,7 +295,7 @@ TEST_F(Failures, UnknownFormatsAndNonArchives) {
         log.fallback = c.answer;
         EXPECT_FALSE(reader.Open()) << c.label;
         EXPECT_EQ(log.Saw(kEventUnknownFormat), c.event) << c.label;
-        EXPECT_FALSE(reader.keyError || reader.headerCrcError) << c.label;
+        EXPECT_FALSE(reader.Results().keyError || reader.Results().headerCrcError) << c.label;
     }
     ArchiveEngine reader;
     PrepareReader(reader, "missing.zrk");
@@ -328,8 +328,8 @@ TEST_F(Failures, FolderThatCannotBeCreated) {
     PrepareReader(reader);
     EXPECT_FALSE(reader.ExtractAll());
     EXPECT_TRUE(log.Saw(kEventEntryNotWritten));
-    ASSERT_EQ(reader.unwrittenEntries.size(), 1u);
-    EXPECT_EQ(reader.entryNames[reader.unwrittenEntries[0]], "src\\sub\\a.txt");
+    ASSERT_EQ(reader.Results().unwrittenEntries.size(), 1u);
+    EXPECT_EQ(reader.Results().entryNames[reader.Results().unwrittenEntries[0]], "src\\sub\\a.txt");
     EXPECT_TRUE(ReadWholeFile(scratch.At("out\\src\\sub")) == Bytes(3, 'f'));
 }
 
@@ -404,5 +404,5 @@ TEST_F(Failures, AnyEntryExistsLooksBelowTheOutputFolder) {
     EXPECT_FALSE(reader.AnyEntryExists());
     MakeFile(scratch.At("out\\src\\1.txt"), Bytes(1, 'x'), kTime);
     EXPECT_TRUE(reader.AnyEntryExists());
-    EXPECT_FALSE(reader.buffersReady);
+    EXPECT_FALSE(reader.BuffersReady());
 }

@@ -71,9 +71,9 @@ TEST_P(CandidateTagFlood, OnlyTheBlocksUnderTheTagsAreLost) {
     reader.SetOptions(readerOptions);
     EXPECT_FALSE(reader.ExtractAll());
     std::set<size_t> damaged;
-    for (const EntryDamage& d : reader.damagedEntries) {
+    for (const EntryDamage& d : reader.Results().damagedEntries) {
         damaged.insert(d.index);
-        EXPECT_EQ(d.kind, kDamageUnreadable) << reader.entryNames[d.index];
+        EXPECT_EQ(d.kind, kDamageUnreadable) << reader.Results().entryNames[d.index];
     }
     EXPECT_EQ(damaged, expected);
     EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
@@ -121,7 +121,7 @@ TEST(CandidateChains, FalseHeadsBeforeTheNextBlockAreRejected) {
         reader.SetOptions(readerOptions);
         EXPECT_FALSE(reader.ExtractAll());
         std::set<size_t> damaged;
-        for (const EntryDamage& d : reader.damagedEntries) damaged.insert(d.index);
+        for (const EntryDamage& d : reader.Results().damagedEntries) damaged.insert(d.index);
         EXPECT_EQ(damaged, (std::set<size_t>{0, 1})) << workers;
         EXPECT_FALSE(log.Saw(kEventFileCrcMismatch)) << workers;
     }
@@ -152,10 +152,10 @@ TEST_F(DirectoryBomb, OnlyTheEntriesAreDecodedAndKept) {
     const Bytes archive = MakeDirectoryBomb(shape);
     ASSERT_TRUE(Open(archive));
     const uint64_t plainLength = static_cast<uint64_t>(shape.copies) * kPieceSize;
-    const size_t count = reader.entries.size();
+    const size_t count = reader.Results().entries.size();
     EXPECT_EQ(count, static_cast<size_t>(plainLength / (kEntryRecordSize + 2 + kLongestEntryName) + 1));
     // Zero records, names of no bytes: no name, so nothing extracts.
-    EXPECT_TRUE(reader.entryNames.back().empty());
+    EXPECT_TRUE(reader.Results().entryNames.back().empty());
     EXPECT_EQ(reader.Facts().totalUnpacked, 0u);
 }
 
@@ -185,7 +185,7 @@ TEST(LongNames, OverFourKibibytesIsDamage) {
             reader.SetOptions(readerOptions);
             EXPECT_EQ(reader.Open(), c.opens) << c.length << " layout " << layout;
             if (c.opens) {
-                EXPECT_EQ(reader.entryNames[1].size(), c.length);
+                EXPECT_EQ(reader.Results().entryNames[1].size(), c.length);
             }
         }
     }

@@ -186,8 +186,8 @@ TEST_F(Hostile, AbsurdCountsSizesAndOffsets) {
         sizesOptions.archivePath = scratch.At("probe.zrk");
         sizes.SetOptions(sizesOptions);
         ASSERT_TRUE(sizes.Open());
-        records[0].storedSize = c.stored ? c.stored : sizes.entries[0].storedSize;
-        records[1].storedSize = sizes.entries[1].storedSize;
+        records[0].storedSize = c.stored ? c.stored : sizes.Results().entries[0].storedSize;
+        records[1].storedSize = sizes.Results().entries[1].storedSize;
         records[0].unpackedSize = c.unpacked;
         log.Clear();
         log.fallback = 0;
@@ -310,7 +310,7 @@ TEST_F(Hostile, FolderEntryNeverMovesTheDataOffset) {
         sizesOptions.archivePath = scratch.At("probe.zrk");
         sizes.SetOptions(sizesOptions);
         ASSERT_TRUE(sizes.Open());
-        std::vector<EntryRecord> records = sizes.entries;
+        std::vector<EntryRecord> records = sizes.Results().entries;
         records[0].storedSize = 1234;
         log.Clear();
         EXPECT_TRUE(Extract(BuildCurrentArchive(entries, o, &records)));

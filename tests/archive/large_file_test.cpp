@@ -68,8 +68,8 @@ TEST(LargeFile, OverFourGibibytesRoundTrips) {
     readerOptions.outputFolder = scratch.At("out");
     reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
-    ASSERT_EQ(reader.entries.size(), 1u);
-    EXPECT_EQ(reader.entries[0].unpackedSize, kLargeSize);
+    ASSERT_EQ(reader.Results().entries.size(), 1u);
+    EXPECT_EQ(reader.Results().entries[0].unpackedSize, kLargeSize);
     EXPECT_EQ(reader.Facts().totalUnpacked, kLargeSize);
     ASSERT_TRUE(reader.ExtractAll());
     uint64_t outputSize = 0;

@@ -74,7 +74,7 @@ protected:
         reader.SetOptions(readerOptions);
         EXPECT_TRUE(reader.Open());
         (void)sources;
-        return reader.entryNames;
+        return reader.Results().entryNames;
     }
     ScratchFolder scratch;
 };
@@ -127,18 +127,18 @@ TEST_F(Layout, PerFileBlocksAndRawData) {
     readerOptions.archivePath = scratch.At("l.zrk");
     reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
-    ASSERT_EQ(reader.entries.size(), 3u);
+    ASSERT_EQ(reader.Results().entries.size(), 3u);
     size_t at = kLeadRecordSize;
     // One byte over the piece size makes a second block of one byte.
     const std::vector<std::vector<uint32_t>> expected = {{1048576, 1}, {1048576}, {}};
     for (size_t i = 0; i < 3; ++i) {
-        const size_t end = at + static_cast<size_t>(reader.entries[i].storedSize);
-        EXPECT_EQ(BlockLengths(w.bytes, at, end), expected[i]) << reader.entryNames[i];
+        const size_t end = at + static_cast<size_t>(reader.Results().entries[i].storedSize);
+        EXPECT_EQ(BlockLengths(w.bytes, at, end), expected[i]) << reader.Results().entryNames[i];
         at = end;
     }
     EXPECT_EQ(at, w.headerAt);
-    EXPECT_EQ(reader.entries[2].crc, 0u);
-    EXPECT_EQ(reader.entries[2].storedSize, 0u);
+    EXPECT_EQ(reader.Results().entries[2].crc, 0u);
+    EXPECT_EQ(reader.Results().entries[2].storedSize, 0u);
     reader.Close();  // Windows replaces no file that is open
 
     // Level 0: raw content, stored size = unpacked size.
@@ -172,7 +172,7 @@ TEST_F(Layout, SolidBlocksIgnoreFileBoundaries) {
         readerOptions.archivePath = scratch.At("l.zrk");
         reader.SetOptions(readerOptions);
         ASSERT_TRUE(reader.Open());
-        for (const EntryRecord& r : reader.entries) EXPECT_EQ(r.storedSize, 0u);
+        for (const EntryRecord& r : reader.Results().entries) EXPECT_EQ(r.storedSize, 0u);
     }
 }
 
@@ -185,12 +185,12 @@ TEST_F(Layout, FoldersTakeNoDataAndEmptyFoldersBecomeEntries) {
     readerOptions.archivePath = scratch.At("l.zrk");
     reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
-    ASSERT_EQ(reader.entries.size(), 2u);
-    EXPECT_EQ(reader.entryNames[0], "t\\nothing");
-    EXPECT_NE(reader.entries[0].attributes & kAttributeDirectory, 0u);
-    EXPECT_EQ(reader.entries[0].unpackedSize, 0u);
-    EXPECT_EQ(reader.entries[0].storedSize, 0u);
-    EXPECT_EQ(reader.entries[0].crc, 0u);
+    ASSERT_EQ(reader.Results().entries.size(), 2u);
+    EXPECT_EQ(reader.Results().entryNames[0], "t\\nothing");
+    EXPECT_NE(reader.Results().entries[0].attributes & kAttributeDirectory, 0u);
+    EXPECT_EQ(reader.Results().entries[0].unpackedSize, 0u);
+    EXPECT_EQ(reader.Results().entries[0].storedSize, 0u);
+    EXPECT_EQ(reader.Results().entries[0].crc, 0u);
 }
 
 TEST_F(Layout, DirectoryIsCompressedOnlyWhenThatPays) {

@@ -61,14 +61,14 @@ TEST_P(LegacyArchives, OpenAndExtract) {
     reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
     EXPECT_EQ(reader.Facts().solid, o.solid);
-    EXPECT_EQ(reader.dataStart, o.afterLead ? 16u : reader.dataStart);
+    EXPECT_EQ(reader.Results().dataStart, o.afterLead ? 16u : reader.Results().dataStart);
     EXPECT_EQ(reader.Facts().fileCrcs, o.crc);
     EXPECT_EQ(reader.Facts().filesEncrypted, o.encrypt);
-    ASSERT_EQ(reader.entryNames.size(), entries.size());
+    ASSERT_EQ(reader.Results().entryNames.size(), entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(reader.entryNames[i], entries[i].name);
-        EXPECT_EQ(reader.entries[i].unpackedSize, entries[i].content.size());
-        EXPECT_EQ(reader.entries[i].lastWriteTime, entries[i].lastWriteTime);
+        EXPECT_EQ(reader.Results().entryNames[i], entries[i].name);
+        EXPECT_EQ(reader.Results().entries[i].unpackedSize, entries[i].content.size());
+        EXPECT_EQ(reader.Results().entries[i].lastWriteTime, entries[i].lastWriteTime);
     }
     const bool extracted = reader.ExtractAll();
     for (size_t i = 0; !extracted && i < log.codes.size(); ++i) {
@@ -103,15 +103,15 @@ TEST(LegacyFormat, DataStartsBehindTheHeaderOrBehindTheLead) {
     readerOptions.archivePath = scratch.At("a.zrk");
     reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
-    EXPECT_EQ(reader.dataStart, GetU32(first.data() + 12));
-    EXPECT_EQ(reader.entryNames[2].size(), 300u);
+    EXPECT_EQ(reader.Results().dataStart, GetU32(first.data() + 12));
+    EXPECT_EQ(reader.Results().entryNames[2].size(), 300u);
 
     ASSERT_TRUE(WriteWholeFile(scratch.At("b.zrk"),
                                BuildLegacyArchive(entries, Options(false, true, false, false, true, true))));
     readerOptions.archivePath = scratch.At("b.zrk");
     reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
-    EXPECT_EQ(reader.dataStart, 16u);
+    EXPECT_EQ(reader.Results().dataStart, 16u);
 }
 
 TEST(LegacyFormat, DamagedLegacyCrcAndWrongKeyAreReported) {
@@ -130,7 +130,7 @@ TEST(LegacyFormat, DamagedLegacyCrcAndWrongKeyAreReported) {
     reader.SetCallbacks(readerCallbacks);
     reader.SetOptions(readerOptions);
     EXPECT_FALSE(reader.Open());
-    EXPECT_TRUE(reader.headerCrcError);
+    EXPECT_TRUE(reader.Results().headerCrcError);
     EXPECT_TRUE(log.Saw(kEventHeaderCrcMismatch));
 
     ASSERT_TRUE(WriteWholeFile(scratch.At("k.zrk"),
@@ -141,7 +141,7 @@ TEST(LegacyFormat, DamagedLegacyCrcAndWrongKeyAreReported) {
     readerOptions.key = "not the key";
     reader.SetOptions(readerOptions);
     EXPECT_FALSE(reader.Open());
-    EXPECT_TRUE(reader.keyError);
+    EXPECT_TRUE(reader.Results().keyError);
     EXPECT_TRUE(log.Saw(kEventWrongKey));
 }
 
@@ -180,7 +180,7 @@ TEST(LegacyRewrite, ArchiveWithoutCrcsGetsThemWhenRewritten) {
         ASSERT_TRUE(reader.ExtractAll());
         EXPECT_TRUE(reader.Facts().fileCrcs);
         EXPECT_FALSE(log.Saw(kEventFileCrcMismatch)) << solid;
-        EXPECT_TRUE(reader.damagedEntries.empty()) << solid;
+        EXPECT_TRUE(reader.Results().damagedEntries.empty()) << solid;
         EXPECT_TRUE(ReadWholeFile(scratch.At(std::string(solid ? "solid" : "perfile") + "\\" + entries[1].name)) ==
                     entries[1].content);
     }

@@ -55,7 +55,7 @@ TEST_F(OutputConflicts, EveryEntryOutsideAConflictComesBackAndEveryRefusedOneIsN
             reader.SetOptions(readerOptions);
             EXPECT_EQ(reader.ExtractAll(), !AnyRefusedHere(c));
 
-            std::set<size_t> unwritten(reader.unwrittenEntries.begin(), reader.unwrittenEntries.end());
+            std::set<size_t> unwritten(reader.Results().unwrittenEntries.begin(), reader.Results().unwrittenEntries.end());
             std::vector<std::string> namedPaths;
             for (size_t k = 0; k < log.codes.size(); ++k) {
                 if (log.codes[k] == kEventEntryNotWritten) namedPaths.push_back(log.texts[k]);
@@ -97,7 +97,7 @@ struct KindLog {
     std::vector<EntryFailureKind> kinds;
 };
 int RecordKind(uint32_t code, std::string, ArchiveEngine* engine) {
-    if (code == kEventEntryNotWritten) static_cast<KindLog*>(engine->Context())->kinds.push_back(engine->entryFailure);
+    if (code == kEventEntryNotWritten) static_cast<KindLog*>(engine->Context())->kinds.push_back(engine->Results().entryFailure);
     return 0;
 }
 

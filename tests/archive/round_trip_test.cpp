@@ -140,8 +140,8 @@ TEST(RoundTripNames, DoubleByteNamesComeBack) {
         readerOptions.archivePath = scratch.At("names.zrk");
         reader.SetOptions(readerOptions);
         ASSERT_TRUE(reader.Open());
-        ASSERT_EQ(reader.entryNames.size(), 1u);
-        EXPECT_EQ(reader.entryNames[0], std::string("data\\\x95\x5C\\\x8E\xA6.txt"));
+        ASSERT_EQ(reader.Results().entryNames.size(), 1u);
+        EXPECT_EQ(reader.Results().entryNames[0], std::string("data\\\x95\x5C\\\x8E\xA6.txt"));
         readerOptions.outputFolder = scratch.At("out" + std::to_string(level));
         reader.SetOptions(readerOptions);
         ASSERT_TRUE(reader.ExtractAll());
@@ -163,11 +163,11 @@ TEST(RoundTripSources, SingleFilesAndSourceOrder) {
     writerOptions.sources = {scratch.At("z.txt"), scratch.At("dir")};
     writer.SetOptions(writerOptions);
     ASSERT_TRUE(writer.Build());
-    EXPECT_EQ(writer.sourceCount, 2);
+    EXPECT_EQ(writer.Results().sourceCount, 2);
     ArchiveEngine reader;
     EngineOptions readerOptions;
     readerOptions.archivePath = scratch.At("two.zrk");
     reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
-    EXPECT_EQ(reader.entryNames, (std::vector<std::string>{"z.txt", "dir\\a.txt"}));
+    EXPECT_EQ(reader.Results().entryNames, (std::vector<std::string>{"z.txt", "dir\\a.txt"}));
 }

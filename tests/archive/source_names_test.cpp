@@ -82,7 +82,7 @@ protected:
         readerOptions.archivePath = scratch.At("a.zrk");
         reader.SetOptions(readerOptions);
         EXPECT_TRUE(reader.Open());
-        return reader.entryNames;
+        return reader.Results().entryNames;
     }
     // The detail of the only event of this code (and the earlier item it
     // names as the one it clashes with).

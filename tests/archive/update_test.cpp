@@ -57,7 +57,7 @@ protected:
         reader.SetOptions(readerOptions);
         EXPECT_TRUE(reader.ExtractAll());
         EXPECT_FALSE(readLog.Saw(kEventFileCrcMismatch));
-        return reader.entryNames;
+        return reader.Results().entryNames;
     }
     void ExpectFile(const std::string& path, const Bytes& content) {
         EXPECT_TRUE(ReadWholeFile(scratch.At(path)) == content) << path;
@@ -143,7 +143,7 @@ TEST_F(Update, PerFileEntriesAreCopiedAsStored) {
         oldOptions.encryptHeader = packing.key.empty() ? 0 : 1;
         old.SetOptions(oldOptions);
         ASSERT_TRUE(old.Open());
-        const std::vector<EntryRecord> oldRecords = old.entries;
+        const std::vector<EntryRecord> oldRecords = old.Results().entries;
         old.Close();
         ASSERT_TRUE(Build(packing, {"two\\d"}));
         const Bytes after = ReadWholeFile(scratch.At("a.zrk"));
@@ -351,7 +351,7 @@ TEST_F(Update, SelfExtractorIsKept) {
     readerOptions.archiveStart = static_cast<uint32_t>(prefix.size());
     reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
-    EXPECT_EQ(reader.entryNames.size(), 5u);
+    EXPECT_EQ(reader.Results().entryNames.size(), 5u);
 }
 
 // The layouts that are only ever read are decoded and written anew.
