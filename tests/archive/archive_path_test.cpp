@@ -46,39 +46,24 @@ protected:
     // An update of `archive` from src whose events are only watched for
     // the wait (it may run on another thread).
     bool BuildWaiting(const std::string& archive) {
-        ArchiveEngine writer;
-        EngineOptions writerOptions;
-        EngineCallbacks writerCallbacks;
-        if (!writer.AllocateBuffers()) return false;
-        writerCallbacks.eventCallback = WaitWhenBusy;
+        EngineOptions writerOptions = PackOptions(archive, {scratch.At("src")});
         writerOptions.updateExisting = true;
-        writerOptions.archivePath = archive;
-        writerOptions.sources.push_back(scratch.At("src"));
-        writer.SetCallbacks(writerCallbacks);
-        writer.SetOptions(writerOptions);
-        return writer.Build();
+        EngineCallbacks writerCallbacks;
+        writerCallbacks.eventCallback = WaitWhenBusy;
+        return BuildArchiveWith(writerOptions, writerCallbacks);
     }
     void SetUp() override { MakeFile(scratch.At("src\\f.txt"), MakeData(DataKind::kMixed, 3000, 1), kTime); }
     bool Build(const std::string& archive, bool update = false, int level = 1) {
-        ArchiveEngine writer;
-        EngineOptions writerOptions;
-        EngineCallbacks writerCallbacks;
-        EXPECT_TRUE(writer.AllocateBuffers());
-        AttachLog(writerCallbacks, log);
-        SetEngineLevel(writerOptions, level);
+        const std::vector<std::string> packed = sources.empty() ? std::vector<std::string>{scratch.At("src")} : sources;
+        EngineOptions writerOptions = PackOptions(archive, packed, level);
         writerOptions.updateExisting = update;
-        writerOptions.archivePath = archive;
-        for (const std::string& source : sources) writerOptions.sources.push_back(source);
-        if (sources.empty()) writerOptions.sources.push_back(scratch.At("src"));
-        writer.SetCallbacks(writerCallbacks);
-        writer.SetOptions(writerOptions);
+        ArchiveEngine writer;
+        EXPECT_TRUE(ReadyEngine(writer, writerOptions, log));
         return writer.Build();
     }
     std::vector<std::string> EntryNames(const std::string& archive) {
         ArchiveEngine reader;
-        EngineOptions readerOptions;
-        readerOptions.archivePath = archive;
-        reader.SetOptions(readerOptions);
+        reader.SetOptions(UnpackOptions(archive));
         EXPECT_TRUE(reader.Open()) << archive;
         return reader.Results().entryNames;
     }
@@ -368,12 +353,8 @@ TEST_F(ArchivePath, InterruptedReplaceIsRecovered) {
         MakeFile(finished, old, kTime);
         if (reading) {
             ArchiveEngine reader;
-            EngineOptions readerOptions;
-            EngineCallbacks readerCallbacks;
-            AttachLog(readerCallbacks, log);
-            readerOptions.archivePath = scratch.At("a.zrk");
-            reader.SetCallbacks(readerCallbacks);
-            reader.SetOptions(readerOptions);
+            reader.SetCallbacks(LoggingTo(log));
+            reader.SetOptions(UnpackOptions(scratch.At("a.zrk")));
             ASSERT_TRUE(reader.Open());
             EXPECT_EQ(reader.Results().entryNames, std::vector<std::string>{"src\\f.txt"});
             std::remove(finished.c_str());
@@ -393,12 +374,8 @@ TEST_F(ArchivePath, InterruptedReplaceIsRecovered) {
     MakeFile(aside, MakeData(DataKind::kText, 50, 3), kTime);
     log.Clear();
     ArchiveEngine reader;
-    EngineOptions readerOptions;
-    EngineCallbacks readerCallbacks;
-    AttachLog(readerCallbacks, log);
-    readerOptions.archivePath = scratch.At("a.zrk");
-    reader.SetCallbacks(readerCallbacks);
-    reader.SetOptions(readerOptions);
+    reader.SetCallbacks(LoggingTo(log));
+    reader.SetOptions(UnpackOptions(scratch.At("a.zrk")));
     EXPECT_FALSE(reader.Open());
     EXPECT_FALSE(log.Saw(kEventArchiveRestored));
     EXPECT_TRUE(PathExists(aside));
@@ -445,14 +422,8 @@ TEST_F(ArchivePath, LongArchiveNamesCanBeWritten) {
 // the write failure, naming that file and why.
 TEST_F(ArchivePath, WorkFileThatCannotBeCreatedSaysWhy) {
     ArchiveEngine writer;
-    EngineOptions writerOptions;
-    EngineCallbacks writerCallbacks;
-    ASSERT_TRUE(writer.AllocateBuffers());
-    AttachLog(writerCallbacks, log);
-    writerOptions.archivePath = scratch.At("missing\\a.zrk");
-    writerOptions.sources.push_back(scratch.At("src"));
-    writer.SetCallbacks(writerCallbacks);
-    writer.SetOptions(writerOptions);
+    EngineOptions writerOptions = PackOptions(scratch.At("missing\\a.zrk"), {scratch.At("src")});
+    ASSERT_TRUE(ReadyEngine(writer, writerOptions, log));
     EXPECT_FALSE(writer.Build());
     EXPECT_EQ(log.Count(kEventArchiveWriteFailed), 1);
     EXPECT_EQ(writer.Results().workFilePath, LockFileNameFor(scratch.At("missing\\a.zrk")));

@@ -75,3 +75,42 @@ void AttachLog(EngineCallbacks& callbacks, EventLog& log) {
     callbacks.eventCallback = RecordEvent;
 }
 
+
+EngineCallbacks LoggingTo(EventLog& log) {
+    EngineCallbacks callbacks;
+    AttachLog(callbacks, log);
+    return callbacks;
+}
+
+EngineOptions PackOptions(const std::string& archive, const std::vector<std::string>& sources, int level) {
+    EngineOptions options;
+    SetEngineLevel(options, level);
+    options.archivePath = archive;
+    options.sources = sources;
+    return options;
+}
+
+EngineOptions UnpackOptions(const std::string& archive, const std::string& outputFolder) {
+    EngineOptions options;
+    options.archivePath = archive;
+    options.outputFolder = outputFolder;
+    return options;
+}
+
+bool ReadyEngine(ArchiveEngine& engine, const EngineOptions& options, const EngineCallbacks& callbacks) {
+    if (!engine.AllocateBuffers()) return false;
+    engine.SetCallbacks(callbacks);
+    engine.SetOptions(options);
+    return true;
+}
+
+bool ReadyEngine(ArchiveEngine& engine, const EngineOptions& options, EventLog& log) {
+    return ReadyEngine(engine, options, LoggingTo(log));
+}
+
+bool BuildArchiveWith(const EngineOptions& options, const EngineCallbacks& callbacks) {
+    ArchiveEngine writer;
+    return ReadyEngine(writer, options, callbacks) && writer.Build();
+}
+
+bool BuildArchiveWith(const EngineOptions& options, EventLog& log) { return BuildArchiveWith(options, LoggingTo(log)); }

@@ -1,7 +1,8 @@
 // Helpers of the archive tests (the scratch folder, the contents and
 // whole-file reads and writes come from the shared test support): files
-// with their time, a snapshot of a folder tree, and an event callback that
-// records what the engine reported and answers from a script.
+// with their time, a snapshot of a folder tree, an event callback that
+// records what the engine reported and answers from a script, and an engine
+// made ready for one operation.
 #pragma once
 
 #include <cstdint>
@@ -51,3 +52,24 @@ struct EventLog {
 };
 // The recording callback, to be handed to an engine (context = log).
 void AttachLog(EngineCallbacks& callbacks, EventLog& log);
+
+// The callbacks that record into `log` and answer from it (AttachLog).
+EngineCallbacks LoggingTo(EventLog& log);
+
+// The options of a build of `sources` into `archive` at `level` (0 none,
+// 1 per file, 2 solid), without a key.
+EngineOptions PackOptions(const std::string& archive, const std::vector<std::string>& sources, int level = 1);
+// The options of opening `archive` and extracting it below `outputFolder`
+// (none: Open alone, or an extraction that writes nothing).
+EngineOptions UnpackOptions(const std::string& archive, const std::string& outputFolder = std::string());
+
+// Allocates the engine's buffers and hands it `options` and `callbacks`:
+// ready for Build, Open or ExtractAll. False when the buffers cannot be had.
+bool ReadyEngine(ArchiveEngine& engine, const EngineOptions& options,
+                 const EngineCallbacks& callbacks = EngineCallbacks());
+bool ReadyEngine(ArchiveEngine& engine, const EngineOptions& options, EventLog& log);
+
+// Build on an engine of its own; false when its buffers cannot be had or
+// Build fails.
+bool BuildArchiveWith(const EngineOptions& options, const EngineCallbacks& callbacks = EngineCallbacks());
+bool BuildArchiveWith(const EngineOptions& options, EventLog& log);

@@ -52,35 +52,27 @@ protected:
     }
     void TearDown() override { g_script = nullptr; }
 
-    void Prepare(ArchiveEngine& engine, EngineOptions& options, bool controlled) {
-        ASSERT_TRUE(engine.AllocateBuffers());
-        EngineCallbacks callbacks;
-        AttachLog(callbacks, log);
+    // Hands the engine `options` at the case's level and worker count, and
+    // callbacks that log; with `controlled`, the script acts on progress.
+    void Prepare(ArchiveEngine& engine, EngineOptions options, bool controlled) {
         SetEngineLevel(options, GetParam().level);
         options.workerCount = GetParam().workers;
+        EngineCallbacks callbacks = LoggingTo(log);
         if (controlled) {
             callbacks.control = &script.control;
             callbacks.progressCallback = ActOnProgress;
         }
-        engine.SetCallbacks(callbacks);
+        ASSERT_TRUE(ReadyEngine(engine, options, callbacks));
     }
     bool Build(const std::string& archive, bool controlled) {
         ArchiveEngine writer;
-        EngineOptions writerOptions;
-        Prepare(writer, writerOptions, controlled);
-        writerOptions.archivePath = scratch.At(archive);
-        writerOptions.sources.push_back(scratch.At("src"));
-        writer.SetOptions(writerOptions);
+        Prepare(writer, PackOptions(scratch.At(archive), {scratch.At("src")}), controlled);
         return writer.Build();
     }
     bool Extract(const std::string& archive, const std::string& folder) {
         ArchiveEngine reader;
-        EngineOptions readerOptions;
-        Prepare(reader, readerOptions, true);
-        readerOptions.archivePath = scratch.At(archive);
         CreateDirectoryChain(scratch.At(folder));
-        readerOptions.outputFolder = scratch.At(folder);
-        reader.SetOptions(readerOptions);
+        Prepare(reader, UnpackOptions(scratch.At(archive), scratch.At(folder)), true);
         return reader.ExtractAll();
     }
     void ExpectOnlyTheCancelEvent() {

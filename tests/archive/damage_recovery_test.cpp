@@ -81,24 +81,13 @@ protected:
         }
         ASSERT_TRUE(CreateDirectoryChain(scratch.At("in\\tree\\empty folder")));
 
-        ArchiveEngine writer;
-        EngineOptions writerOptions;
-        ASSERT_TRUE(writer.AllocateBuffers());
-        SetEngineLevel(writerOptions, GetParam().level);
-        if (GetParam().key) {
-            writerOptions.encryptFiles = writerOptions.encryptHeader = 1;
-            writerOptions.key = kKey;
-        }
-        writerOptions.archivePath = scratch.At("a.zrk");
-        writerOptions.sources.push_back(scratch.At("in\\tree"));
-        writer.SetOptions(writerOptions);
-        ASSERT_TRUE(writer.Build());
+        EngineOptions writerOptions = PackOptions(scratch.At("a.zrk"), {scratch.At("in\\tree")}, GetParam().level);
+        WithCaseKey(writerOptions);
+        ASSERT_TRUE(BuildArchiveWith(writerOptions));
         archive = ReadWholeFile(scratch.At("a.zrk"));
 
         ArchiveEngine reader;
-        EngineOptions readerOptions;
-        PrepareReader(reader, readerOptions, archive);
-        reader.SetOptions(readerOptions);
+        ASSERT_TRUE(ReadyEngine(reader, ReaderOf(archive)));
         ASSERT_TRUE(reader.Open());
         names = reader.Results().entryNames;
         records = reader.Results().entries;
@@ -106,14 +95,17 @@ protected:
         MapBlocks();
     }
 
-    void PrepareReader(ArchiveEngine& reader, EngineOptions& readerOptions, const Bytes& bytes) {
-        ASSERT_TRUE(WriteWholeFile(scratch.At("d.zrk"), bytes));
-        ASSERT_TRUE(reader.AllocateBuffers());
-        readerOptions.archivePath = scratch.At("d.zrk");
-        if (GetParam().key) {
-            readerOptions.encryptFiles = readerOptions.encryptHeader = 1;
-            readerOptions.key = kKey;
-        }
+    // The case's password, when it has one.
+    void WithCaseKey(EngineOptions& options) const {
+        if (GetParam().key) SetEngineKeyText(options, kCryptoPassword, kKey);
+    }
+    // The options of reading `bytes`, written to d.zrk, with the case's key;
+    // extraction writes below `folder` (none: Open alone).
+    EngineOptions ReaderOf(const Bytes& bytes, const std::string& folder = std::string()) {
+        EXPECT_TRUE(WriteWholeFile(scratch.At("d.zrk"), bytes));
+        EngineOptions options = UnpackOptions(scratch.At("d.zrk"), folder.empty() ? folder : scratch.At(folder));
+        WithCaseKey(options);
+        return options;
     }
 
     bool IsFile(size_t i) const { return (records[i].attributes & kAttributeDirectory) == 0; }
@@ -211,15 +203,10 @@ protected:
     Outcome Extract(const Bytes& bytes, uint32_t workers, const std::string& folder) {
         Outcome outcome;
         ArchiveEngine reader;
-        EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
-        PrepareReader(reader, readerOptions, bytes);
         EventLog log;
-        AttachLog(readerCallbacks, log);
+        EngineOptions readerOptions = ReaderOf(bytes, folder);
         readerOptions.workerCount = workers;
-        readerOptions.outputFolder = scratch.At(folder);
-        reader.SetCallbacks(readerCallbacks);
-        reader.SetOptions(readerOptions);
+        EXPECT_TRUE(ReadyEngine(reader, readerOptions, log));
         outcome.result = reader.ExtractAll();
         outcome.codes = log.codes;
         outcome.texts = log.texts;

@@ -27,6 +27,23 @@ size_t EntriesAllowance(const ArchiveEngine& engine) {
     return 2 * bytes;
 }
 
+// One Open of an engine whose buffers are allocated: whether it opened, and what it held
+// at its peak beyond what was live before (the options handed in count).
+struct MeasuredOpen {
+    bool opened = false;
+    size_t held = 0;
+};
+
+MeasuredOpen MeasureOpen(ArchiveEngine& reader, const EngineOptions& options) {
+    MeasuredOpen measured;
+    allocation_meter::Restart();
+    const size_t before = allocation_meter::Live();
+    reader.SetOptions(options);
+    measured.opened = reader.Open();
+    measured.held = allocation_meter::Peak() - before;
+    return measured;
+}
+
 struct BombCase {
     const char* label;
     DirectoryBombShape shape;
@@ -50,14 +67,10 @@ TEST(DirectoryMemory, OpenHoldsTheEntriesNotTheClaimedLength) {
         const Bytes archive = MakeDirectoryBomb(c.shape);
         ASSERT_TRUE(WriteWholeFile(scratch.At("bomb.zrk"), archive));
         ArchiveEngine reader;
-        EngineOptions readerOptions;
         ASSERT_TRUE(reader.AllocateBuffers());
-        readerOptions.archivePath = scratch.At("bomb.zrk");
-        allocation_meter::Restart();
-        const size_t before = allocation_meter::Live();
-        reader.SetOptions(readerOptions);
-        EXPECT_EQ(reader.Open(), c.opens) << c.label;
-        const size_t held = allocation_meter::Peak() - before;
+        const MeasuredOpen measured = MeasureOpen(reader, UnpackOptions(scratch.At("bomb.zrk")));
+        EXPECT_EQ(measured.opened, c.opens) << c.label;
+        const size_t held = measured.held;
         const size_t allowed = EntriesAllowance(reader) + archive.size() + kBufferAllowance;
         EXPECT_LE(held, allowed) << c.label;
         std::printf("%s: peak %zu bytes while opening (allowed %zu), %zu entries; the body claims %llu bytes\n",
@@ -74,15 +87,11 @@ TEST(DirectoryMemory, AnOrdinaryArchiveStaysWithinTheSameBound) {
     ScratchFolder scratch;
     ASSERT_TRUE(WriteWholeFile(scratch.At("intact.zrk"), archive.bytes));
     ArchiveEngine reader;
-    EngineOptions readerOptions;
     ASSERT_TRUE(reader.AllocateBuffers());
-    readerOptions.archivePath = scratch.At("intact.zrk");
-    allocation_meter::Restart();
-    const size_t before = allocation_meter::Live();
-    reader.SetOptions(readerOptions);
-    ASSERT_TRUE(reader.Open());
+    const MeasuredOpen measured = MeasureOpen(reader, UnpackOptions(scratch.At("intact.zrk")));
+    ASSERT_TRUE(measured.opened);
     EXPECT_EQ(reader.Results().entryNames, archive.names);
-    EXPECT_LE(allocation_meter::Peak() - before, EntriesAllowance(reader) + kBufferAllowance);
+    EXPECT_LE(measured.held, EntriesAllowance(reader) + kBufferAllowance);
 }
 
 }  // namespace

@@ -61,16 +61,11 @@ TEST(EngineSetup, PrefixIsWrittenBeforeTheArchive) {
     ScratchFolder scratch;
     MakeFile(scratch.At("src\\f.txt"), MakeData(DataKind::kMixed, 3000, 1), kTime);
     const Bytes prefix = MakeData(DataKind::kMixed, 777, 9);
-    ArchiveEngine writer;
-    EngineOptions writerOptions;
-    ASSERT_TRUE(writer.AllocateBuffers());
+    EngineOptions writerOptions = PackOptions(scratch.At("a.exe"), {scratch.At("src")});
     SetEnginePrefix(writerOptions, prefix);
     EXPECT_TRUE(writerOptions.hasPrefix);
     EXPECT_EQ(writerOptions.prefixLength, 777u);
-    writerOptions.archivePath = scratch.At("a.exe");
-    writerOptions.sources.push_back(scratch.At("src"));
-    writer.SetOptions(writerOptions);
-    ASSERT_TRUE(writer.Build());
+    ASSERT_TRUE(BuildArchiveWith(writerOptions));
     const Bytes written = ReadWholeFile(scratch.At("a.exe"));
     ASSERT_GT(written.size(), prefix.size());
     EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), written.begin()));
@@ -85,27 +80,16 @@ class OpenOutcomes : public ::testing::Test {
 protected:
     void Build(int level, int cryptoType, const std::string& password) {
         MakeFile(scratch.At("src\\s.txt"), MakeData(DataKind::kMixed, 2000, 1), kTime);
-        ArchiveEngine writer;
-        EngineOptions writerOptions;
-        ASSERT_TRUE(writer.AllocateBuffers());
-        SetEngineLevel(writerOptions, level);
+        EngineOptions writerOptions = PackOptions(scratch.At("a.zrk"), {scratch.At("src")}, level);
         ASSERT_TRUE(SetEngineKey(writerOptions, cryptoType, password, ""));
-        writerOptions.archivePath = scratch.At("a.zrk");
-        writerOptions.sources.push_back(scratch.At("src"));
-        writer.SetOptions(writerOptions);
-        ASSERT_TRUE(writer.Build());
+        ASSERT_TRUE(BuildArchiveWith(writerOptions));
     }
     OpenOutcome Open(int cryptoType, const std::string& password) {
-        ArchiveEngine reader;
-        EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
-        EXPECT_TRUE(reader.AllocateBuffers());
-        AttachLog(readerCallbacks, log);
-        log.fallback = 1;  // every question fails the open, as the programs answer
-        readerOptions.archivePath = scratch.At("a.zrk");
+        EngineOptions readerOptions = UnpackOptions(scratch.At("a.zrk"));
         SetEngineKey(readerOptions, cryptoType, password, "");
-        reader.SetCallbacks(readerCallbacks);
-        reader.SetOptions(readerOptions);
+        log.fallback = 1;  // every question fails the open, as the programs answer
+        ArchiveEngine reader;
+        EXPECT_TRUE(ReadyEngine(reader, readerOptions, log));
         return OpenEngineArchive(reader);
     }
     ScratchFolder scratch;

@@ -34,30 +34,17 @@ protected:
         MakeFile(scratch.At("d\\a.c"), MakeData(DataKind::kMixed, 3000, 1), kSomeTime);
         MakeFile(scratch.At("d\\big"), MakeData(DataKind::kMixed, 3 * 1048576, 2), kSomeTime);
         MakeFile(scratch.At("d\\z.txt"), MakeData(DataKind::kMixed, 5000, 3), kSomeTime);
-        ArchiveEngine writer;
-        EngineOptions writerOptions;
-        ASSERT_TRUE(writer.AllocateBuffers());
-        SetEngineLevel(writerOptions, level);
-        writerOptions.encryptFiles = writerOptions.encryptHeader = key.empty() ? 0 : 1;
-        writerOptions.key = key;
-        writerOptions.archivePath = archive();
-        writerOptions.sources.push_back(scratch.At("d"));
-        writer.SetOptions(writerOptions);
-        ASSERT_TRUE(writer.Build());
+        EngineOptions writerOptions = PackOptions(archive(), {scratch.At("d")}, level);
+        SetEngineKeyText(writerOptions, key.empty() ? kCryptoNone : kCryptoPassword, key);
+        ASSERT_TRUE(BuildArchiveWith(writerOptions));
     }
     std::string archive() const { return scratch.At("c.zrk"); }
     void OpenReader(ArchiveEngine& reader) {
-        ASSERT_TRUE(reader.AllocateBuffers());
-        EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
-        AttachLog(readerCallbacks, log);
+        EngineOptions readerOptions = UnpackOptions(archive(), scratch.At("out"));
         readerOptions.workerCount = workers;
         readerOptions.encryptHeader = key.empty() ? 0 : 1;
         readerOptions.key = key;
-        readerOptions.archivePath = archive();
-        readerOptions.outputFolder = scratch.At("out");
-        reader.SetCallbacks(readerCallbacks);
-        reader.SetOptions(readerOptions);
+        ASSERT_TRUE(ReadyEngine(reader, readerOptions, log));
         ASSERT_TRUE(reader.Open());
         ASSERT_EQ(reader.Results().entryNames, (std::vector<std::string>{"d\\big", "d\\a.c", "d\\z.txt"}));
     }

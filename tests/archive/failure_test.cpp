@@ -19,31 +19,17 @@ class Failures : public ::testing::Test {
 protected:
     bool BuildArchive(const std::string& source, int level = 1, int keyMode = 0,
                       const std::string& key = std::string()) {
-        ArchiveEngine writer;
-        EngineOptions writerOptions;
-        EngineCallbacks writerCallbacks;
-        EXPECT_TRUE(writer.AllocateBuffers());
-        AttachLog(writerCallbacks, log);
-        SetEngineLevel(writerOptions, level);
-        writerOptions.encryptFiles = writerOptions.encryptHeader = keyMode;
-        writerOptions.key = key;
+        EngineOptions writerOptions = PackOptions(scratch.At("a.zrk"), {scratch.At(source)}, level);
+        SetEngineKeyText(writerOptions, keyMode, key);
         writerOptions.writeLimitForTesting = writeLimit;
+        EngineCallbacks writerCallbacks = LoggingTo(log);
         writerCallbacks.progressCallback = progress;
-        writerOptions.archivePath = scratch.At("a.zrk");
-        writerOptions.sources.push_back(scratch.At(source));
-        writer.SetCallbacks(writerCallbacks);
-        writer.SetOptions(writerOptions);
+        ArchiveEngine writer;
+        EXPECT_TRUE(ReadyEngine(writer, writerOptions, writerCallbacks));
         return writer.Build();
     }
     void PrepareReader(ArchiveEngine& reader, const std::string& archive = "a.zrk") {
-        ASSERT_TRUE(reader.AllocateBuffers());
-        EngineCallbacks callbacks;
-        AttachLog(callbacks, log);
-        reader.SetCallbacks(callbacks);
-        EngineOptions options;
-        options.archivePath = scratch.At(archive);
-        options.outputFolder = scratch.At("out");
-        reader.SetOptions(options);
+        ASSERT_TRUE(ReadyEngine(reader, UnpackOptions(scratch.At(archive), scratch.At("out")), log));
     }
     // Nothing but the archive (if any) and the named items in the scratch root.
     void ExpectNoPartialFiles() {
@@ -164,14 +150,8 @@ TEST_F(Failures, FullDiskWhileBuildingKeepsTheOldArchive) {
 TEST_F(Failures, NoEntriesFailWithoutEventAndUncreatableArchiveIsSaid) {
     CreateDirectoryChain(scratch.At("nothing-here"));
     ArchiveEngine writer;
-    EngineOptions writerOptions;
-    EngineCallbacks writerCallbacks;
-    ASSERT_TRUE(writer.AllocateBuffers());
-    AttachLog(writerCallbacks, log);
-    writerOptions.archivePath = scratch.At("a.zrk");
-    writerOptions.sources.push_back(scratch.At("does-not-exist"));
-    writer.SetCallbacks(writerCallbacks);
-    writer.SetOptions(writerOptions);
+    EngineOptions writerOptions = PackOptions(scratch.At("a.zrk"), {scratch.At("does-not-exist")});
+    ASSERT_TRUE(ReadyEngine(writer, writerOptions, log));
     EXPECT_FALSE(writer.Build());
     EXPECT_TRUE(log.codes.empty());
     writerOptions.archivePath = scratch.At("no\\such\\folder\\a.zrk");
@@ -250,9 +230,7 @@ TEST_F(Failures, DamagedDirectoryCrc) {
     ASSERT_TRUE(WriteWholeFile(scratch.At("a.zrk"), bytes));
     {
         ArchiveEngine reader;  // no callback: -1 fails
-        EngineOptions readerOptions;
-        readerOptions.archivePath = scratch.At("a.zrk");
-        reader.SetOptions(readerOptions);
+        reader.SetOptions(UnpackOptions(scratch.At("a.zrk")));
         EXPECT_FALSE(reader.Open());
         EXPECT_TRUE(reader.Results().headerCrcError);
         EXPECT_FALSE(reader.Results().keyError);
@@ -393,14 +371,9 @@ TEST_F(Failures, OtherAnswersOverwrite) {
 TEST_F(Failures, AnyEntryExistsLooksBelowTheOutputFolder) {
     MakeFile(scratch.At("src\\1.txt"), MakeData(DataKind::kMixed, 50, 1), kTime);
     ASSERT_TRUE(BuildArchive("src", 1));
-    ArchiveEngine reader;
-    EngineOptions readerOptions;
-    EngineCallbacks readerCallbacks;
-    AttachLog(readerCallbacks, log);
-    readerOptions.archivePath = scratch.At("a.zrk");
-    readerOptions.outputFolder = scratch.At("out");
-    reader.SetCallbacks(readerCallbacks);
-    reader.SetOptions(readerOptions);
+    ArchiveEngine reader;  // without buffers: looking needs none
+    reader.SetCallbacks(LoggingTo(log));
+    reader.SetOptions(UnpackOptions(scratch.At("a.zrk"), scratch.At("out")));
     EXPECT_FALSE(reader.AnyEntryExists());
     MakeFile(scratch.At("out\\src\\1.txt"), Bytes(1, 'x'), kTime);
     EXPECT_TRUE(reader.AnyEntryExists());

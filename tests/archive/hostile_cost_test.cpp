@@ -18,6 +18,22 @@
 
 namespace {
 
+// The options of checking the archive at `path` on `workers` codec workers:
+// every entry is decoded and checked, nothing is written.
+EngineOptions VerifyOptions(const std::string& path, uint32_t workers) {
+    EngineOptions options = UnpackOptions(path);
+    options.verifyOnly = true;
+    options.workerCount = workers;
+    return options;
+}
+
+// The entries the last ExtractAll found damaged.
+std::set<size_t> DamagedIndexes(const ArchiveEngine& reader) {
+    std::set<size_t> damaged;
+    for (const EntryDamage& d : reader.Results().damagedEntries) damaged.insert(d.index);
+    return damaged;
+}
+
 struct FloodCase {
     uint64_t candidateBytes;
     bool key;
@@ -55,27 +71,18 @@ TEST_P(CandidateTagFlood, OnlyTheBlocksUnderTheTagsAreLost) {
 
     ASSERT_TRUE(WriteWholeFile(scratch.At("flood.zrk"), archive.bytes));
     ArchiveEngine reader;
-    EngineOptions readerOptions;
-    EngineCallbacks readerCallbacks;
-    ASSERT_TRUE(reader.AllocateBuffers());
     EventLog log;
-    AttachLog(readerCallbacks, log);
-    readerOptions.archivePath = scratch.At("flood.zrk");
+    EngineOptions readerOptions = VerifyOptions(scratch.At("flood.zrk"), GetParam().workers);
     if (GetParam().key) {
         readerOptions.encryptHeader = 1;
         readerOptions.key = shape.key;
     }
-    readerOptions.workerCount = GetParam().workers;
-    readerOptions.verifyOnly = true;
-    reader.SetCallbacks(readerCallbacks);
-    reader.SetOptions(readerOptions);
+    ASSERT_TRUE(ReadyEngine(reader, readerOptions, log));
     EXPECT_FALSE(reader.ExtractAll());
-    std::set<size_t> damaged;
     for (const EntryDamage& d : reader.Results().damagedEntries) {
-        damaged.insert(d.index);
         EXPECT_EQ(d.kind, kDamageUnreadable) << reader.Results().entryNames[d.index];
     }
-    EXPECT_EQ(damaged, expected);
+    EXPECT_EQ(DamagedIndexes(reader), expected);
     EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
 }
 
@@ -109,20 +116,10 @@ TEST(CandidateChains, FalseHeadsBeforeTheNextBlockAreRejected) {
     ASSERT_TRUE(WriteWholeFile(scratch.At("chains.zrk"), archive.bytes));
     for (uint32_t workers : {1u, 3u}) {
         ArchiveEngine reader;
-        EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
-        ASSERT_TRUE(reader.AllocateBuffers());
         EventLog log;
-        AttachLog(readerCallbacks, log);
-        readerOptions.archivePath = scratch.At("chains.zrk");
-        readerOptions.verifyOnly = true;
-        readerOptions.workerCount = workers;
-        reader.SetCallbacks(readerCallbacks);
-        reader.SetOptions(readerOptions);
+        ASSERT_TRUE(ReadyEngine(reader, VerifyOptions(scratch.At("chains.zrk"), workers), log));
         EXPECT_FALSE(reader.ExtractAll());
-        std::set<size_t> damaged;
-        for (const EntryDamage& d : reader.Results().damagedEntries) damaged.insert(d.index);
-        EXPECT_EQ(damaged, (std::set<size_t>{0, 1})) << workers;
+        EXPECT_EQ(DamagedIndexes(reader), (std::set<size_t>{0, 1})) << workers;
         EXPECT_FALSE(log.Saw(kEventFileCrcMismatch)) << workers;
     }
 }
@@ -132,13 +129,11 @@ class DirectoryBomb : public ::testing::Test {
 protected:
     bool Open(const Bytes& archive) {
         EXPECT_TRUE(WriteWholeFile(scratch.At("bomb.zrk"), archive));
-        readerOptions.archivePath = scratch.At("bomb.zrk");
-        reader.SetOptions(readerOptions);
+        reader.SetOptions(UnpackOptions(scratch.At("bomb.zrk")));
         return reader.Open();
     }
     ScratchFolder scratch;
     ArchiveEngine reader;
-    EngineOptions readerOptions;
 };
 
 TEST_F(DirectoryBomb, APlainLengthOnlyLongNamesCouldFillIsRefused) {
@@ -180,9 +175,7 @@ TEST(LongNames, OverFourKibibytesIsDamage) {
                 layout == 0 ? BuildCurrentArchive(entries, options) : BuildLegacyArchive(entries, options);
             ASSERT_TRUE(WriteWholeFile(scratch.At("n.zrk"), bytes));
             ArchiveEngine reader;
-            EngineOptions readerOptions;
-            readerOptions.archivePath = scratch.At("n.zrk");
-            reader.SetOptions(readerOptions);
+            reader.SetOptions(UnpackOptions(scratch.At("n.zrk")));
             EXPECT_EQ(reader.Open(), c.opens) << c.length << " layout " << layout;
             if (c.opens) {
                 EXPECT_EQ(reader.Results().entryNames[1].size(), c.length);

@@ -56,17 +56,11 @@ protected:
     bool Extract(const Bytes& archive, bool expectOpen = true) {
         EXPECT_TRUE(WriteWholeFile(scratch.At("h.zrk"), archive));
         ArchiveEngine reader;
-        EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
-        EXPECT_TRUE(reader.AllocateBuffers());
-        AttachLog(readerCallbacks, log);
-        readerOptions.archivePath = scratch.At("h.zrk");
-        readerOptions.outputFolder = scratch.At("root\\out");
-        CreateDirectoryChain(reader.Options().outputFolder);
+        const EngineOptions readerOptions = UnpackOptions(scratch.At("h.zrk"), scratch.At("root\\out"));
+        CreateDirectoryChain(readerOptions.outputFolder);
         bool result = false;
         try {
-            reader.SetCallbacks(readerCallbacks);
-            reader.SetOptions(readerOptions);
+            EXPECT_TRUE(ReadyEngine(reader, readerOptions, log));
             if (reader.Open() != expectOpen) ADD_FAILURE() << "Open";
             result = reader.ExtractAll();
         } catch (const VmlException& e) {
@@ -77,6 +71,15 @@ protected:
             EXPECT_EQ(item.compare(0, reader.Options().outputFolder.size(), reader.Options().outputFolder), 0) << item;
         }
         return result;
+    }
+    // The records the writer gave the entries of `archive` (written to
+    // probe.zrk), as a reader finds them.
+    std::vector<EntryRecord> RecordsOf(const Bytes& archive) {
+        EXPECT_TRUE(WriteWholeFile(scratch.At("probe.zrk"), archive));
+        ArchiveEngine probe;
+        probe.SetOptions(UnpackOptions(scratch.At("probe.zrk")));
+        EXPECT_TRUE(probe.Open());
+        return probe.Results().entries;
     }
     // a.txt and b.txt, 2000 bytes each.
     static std::vector<FixtureEntry> TwoSmallFiles() {
@@ -179,15 +182,10 @@ TEST_F(Hostile, AbsurdCountsSizesAndOffsets) {
             records[i].unpackedSize = entries[i].content.size();
         }
         // The first entry's real data, read with the wrong record.
-        const Bytes probe = BuildCurrentArchive(entries, o);
-        ArchiveEngine sizes;
-        EngineOptions sizesOptions;
-        ASSERT_TRUE(WriteWholeFile(scratch.At("probe.zrk"), probe));
-        sizesOptions.archivePath = scratch.At("probe.zrk");
-        sizes.SetOptions(sizesOptions);
-        ASSERT_TRUE(sizes.Open());
-        records[0].storedSize = c.stored ? c.stored : sizes.Results().entries[0].storedSize;
-        records[1].storedSize = sizes.Results().entries[1].storedSize;
+        const std::vector<EntryRecord> written = RecordsOf(BuildCurrentArchive(entries, o));
+        ASSERT_EQ(written.size(), 2u);
+        records[0].storedSize = c.stored ? c.stored : written[0].storedSize;
+        records[1].storedSize = written[1].storedSize;
         records[0].unpackedSize = c.unpacked;
         log.Clear();
         log.fallback = 0;
@@ -247,16 +245,10 @@ TEST_F(Hostile, TruncationAnywhere) {
             log.Clear();
             log.fallback = 0;
             ArchiveEngine reader;
-            EngineOptions readerOptions;
-            EngineCallbacks readerCallbacks;
             ASSERT_TRUE(WriteWholeFile(scratch.At("t.zrk"), bytes));
-            ASSERT_TRUE(reader.AllocateBuffers());
-            AttachLog(readerCallbacks, log);
-            readerOptions.archivePath = scratch.At("t.zrk");
+            EngineOptions readerOptions = UnpackOptions(scratch.At("t.zrk"), scratch.At("root\\out"));
             readerOptions.encryptHeader = v == 3;
-            readerOptions.outputFolder = scratch.At("root\\out");
-            reader.SetCallbacks(readerCallbacks);
-            reader.SetOptions(readerOptions);
+            ASSERT_TRUE(ReadyEngine(reader, readerOptions, log));
             EXPECT_FALSE(reader.Open()) << v << " at " << cut;
         }
     }
@@ -303,14 +295,8 @@ TEST_F(Hostile, FolderEntryNeverMovesTheDataOffset) {
     for (bool compress : {false, true}) {
         FixtureOptions o;
         o.compressData = compress;
-        const Bytes probe = BuildCurrentArchive(entries, o);
-        ASSERT_TRUE(WriteWholeFile(scratch.At("probe.zrk"), probe));
-        ArchiveEngine sizes;
-        EngineOptions sizesOptions;
-        sizesOptions.archivePath = scratch.At("probe.zrk");
-        sizes.SetOptions(sizesOptions);
-        ASSERT_TRUE(sizes.Open());
-        std::vector<EntryRecord> records = sizes.Results().entries;
+        std::vector<EntryRecord> records = RecordsOf(BuildCurrentArchive(entries, o));
+        ASSERT_EQ(records.size(), 2u);
         records[0].storedSize = 1234;
         log.Clear();
         EXPECT_TRUE(Extract(BuildCurrentArchive(entries, o, &records)));
@@ -356,16 +342,10 @@ TEST_F(Hostile, DirectoryLengthClaimingALargeSparseFile) {
             ASSERT_EQ(file.Write(&last, 1), 1u) << c.label;
         }
         ArchiveEngine reader;
-        EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
-        ASSERT_TRUE(reader.AllocateBuffers());
         log.Clear();
         log.fallback = 0;  // go on past a CRC mismatch, as deep as it gets
-        AttachLog(readerCallbacks, log);
-        readerOptions.archivePath = path;
         try {
-            reader.SetCallbacks(readerCallbacks);
-            reader.SetOptions(readerOptions);
+            ASSERT_TRUE(ReadyEngine(reader, UnpackOptions(path), log));
             EXPECT_FALSE(reader.Open()) << c.label;
         } catch (const VmlException& e) {
             EXPECT_EQ(e.Code(), static_cast<uint32_t>(kVmlReadFailure)) << c.label;

@@ -52,21 +52,11 @@ TEST(LargeFile, OverFourGibibytesRoundTrips) {
     const uint32_t sourceCrc = FileCrc(source, &sourceSize);
     ASSERT_EQ(sourceSize, kLargeSize);
 
-    ArchiveEngine writer;
-    EngineOptions writerOptions;
-    ASSERT_TRUE(writer.AllocateBuffers());
-    writerOptions.archivePath = scratch.At("large.zrk");
-    writerOptions.sources.push_back(source);
-    writer.SetOptions(writerOptions);
-    ASSERT_TRUE(writer.Build());
+    ASSERT_TRUE(BuildArchiveWith(PackOptions(scratch.At("large.zrk"), {source})));
     std::filesystem::remove(source, error);  // room for the unpacked copy
 
     ArchiveEngine reader;
-    EngineOptions readerOptions;
-    ASSERT_TRUE(reader.AllocateBuffers());
-    readerOptions.archivePath = scratch.At("large.zrk");
-    readerOptions.outputFolder = scratch.At("out");
-    reader.SetOptions(readerOptions);
+    ASSERT_TRUE(ReadyEngine(reader, UnpackOptions(scratch.At("large.zrk"), scratch.At("out"))));
     ASSERT_TRUE(reader.Open());
     ASSERT_EQ(reader.Results().entries.size(), 1u);
     EXPECT_EQ(reader.Results().entries[0].unpackedSize, kLargeSize);

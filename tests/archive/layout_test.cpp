@@ -47,16 +47,11 @@ struct Written {
 class Layout : public ::testing::Test {
 protected:
     Written BuildFrom(const std::vector<std::string>& sources, int level, int keyMode = 0) {
-        ArchiveEngine writer;
-        EngineOptions writerOptions;
-        EXPECT_TRUE(writer.AllocateBuffers());
-        SetEngineLevel(writerOptions, level);
-        writerOptions.encryptFiles = writerOptions.encryptHeader = keyMode;
-        writerOptions.key = keyMode ? "k" : "";
-        writerOptions.archivePath = scratch.At("l.zrk");
-        for (const std::string& s : sources) writerOptions.sources.push_back(scratch.At(s));
-        writer.SetOptions(writerOptions);
-        EXPECT_TRUE(writer.Build());
+        std::vector<std::string> paths;
+        for (const std::string& s : sources) paths.push_back(scratch.At(s));
+        EngineOptions writerOptions = PackOptions(scratch.At("l.zrk"), paths, level);
+        SetEngineKeyText(writerOptions, keyMode, "k");
+        EXPECT_TRUE(BuildArchiveWith(writerOptions));
         Written w;
         w.bytes = ReadWholeFile(scratch.At("l.zrk"));
         EXPECT_GE(w.bytes.size(), kLeadRecordSize + kHeaderFixedSize);
@@ -67,13 +62,12 @@ protected:
         w.header = ReadHeaderFixed(w.bytes.data() + w.headerAt);
         return w;
     }
-    std::vector<std::string> Names(const std::vector<std::string>& sources) {
+    // Opens the archive BuildFrom wrote.
+    void OpenWritten(ArchiveEngine& reader) { reader.SetOptions(UnpackOptions(scratch.At("l.zrk"))); }
+    std::vector<std::string> Names() {
         ArchiveEngine reader;
-        EngineOptions readerOptions;
-        readerOptions.archivePath = scratch.At("l.zrk");
-        reader.SetOptions(readerOptions);
+        OpenWritten(reader);
         EXPECT_TRUE(reader.Open());
-        (void)sources;
         return reader.Results().entryNames;
     }
     ScratchFolder scratch;
@@ -84,7 +78,7 @@ TEST_F(Layout, WriterOrdersNamesByExtensionThenFileThenFolder) {
         MakeFile(scratch.At(std::string("src\\") + name), MakeData(DataKind::kMixed, 10, 1), kTime);
     }
     BuildFrom({"src"}, 1);
-    EXPECT_EQ(Names({}), (std::vector<std::string>{"src\\a", "src\\setup.old\\readme", "src\\D.TXT",
+    EXPECT_EQ(Names(), (std::vector<std::string>{"src\\a", "src\\setup.old\\readme", "src\\D.TXT",
                                                    "src\\a.c", "src\\b.txt", "src\\x\\b.txt",
                                                    "src\\c.txt"}));
 }
@@ -123,9 +117,7 @@ TEST_F(Layout, PerFileBlocksAndRawData) {
     MakeFile(scratch.At("d\\c.bin"), Bytes(), kTime);
     Written w = BuildFrom({"d"}, 1);
     ArchiveEngine reader;
-    EngineOptions readerOptions;
-    readerOptions.archivePath = scratch.At("l.zrk");
-    reader.SetOptions(readerOptions);
+    OpenWritten(reader);
     ASSERT_TRUE(reader.Open());
     ASSERT_EQ(reader.Results().entries.size(), 3u);
     size_t at = kLeadRecordSize;
@@ -168,9 +160,7 @@ TEST_F(Layout, SolidBlocksIgnoreFileBoundaries) {
         Written w = BuildFrom({folder}, 2);
         EXPECT_EQ(BlockLengths(w.bytes, kLeadRecordSize, w.headerAt), c.blocks) << folder;
         ArchiveEngine reader;
-        EngineOptions readerOptions;
-        readerOptions.archivePath = scratch.At("l.zrk");
-        reader.SetOptions(readerOptions);
+        OpenWritten(reader);
         ASSERT_TRUE(reader.Open());
         for (const EntryRecord& r : reader.Results().entries) EXPECT_EQ(r.storedSize, 0u);
     }
@@ -181,9 +171,7 @@ TEST_F(Layout, FoldersTakeNoDataAndEmptyFoldersBecomeEntries) {
     MakeFile(scratch.At("t\\x.txt"), MakeData(DataKind::kMixed, 50, 3), kTime);
     BuildFrom({"t"}, 1);
     ArchiveEngine reader;
-    EngineOptions readerOptions;
-    readerOptions.archivePath = scratch.At("l.zrk");
-    reader.SetOptions(readerOptions);
+    OpenWritten(reader);
     ASSERT_TRUE(reader.Open());
     ASSERT_EQ(reader.Results().entries.size(), 2u);
     EXPECT_EQ(reader.Results().entryNames[0], "t\\nothing");
@@ -211,7 +199,7 @@ TEST_F(Layout, DirectoryIsCompressedOnlyWhenThatPays) {
     const uint64_t plainLength = GetU64(body);
     EXPECT_EQ(plainLength, 400u * kEntryRecordSize + nameBytes);
     EXPECT_LT(8 + (many.header.length - kHeaderFixedSize - 8), plainLength);
-    EXPECT_EQ(Names({}).size(), 400u);
+    EXPECT_EQ(Names().size(), 400u);
 
     // Level 0 never tries.
     Written level0 = BuildFrom({"many"}, 0);
@@ -239,16 +227,11 @@ TEST_F(Layout, CipherCoversDataAndHeaderTailOnly) {
 TEST_F(Layout, PrefixComesBeforeTheArchiveStart) {
     MakeFile(scratch.At("p.txt"), MakeData(DataKind::kMixed, 100, 4), kTime);
     const Bytes prefix = MakeData(DataKind::kMixed, 777, 5);
-    ArchiveEngine writer;
-    EngineOptions writerOptions;
-    ASSERT_TRUE(writer.AllocateBuffers());
-    writerOptions.archivePath = scratch.At("p.exe");
-    writerOptions.sources.push_back(scratch.At("p.txt"));
+    EngineOptions writerOptions = PackOptions(scratch.At("p.exe"), {scratch.At("p.txt")});
     writerOptions.hasPrefix = true;
     writerOptions.prefix = prefix.data();
     writerOptions.prefixLength = static_cast<uint32_t>(prefix.size());
-    writer.SetOptions(writerOptions);
-    ASSERT_TRUE(writer.Build());
+    ASSERT_TRUE(BuildArchiveWith(writerOptions));
     const Bytes bytes = ReadWholeFile(scratch.At("p.exe"));
     ASSERT_GT(bytes.size(), prefix.size() + 16);
     EXPECT_TRUE(Bytes(bytes.begin(), bytes.begin() + 777) == prefix);
@@ -257,12 +240,9 @@ TEST_F(Layout, PrefixComesBeforeTheArchiveStart) {
     EXPECT_EQ(std::memcmp(bytes.data() + 777 + GetU64(bytes.data() + 777 + 8), "ZRK3", 4), 0);
 
     ArchiveEngine reader;
-    EngineOptions readerOptions;
-    ASSERT_TRUE(reader.AllocateBuffers());
-    readerOptions.archivePath = scratch.At("p.exe");
+    EngineOptions readerOptions = UnpackOptions(scratch.At("p.exe"), scratch.At("out"));
     readerOptions.archiveStart = 777;
-    readerOptions.outputFolder = scratch.At("out");
-    reader.SetOptions(readerOptions);
+    ASSERT_TRUE(ReadyEngine(reader, readerOptions));
     ASSERT_TRUE(reader.ExtractAll());
     EXPECT_TRUE(ReadWholeFile(scratch.At("out\\p.txt")) == MakeData(DataKind::kMixed, 100, 4));
 }

@@ -49,16 +49,10 @@ TEST_P(LegacyArchives, OpenAndExtract) {
 
     EventLog log;
     ArchiveEngine reader;
-    EngineOptions readerOptions;
-    EngineCallbacks readerCallbacks;
-    ASSERT_TRUE(reader.AllocateBuffers());
-    AttachLog(readerCallbacks, log);
-    readerOptions.archivePath = scratch.At("old.zrk");
+    EngineOptions readerOptions = UnpackOptions(scratch.At("old.zrk"), scratch.At("out"));
     readerOptions.key = o.key;
     readerOptions.encryptHeader = o.encrypt ? 1 : 0;
-    readerOptions.outputFolder = scratch.At("out");
-    reader.SetCallbacks(readerCallbacks);
-    reader.SetOptions(readerOptions);
+    ASSERT_TRUE(ReadyEngine(reader, readerOptions, log));
     ASSERT_TRUE(reader.Open());
     EXPECT_EQ(reader.Facts().solid, o.solid);
     EXPECT_EQ(reader.Results().dataStart, o.afterLead ? 16u : reader.Results().dataStart);
@@ -99,8 +93,7 @@ TEST(LegacyFormat, DataStartsBehindTheHeaderOrBehindTheLead) {
     const Bytes first = BuildLegacyArchive(entries, Options(false, false, false, false, true, true));
     ASSERT_TRUE(WriteWholeFile(scratch.At("a.zrk"), first));
     ArchiveEngine reader;
-    EngineOptions readerOptions;
-    readerOptions.archivePath = scratch.At("a.zrk");
+    EngineOptions readerOptions = UnpackOptions(scratch.At("a.zrk"));
     reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());
     EXPECT_EQ(reader.Results().dataStart, GetU32(first.data() + 12));
@@ -123,11 +116,8 @@ TEST(LegacyFormat, DamagedLegacyCrcAndWrongKeyAreReported) {
     EventLog log;
     log.fallback = 1;
     ArchiveEngine reader;
-    EngineOptions readerOptions;
-    EngineCallbacks readerCallbacks;
-    AttachLog(readerCallbacks, log);
-    readerOptions.archivePath = scratch.At("d.zrk");
-    reader.SetCallbacks(readerCallbacks);
+    EngineOptions readerOptions = UnpackOptions(scratch.At("d.zrk"));
+    reader.SetCallbacks(LoggingTo(log));
     reader.SetOptions(readerOptions);
     EXPECT_FALSE(reader.Open());
     EXPECT_TRUE(reader.Results().headerCrcError);
@@ -154,10 +144,8 @@ TEST(LegacyRewrite, ArchiveWithoutCrcsGetsThemWhenRewritten) {
         const FixtureOptions o = Options(solid, true, false, false, false, true);
         ASSERT_TRUE(WriteWholeFile(scratch.At("old.zrk"), BuildLegacyArchive(entries, o)));
         ArchiveEngine engine;
-        ASSERT_TRUE(engine.AllocateBuffers());
-        EngineOptions options;
-        options.archivePath = scratch.At("old.zrk");
-        engine.SetOptions(options);
+        EngineOptions options = UnpackOptions(scratch.At("old.zrk"));
+        ASSERT_TRUE(ReadyEngine(engine, options));
         ASSERT_TRUE(engine.Open());
         ASSERT_FALSE(engine.Facts().fileCrcs);
         SetEngineLevel(options, engine.Facts().Level());
@@ -168,15 +156,9 @@ TEST(LegacyRewrite, ArchiveWithoutCrcsGetsThemWhenRewritten) {
         ASSERT_TRUE(engine.Build());
 
         EventLog log;
-        EngineCallbacks callbacks;
-        AttachLog(callbacks, log);
         ArchiveEngine reader;
-        ASSERT_TRUE(reader.AllocateBuffers());
-        reader.SetCallbacks(callbacks);
-        options = EngineOptions();
-        options.archivePath = scratch.At("old.zrk");
-        options.outputFolder = scratch.At(solid ? "solid" : "perfile");
-        reader.SetOptions(options);
+        const std::string out = scratch.At(solid ? "solid" : "perfile");
+        ASSERT_TRUE(ReadyEngine(reader, UnpackOptions(scratch.At("old.zrk"), out), log));
         ASSERT_TRUE(reader.ExtractAll());
         EXPECT_TRUE(reader.Facts().fileCrcs);
         EXPECT_FALSE(log.Saw(kEventFileCrcMismatch)) << solid;

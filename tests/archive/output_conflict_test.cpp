@@ -44,15 +44,8 @@ TEST_F(OutputConflicts, EveryEntryOutsideAConflictComesBackAndEveryRefusedOneIsN
             for (const std::string& folder : c.foldersBefore) ASSERT_TRUE(CreateDirectoryChain(JoinPath(out, NativeOf(folder))));
 
             ArchiveEngine reader;
-            EngineOptions readerOptions;
-            EngineCallbacks readerCallbacks;
             EventLog log;
-            ASSERT_TRUE(reader.AllocateBuffers());
-            AttachLog(readerCallbacks, log);
-            readerOptions.archivePath = archive;
-            readerOptions.outputFolder = out;
-            reader.SetCallbacks(readerCallbacks);
-            reader.SetOptions(readerOptions);
+            ASSERT_TRUE(ReadyEngine(reader, UnpackOptions(archive, out), log));
             EXPECT_EQ(reader.ExtractAll(), !AnyRefusedHere(c));
 
             std::set<size_t> unwritten(reader.Results().unwrittenEntries.begin(), reader.Results().unwrittenEntries.end());
@@ -119,16 +112,11 @@ TEST_F(OutputConflicts, EachRefusalSaysItsCause) {
             ASSERT_TRUE(CreateDirectoryChain(JoinPath(target.Path(), NativeOf(folder))));
         }
         ArchiveEngine reader;
-        EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
         KindLog log;
-        ASSERT_TRUE(reader.AllocateBuffers());
+        EngineCallbacks readerCallbacks;
         readerCallbacks.eventCallback = RecordKind;
         readerCallbacks.context = &log;
-        readerOptions.archivePath = archive;
-        readerOptions.outputFolder = target.Path();
-        reader.SetCallbacks(readerCallbacks);
-        reader.SetOptions(readerOptions);
+        ASSERT_TRUE(ReadyEngine(reader, UnpackOptions(archive, target.Path()), readerCallbacks));
         reader.ExtractAll();
         std::vector<EntryFailureKind> expected;
         for (const NameCaseEntry& e : c.entries) {
@@ -212,20 +200,14 @@ TEST(OldFiles, AreReplacedOnlyByACompleteEntry) {
         ASSERT_TRUE(CreateDirectoryChain(out));
         if (c.oldThere) ASSERT_TRUE(WriteWholeFile(JoinPath(out, "a.txt"), old));
         ArchiveEngine reader;
-        EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
         EventLog log;
-        ASSERT_TRUE(reader.AllocateBuffers());
-        AttachLog(readerCallbacks, log);
+        EngineCallbacks readerCallbacks = LoggingTo(log);
         g_control.store(kControlRun);
         if (c.cancel) {
             readerCallbacks.control = &g_control;
             readerCallbacks.progressCallback = CancelAtFirstProgress;
         }
-        readerOptions.archivePath = scratch.At(c.archive);
-        readerOptions.outputFolder = out;
-        reader.SetCallbacks(readerCallbacks);
-        reader.SetOptions(readerOptions);
+        ASSERT_TRUE(ReadyEngine(reader, UnpackOptions(scratch.At(c.archive), out), readerCallbacks));
         EXPECT_EQ(reader.ExtractAll(), c.result);
         const std::vector<std::string> left = ListEverything(out);
         if (c.sizeAfter == content.size() && !c.cancel && std::string(c.archive) == "intact.zrk") {

@@ -74,31 +74,15 @@ TEST_P(RoundTrip, TreeComesBackUnchanged) {
     }
 
     EventLog log;
-    ArchiveEngine writer;
-    EngineOptions writerOptions;
-    EngineCallbacks writerCallbacks;
-    ASSERT_TRUE(writer.AllocateBuffers());
-    AttachLog(writerCallbacks, log);
-    SetEngineLevel(writerOptions, level);
-    writerOptions.encryptFiles = writerOptions.encryptHeader = mode;
-    writerOptions.key = key;
-    writerOptions.archivePath = scratch.At("out.zrk");
-    writerOptions.sources.push_back(scratch.At("data"));
-    writer.SetCallbacks(writerCallbacks);
-    writer.SetOptions(writerOptions);
-    ASSERT_TRUE(writer.Build());
+    EngineOptions writerOptions = PackOptions(scratch.At("out.zrk"), {scratch.At("data")}, level);
+    SetEngineKeyText(writerOptions, mode, key);
+    ASSERT_TRUE(BuildArchiveWith(writerOptions, log));
 
     ArchiveEngine reader;
-    EngineOptions readerOptions;
-    EngineCallbacks readerCallbacks;
-    ASSERT_TRUE(reader.AllocateBuffers());
-    AttachLog(readerCallbacks, log);
+    EngineOptions readerOptions = UnpackOptions(scratch.At("out.zrk"), scratch.At("unpacked"));
     readerOptions.encryptHeader = mode;
     readerOptions.key = key;
-    readerOptions.archivePath = scratch.At("out.zrk");
-    readerOptions.outputFolder = scratch.At("unpacked");
-    reader.SetCallbacks(readerCallbacks);
-    reader.SetOptions(readerOptions);
+    ASSERT_TRUE(ReadyEngine(reader, readerOptions, log));
     ASSERT_TRUE(reader.ExtractAll());
     EXPECT_FALSE(log.Saw(kEventFileCrcMismatch));
     EXPECT_EQ(reader.Facts().solid, level == 2);
@@ -125,20 +109,11 @@ TEST(RoundTripNames, DoubleByteNamesComeBack) {
     ScratchFolder scratch;
     MakeFile(scratch.At("data\\" + folder + "\\" + file), MakeData(DataKind::kMixed, 5000, 9), kSomeTime);
     for (int level = 0; level < 3; ++level) {
-        ArchiveEngine writer;
-        EngineOptions writerOptions;
-        ASSERT_TRUE(writer.AllocateBuffers());
-        SetEngineLevel(writerOptions, level);
-        writerOptions.archivePath = scratch.At("names.zrk");
-        writerOptions.sources.push_back(scratch.At("data"));
-        writer.SetOptions(writerOptions);
-        ASSERT_TRUE(writer.Build());
+        ASSERT_TRUE(BuildArchiveWith(PackOptions(scratch.At("names.zrk"), {scratch.At("data")}, level)));
 
         ArchiveEngine reader;
-        EngineOptions readerOptions;
-        ASSERT_TRUE(reader.AllocateBuffers());
-        readerOptions.archivePath = scratch.At("names.zrk");
-        reader.SetOptions(readerOptions);
+        EngineOptions readerOptions = UnpackOptions(scratch.At("names.zrk"));
+        ASSERT_TRUE(ReadyEngine(reader, readerOptions));
         ASSERT_TRUE(reader.Open());
         ASSERT_EQ(reader.Results().entryNames.size(), 1u);
         EXPECT_EQ(reader.Results().entryNames[0], std::string("data\\\x95\x5C\\\x8E\xA6.txt"));
@@ -157,17 +132,11 @@ TEST(RoundTripSources, SingleFilesAndSourceOrder) {
     MakeFile(scratch.At("z.txt"), MakeData(DataKind::kMixed, 100, 1), kSomeTime);
     MakeFile(scratch.At("dir\\a.txt"), MakeData(DataKind::kMixed, 200, 2), kSomeTime);
     ArchiveEngine writer;
-    EngineOptions writerOptions;
-    ASSERT_TRUE(writer.AllocateBuffers());
-    writerOptions.archivePath = scratch.At("two.zrk");
-    writerOptions.sources = {scratch.At("z.txt"), scratch.At("dir")};
-    writer.SetOptions(writerOptions);
+    ASSERT_TRUE(ReadyEngine(writer, PackOptions(scratch.At("two.zrk"), {scratch.At("z.txt"), scratch.At("dir")})));
     ASSERT_TRUE(writer.Build());
     EXPECT_EQ(writer.Results().sourceCount, 2);
     ArchiveEngine reader;
-    EngineOptions readerOptions;
-    readerOptions.archivePath = scratch.At("two.zrk");
-    reader.SetOptions(readerOptions);
+    reader.SetOptions(UnpackOptions(scratch.At("two.zrk")));
     ASSERT_TRUE(reader.Open());
     EXPECT_EQ(reader.Results().entryNames, (std::vector<std::string>{"z.txt", "dir\\a.txt"}));
 }

@@ -65,22 +65,15 @@ TEST(SafeNames, WhatWindowsCannotCreate) {
 class SourceNames : public ::testing::Test {
 protected:
     bool Build(const std::vector<std::string>& sources) {
+        std::vector<std::string> paths;
+        for (const std::string& source : sources) paths.push_back(scratch.At(source));
         ArchiveEngine writer;
-        EngineOptions writerOptions;
-        EngineCallbacks writerCallbacks;
-        EXPECT_TRUE(writer.AllocateBuffers());
-        AttachLog(writerCallbacks, log);
-        writerOptions.archivePath = scratch.At("a.zrk");
-        for (const std::string& source : sources) writerOptions.sources.push_back(scratch.At(source));
-        writer.SetCallbacks(writerCallbacks);
-        writer.SetOptions(writerOptions);
+        EXPECT_TRUE(ReadyEngine(writer, PackOptions(scratch.At("a.zrk"), paths), log));
         return writer.Build();
     }
     std::vector<std::string> StoredNames() {
         ArchiveEngine reader;
-        EngineOptions readerOptions;
-        readerOptions.archivePath = scratch.At("a.zrk");
-        reader.SetOptions(readerOptions);
+        reader.SetOptions(UnpackOptions(scratch.At("a.zrk")));
         EXPECT_TRUE(reader.Open());
         return reader.Results().entryNames;
     }
@@ -212,18 +205,12 @@ TEST_F(SourceNames, DeviceNamesAreRefusedByWindowsExtraction) {
         options.solid = solid;
         ASSERT_TRUE(WriteWholeFile(scratch.At("d.zrk"), BuildCurrentArchive(entries, options)));
         ArchiveEngine reader;
-        EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
-        ASSERT_TRUE(reader.AllocateBuffers());
         log.Clear();
         log.fallback = 0;  // overwrite whatever "exists"
-        AttachLog(readerCallbacks, log);
-        readerOptions.archivePath = scratch.At("d.zrk");
-        readerOptions.outputFolder = scratch.At(solid ? "solid" : "perfile");
+        const EngineOptions readerOptions = UnpackOptions(scratch.At("d.zrk"), scratch.At(solid ? "solid" : "perfile"));
         ASSERT_TRUE(CreateDirectoryChain(readerOptions.outputFolder));
+        ASSERT_TRUE(ReadyEngine(reader, readerOptions, log));
         // The window program's question before extraction: nothing is there.
-        reader.SetCallbacks(readerCallbacks);
-        reader.SetOptions(readerOptions);
         EXPECT_FALSE(reader.AnyEntryExists());
         EXPECT_TRUE(reader.ExtractAll());
         EXPECT_TRUE(ReadWholeFile(reader.Options().outputFolder + kPathSeparator + NativeSeparators("sub\\kept.txt")) ==
@@ -253,16 +240,9 @@ TEST_F(SourceNames, ExtractionIntoADriveRoot) {
     const std::string folderBelow = "C:\\" + unique + "-dest\\";
     for (const std::string& root : {std::string("C:\\"), folderBelow}) {
         ArchiveEngine reader;
-        EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
-        ASSERT_TRUE(reader.AllocateBuffers());
         log.Clear();
         log.fallback = 0;
-        AttachLog(readerCallbacks, log);
-        readerOptions.archivePath = scratch.At("r.zrk");
-        readerOptions.outputFolder = root;
-        reader.SetCallbacks(readerCallbacks);
-        reader.SetOptions(readerOptions);
+        ASSERT_TRUE(ReadyEngine(reader, UnpackOptions(scratch.At("r.zrk"), root), log));
         EXPECT_TRUE(reader.ExtractAll()) << root;
         EXPECT_FALSE(log.Saw(kEventFolderCreateFailed)) << root;
         const std::string base = root + unique;

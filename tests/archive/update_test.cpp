@@ -24,37 +24,30 @@ class Update : public ::testing::Test {
 protected:
     bool Build(const Packing& packing, const std::vector<std::string>& sources,
                const std::vector<std::string>& remove = {}) {
-        ArchiveEngine writer;
-        EngineOptions writerOptions;
-        EngineCallbacks writerCallbacks;
-        EXPECT_TRUE(writer.AllocateBuffers());
-        AttachLog(writerCallbacks, log);
-        SetEngineLevel(writerOptions, packing.level);
-        writerOptions.key = packing.key;
-        writerOptions.encryptFiles = writerOptions.encryptHeader = packing.key.empty() ? 0 : 1;
+        std::vector<std::string> paths;
+        for (const std::string& source : sources) paths.push_back(scratch.At(source));
+        EngineOptions writerOptions = PackOptions(scratch.At("a.zrk"), paths, packing.level);
+        SetEngineKeyText(writerOptions, packing.key.empty() ? kCryptoNone : kCryptoPassword, packing.key);
         writerOptions.updateExisting = true;
         writerOptions.removeEntries = remove;
         writerOptions.workerCount = workers;
-        writerOptions.archivePath = scratch.At("a.zrk");
-        for (const std::string& source : sources) writerOptions.sources.push_back(scratch.At(source));
-        writer.SetCallbacks(writerCallbacks);
-        writer.SetOptions(writerOptions);
+        ArchiveEngine writer;
+        EXPECT_TRUE(ReadyEngine(writer, writerOptions, log));
         return writer.Build();
+    }
+    // The options of reading the archive with `key` (empty: none) and of
+    // extracting it below `out` (none: Open alone).
+    EngineOptions ReadOptions(const std::string& key, const std::string& out = std::string()) {
+        EngineOptions options = UnpackOptions(scratch.At("a.zrk"), out.empty() ? out : scratch.At(out));
+        options.key = key;
+        options.encryptHeader = key.empty() ? 0 : 1;
+        return options;
     }
     // The archive's names in order; its files are extracted below `out`.
     std::vector<std::string> Extract(const std::string& key, const std::string& out) {
         ArchiveEngine reader;
-        EngineOptions readerOptions;
-        EngineCallbacks readerCallbacks;
-        EXPECT_TRUE(reader.AllocateBuffers());
         EventLog readLog;
-        AttachLog(readerCallbacks, readLog);
-        readerOptions.key = key;
-        readerOptions.encryptHeader = key.empty() ? 0 : 1;
-        readerOptions.archivePath = scratch.At("a.zrk");
-        readerOptions.outputFolder = scratch.At(out);
-        reader.SetCallbacks(readerCallbacks);
-        reader.SetOptions(readerOptions);
+        EXPECT_TRUE(ReadyEngine(reader, ReadOptions(key, out), readLog));
         EXPECT_TRUE(reader.ExtractAll());
         EXPECT_FALSE(readLog.Saw(kEventFileCrcMismatch));
         return reader.Results().entryNames;
@@ -111,11 +104,7 @@ TEST_P(UpdateLevels, KeepsReplacesAndAdds) {
 
     // The new archive has the new level and key.
     ArchiveEngine reader;
-    EngineOptions readerOptions;
-    readerOptions.archivePath = scratch.At("a.zrk");
-    readerOptions.key = after.key;
-    readerOptions.encryptHeader = after.key.empty() ? 0 : 1;
-    reader.SetOptions(readerOptions);
+    reader.SetOptions(ReadOptions(after.key));
     ASSERT_TRUE(reader.Open());
     EXPECT_EQ(reader.Facts().solid, after.level == 2);
     EXPECT_EQ(reader.Facts().filesCompressed, after.level != 0);
@@ -137,11 +126,7 @@ TEST_F(Update, PerFileEntriesAreCopiedAsStored) {
         ASSERT_TRUE(Build(packing, {"one\\d"}));
         const Bytes before = ReadWholeFile(scratch.At("a.zrk"));
         ArchiveEngine old;
-        EngineOptions oldOptions;
-        oldOptions.archivePath = scratch.At("a.zrk");
-        oldOptions.key = key;
-        oldOptions.encryptHeader = packing.key.empty() ? 0 : 1;
-        old.SetOptions(oldOptions);
+        old.SetOptions(ReadOptions(key));
         ASSERT_TRUE(old.Open());
         const std::vector<EntryRecord> oldRecords = old.Results().entries;
         old.Close();
@@ -330,24 +315,18 @@ TEST_F(Update, SelfExtractorIsKept) {
     const std::string texts[kSelfExtractFlagCount];
     std::vector<uint8_t> prefix;
     ASSERT_TRUE(BuildSelfExtractPrefix(stub.data(), static_cast<uint32_t>(stub.size()), 0, flags, texts, &prefix));
-    ArchiveEngine writer;
-    EngineOptions writerOptions;
-    ASSERT_TRUE(writer.AllocateBuffers());
+    EngineOptions writerOptions = PackOptions(scratch.At("a.zrk"), {scratch.At("one\\d")});
     writerOptions.hasPrefix = true;
     writerOptions.prefix = prefix.data();
     writerOptions.prefixLength = static_cast<uint32_t>(prefix.size());
-    writerOptions.archivePath = scratch.At("a.zrk");
-    writerOptions.sources.push_back(scratch.At("one\\d"));
-    writer.SetOptions(writerOptions);
-    ASSERT_TRUE(writer.Build());
+    ASSERT_TRUE(BuildArchiveWith(writerOptions));
     ASSERT_TRUE(Build(Packing(), {"two\\d"}));
     const Bytes after = ReadWholeFile(scratch.At("a.zrk"));
     ASSERT_GT(after.size(), prefix.size());
     EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), after.begin()));
     EXPECT_EQ(FindSelfExtractArchive(scratch.At("a.zrk")), prefix.size());
     ArchiveEngine reader;
-    EngineOptions readerOptions;
-    readerOptions.archivePath = scratch.At("a.zrk");
+    EngineOptions readerOptions = ReadOptions("");
     readerOptions.archiveStart = static_cast<uint32_t>(prefix.size());
     reader.SetOptions(readerOptions);
     ASSERT_TRUE(reader.Open());

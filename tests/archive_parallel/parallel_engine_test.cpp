@@ -53,14 +53,25 @@ void MakeSources(const ScratchFolder& dir, Layout layout) {
     }
 }
 
-void SetCaseOptions(EngineOptions& options, const Case& c, uint32_t workers) {
+const char kCaseKey[] = "parallel secret";
+
+// The options of packing dir's src into `archive` as the case asks, on
+// `workers` codec workers.
+EngineOptions CasePackOptions(const ScratchFolder& dir, const Case& c, uint32_t workers, const std::string& archive) {
+    EngineOptions options = PackOptions(dir.At(archive), {dir.At("src")}, c.solid ? 2 : 1);
+    SetEngineKeyText(options, c.encrypted ? kCryptoPassword : kCryptoNone, kCaseKey);
     options.workerCount = workers;
-    options.compressFiles = true;
-    options.compressHeader = true;
-    options.solid = c.solid;
-    options.encryptFiles = c.encrypted ? 1 : 0;
-    options.encryptHeader = c.encrypted ? 1 : 0;
-    options.key = c.encrypted ? "parallel secret" : "";
+    return options;
+}
+
+// The options of extracting `archive` below `out` with `key` (empty:
+// none), on `workers` codec workers.
+EngineOptions CaseUnpackOptions(const ScratchFolder& dir, const std::string& archive, const std::string& key,
+                                uint32_t workers, const std::string& out) {
+    EngineOptions options = UnpackOptions(dir.At(archive), dir.At(out));
+    SetEngineKeyText(options, key.empty() ? kCryptoNone : kCryptoPassword, key);
+    options.workerCount = workers;
+    return options;
 }
 
 struct BuildResult {
@@ -72,16 +83,10 @@ struct BuildResult {
 
 BuildResult BuildWith(const ScratchFolder& dir, const Case& c, uint32_t workers, const std::string& name) {
     ArchiveEngine engine;
-    EngineOptions options;
     EngineCallbacks callbacks;
     BuildResult result;
-    EXPECT_TRUE(engine.AllocateBuffers());
     RecordCalls(callbacks, result.log);
-    SetCaseOptions(options, c, workers);
-    options.archivePath = dir.At(name);
-    options.sources.push_back(dir.At("src"));
-    engine.SetCallbacks(callbacks);
-    engine.SetOptions(options);
+    EXPECT_TRUE(ReadyEngine(engine, CasePackOptions(dir, c, workers, name), callbacks));
     result.ok = engine.Build();
     result.workersUsed = engine.ActiveWorkerCount();
     result.archive = ReadWholeFile(dir.At(name));
@@ -98,20 +103,12 @@ struct ExtractResult {
 ExtractResult ExtractWith(const ScratchFolder& dir, const std::string& archive, const std::string& key,
                           uint32_t workers, const std::string& out, bool verifyOnly) {
     ArchiveEngine engine;
-    EngineOptions options;
     EngineCallbacks callbacks;
     ExtractResult result;
-    EXPECT_TRUE(engine.AllocateBuffers());
     RecordCalls(callbacks, result.log);
-    options.workerCount = workers;
-    options.archivePath = dir.At(archive);
-    options.encryptFiles = key.empty() ? 0 : 1;
-    options.encryptHeader = key.empty() ? 0 : 1;
-    options.key = key;
-    options.outputFolder = dir.At(out);
+    EngineOptions options = CaseUnpackOptions(dir, archive, key, workers, out);
     options.verifyOnly = verifyOnly;
-    engine.SetCallbacks(callbacks);
-    engine.SetOptions(options);
+    EXPECT_TRUE(ReadyEngine(engine, options, callbacks));
     result.ok = engine.ExtractAll();
     result.workersUsed = engine.ActiveWorkerCount();
     result.tree = ReadTree(dir.At(out));
@@ -143,7 +140,7 @@ TEST_P(ParallelEngineTest, SameArchiveSameCallsSameFiles) {
     EXPECT_TRUE(one.archive == many.archive) << "archives differ";
     EXPECT_EQ(one.log.lines, many.log.lines);
 
-    const std::string key = c.encrypted ? "parallel secret" : "";
+    const std::string key = c.encrypted ? kCaseKey : "";
     const ExtractResult outOne = ExtractWith(dir, "one.zrk", key, 1, "out1", false);
     const ExtractResult outMany = ExtractWith(dir, "one.zrk", key, c.workers, "outN", false);
     ASSERT_TRUE(outOne.ok);
@@ -374,19 +371,14 @@ TEST(ParallelBuildFailureTest, ASourceThatVanishesIsAskedAboutInTurn) {
                 ScratchFolder dir;
                 MakeSources(dir, Layout::kSeveralMiB);
                 ArchiveEngine engine;
-                EngineOptions options;
                 EngineCallbacks callbacks;
-                ASSERT_TRUE(engine.AllocateBuffers());
                 CallLog log;
                 log.openFailedAnswer = answer;
                 RecordCalls(callbacks, log);
                 callbacks.eventCallback = &DeleteOnFirstAnnounce;
-                engine.SetCallbacks(callbacks);
-                SetCaseOptions(options, Case{"", solid, false, Layout::kSeveralMiB, workers}, workers);
-                options.archivePath = dir.At("a.zrk");
-                options.sources.push_back(dir.At("src"));
+                const Case c{"", solid, false, Layout::kSeveralMiB, workers};
+                ASSERT_TRUE(ReadyEngine(engine, CasePackOptions(dir, c, workers, "a.zrk"), callbacks));
                 gFileToDelete = dir.At("src/big/c.dat");
-                engine.SetOptions(options);
                 results.push_back(engine.Build());
                 // Paths differ by scratch folder; keep what follows it.
                 for (std::string& line : log.lines) {
@@ -421,7 +413,7 @@ TEST(ParallelExtractTest, SkippedEntriesLeaveTheOthersInStep) {
             MakeSources(dir, Layout::kMixed);
             const Case c{"", solid, encrypted, Layout::kMixed, 1};
             ASSERT_TRUE(BuildWith(dir, c, 1, "a.zrk").ok);
-            const std::string key = encrypted ? "parallel secret" : "";
+            const std::string key = encrypted ? kCaseKey : "";
             std::vector<CallLog> logs;
             std::vector<std::vector<std::pair<std::string, Bytes>>> trees;
             for (uint32_t workers : {1u, 4u}) {
@@ -431,19 +423,11 @@ TEST(ParallelExtractTest, SkippedEntriesLeaveTheOthersInStep) {
                     WriteWholeFileMakingFolders(dir.At("out/src/" + item.first), Bytes{'o', 'l', 'd'});
                 }
                 ArchiveEngine engine;
-                EngineOptions options;
                 EngineCallbacks callbacks;
-                ASSERT_TRUE(engine.AllocateBuffers());
                 CallLog log;
                 RecordCalls(callbacks, log);
                 callbacks.eventCallback = &SkipEveryOther;
-                options.workerCount = workers;
-                options.archivePath = dir.At("a.zrk");
-                options.encryptFiles = options.encryptHeader = encrypted ? 1 : 0;
-                options.key = key;
-                options.outputFolder = dir.At("out");
-                engine.SetCallbacks(callbacks);
-                engine.SetOptions(options);
+                ASSERT_TRUE(ReadyEngine(engine, CaseUnpackOptions(dir, "a.zrk", key, workers, "out"), callbacks));
                 EXPECT_TRUE(engine.ExtractAll());
                 logs.push_back(log);
                 trees.push_back(ReadTree(dir.At("out")));
