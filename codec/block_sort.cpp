@@ -252,7 +252,10 @@ SortWorkVerdict BlockSorter::WriteOutputPass(uint8_t* output, BlockStatistics* s
             // The common lengths measured together stay within a budget: a
             // block of long repeats would cost their length per rotation,
             // and there the reference sort decides instead.
-            const uint32_t common = MatchLength(block + rotations[i - 1], block + s, measureBudget);
+            // Two rotations agree on at most n bytes (identical ones on
+            // all), and the doubled block holds n bytes from every start.
+            const uint32_t limit = measureBudget < n ? measureBudget : n;
+            const uint32_t common = MatchLength(block + rotations[i - 1], block + s, limit);
             if (common == measureBudget) return SortWorkVerdict::kUnknown;
             measureBudget -= common;
             lcp[i] = common;

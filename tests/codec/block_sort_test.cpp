@@ -257,10 +257,15 @@ TEST_F(BlockSortTest, PerturbedPatternWithoutLimit) {
     ExpectMatchesOracle(block, "perturbed");
 }
 
+// Of a 100-byte pattern (1 MiB is no multiple of it: no two rotations are
+// identical) and of a 128-byte one (1 MiB holds 8192 copies, identical
+// rotations whose common lengths are measured up to the end of the doubled
+// block and no further).
 TEST_F(BlockSortTest, RepeatedPatternReachesTheWorkLimit) {
-    Bytes pattern = MakeData(DataKind::kRandom, 100, 3);
-    const Bytes block = Repeat(pattern, kMaxBlockLength);
-    EXPECT_THROW(Sort(block, true), VmlZRKAddNoise);
+    for (uint32_t period : {100u, 128u}) {
+        const Bytes block = Repeat(MakeData(DataKind::kRandom, period, 3), kMaxBlockLength);
+        EXPECT_THROW(Sort(block, true), VmlZRKAddNoise) << period;
+    }
 }
 
 TEST_F(BlockSortTest, NoLimitWithoutTheMask) {
