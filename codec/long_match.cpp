@@ -22,6 +22,21 @@ struct SideModels {
 
 inline uint32_t NextContext(uint32_t context, uint32_t byte) { return ((context << 8) | byte) & 0xFFFFu; }
 
+inline uint32_t LoadFourBytes(const uint8_t* p) {
+    uint32_t value;
+    std::memcpy(&value, p, 4);
+    return value;
+}
+
+// Whether the bytes from here may repeat those from an earlier position for
+// kMinimumLongMatch bytes: they must, in their first eight bytes and in
+// their last one. Most predictions fail that test, without being measured.
+inline bool MayRepeatLong(const uint8_t* earlier, const uint8_t* here, uint32_t remaining) {
+    const uint32_t last = kMinimumLongMatch - 1;
+    return remaining >= kMinimumLongMatch && earlier[last] == here[last] &&
+           LoadFourBytes(earlier) == LoadFourBytes(here) && LoadFourBytes(earlier + 4) == LoadFourBytes(here + 4);
+}
+
 [[noreturn]] void Corrupt() { throw VmlException(kVmlReadFailure); }
 
 }  // namespace
@@ -39,7 +54,7 @@ uint32_t LongMatchPrepass::Encode(const uint8_t* block, uint32_t length, uint8_t
     while (k < length) {
         const int32_t predicted = positions_[context];
         uint32_t match = 0;
-        if (predicted >= 0 && block[predicted] == block[k]) {
+        if (predicted >= 0 && MayRepeatLong(block + predicted, block + k, length - k)) {
             match = MatchLength(block + predicted, block + k, length - k);
         }
         if (match >= kMinimumLongMatch) {
