@@ -19,12 +19,14 @@ need_root() {
 # for the tests, win32 thread model for the executables that must run on
 # Windows 95), Wine's 32-bit part,
 # the display server for window tests (with Wine's own fonts, which draw the
-# title-bar buttons of the screenshots), the Japanese locale, test peers.
+# title-bar buttons of the screenshots), the Japanese locale, test peers,
+# and the native 32-bit libraries (g++-multilib) for profiling the code as
+# the 32-bit build runs it (-m32) with the native tools.
 NATIVE="cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest libbenchmark-dev locales \
 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 \
 binutils-mingw-w64-i686 mingw-w64-i686-dev \
 xvfb x11-utils imagemagick fonts-noto-cjk fonts-wine xdotool \
-bzip2 lbzip2 xz-utils zstd 7zip python3"
+bzip2 lbzip2 xz-utils zstd 7zip python3 g++-multilib"
 WINE32="wine wine32:i386 wine64"
 
 missing=""
