@@ -1,7 +1,5 @@
 #include "archive/archive_engine.h"
 
-#include <new>
-
 #include "archive/parallel_work.h"
 #include "archive/build_state.h"
 #include "archive/engine_setup.h"
@@ -9,10 +7,7 @@
 #include "archive/output_names.h"
 #include "platform/vml_exception.h"
 
-ArchiveEngine::ArchiveEngine()
-    : EngineCore(*this), codec_(new BlockCodec), codecProgress_(new CoreBlockProgress(*this)) {
-    codec_->SetProgressSink(codecProgress_.get());
-}
+ArchiveEngine::ArchiveEngine() : EngineCore(*this), workspace_(*this), packing_(*this, workspace_) {}
 
 ArchiveEngine::~ArchiveEngine() { ReleaseBuffers(); }
 
@@ -27,26 +22,12 @@ void ArchiveEngine::ReleaseBuffers() {
 }
 
 bool ArchiveEngine::AllocateWorkBuffers() {
-    FreeWorkBuffers();
-    workBuffer1_.reset(new (std::nothrow) uint8_t[kWorkBufferSize]);
-    workBuffer2_.reset(new (std::nothrow) uint8_t[kWorkBufferSize]);
-    if (!workBuffer1_ || !workBuffer2_ || !codec_->Allocate()) {
-        FreeWorkBuffers();
-        return false;
-    }
-    buffersReady = true;
-    return true;
+    buffersReady = workspace_.Allocate();
+    return buffersReady;
 }
 
 void ArchiveEngine::FreeWorkBuffers() {
-    StopPool();
-    workBuffer1_.reset();
-    workBuffer2_.reset();
-    if (codec_->IsAllocated()) {
-        // The codec frees its work buffers only with itself.
-        codec_.reset(new BlockCodec);
-        codec_->SetProgressSink(codecProgress_.get());
-    }
+    workspace_.Free();
     buffersReady = false;
 }
 
@@ -63,7 +44,7 @@ void ArchiveEngine::SupplyKey(int cryptoType, const std::string& keyText) {
 
 uint32_t ArchiveEngine::ReadOneBlock(Stream& archive, uint32_t* containerLength) {
     CoreArchiveSource source(*this, archive);
-    const uint32_t length = codec_->ReadBlock(workBuffer2_.get(), source);
+    const uint32_t length = workspace_.Codec().ReadBlock(workspace_.Buffer2(), source);
     // 0 is a foreign tag; no writer makes a block of more than 1 MiB.
     if (length == 0 || length > kMaxBlockLength) throw VmlException(kVmlReadFailure);
     if (containerLength != nullptr) *containerLength = source.bytesRead;
@@ -75,7 +56,7 @@ void ArchiveEngine::DecodeBlocks(Stream& archive, Stream* output, uint64_t count
         const uint32_t length = ReadOneBlock(archive);
         // A block that runs past the entry's size belongs to a damaged archive.
         if (length > count) throw VmlException(kVmlReadFailure);
-        WriteOutputChunk(output, workBuffer2_.get(), length);
+        WriteOutputChunk(output, workspace_.Buffer2(), length);
         AddProgress(length);
         count -= length;
     }
@@ -84,8 +65,8 @@ void ArchiveEngine::DecodeBlocks(Stream& archive, Stream* output, uint64_t count
 void ArchiveEngine::CopyRaw(Stream& archive, Stream* output, uint64_t count) {
     while (count > 0) {
         const uint32_t length = count < kPieceSize ? static_cast<uint32_t>(count) : kPieceSize;
-        ReadArchiveChunk(archive, workBuffer2_.get(), length);
-        WriteOutputChunk(output, workBuffer2_.get(), length);
+        ReadArchiveChunk(archive, workspace_.Buffer2(), length);
+        WriteOutputChunk(output, workspace_.Buffer2(), length);
         AddProgress(length);
         count -= length;
     }
@@ -146,9 +127,9 @@ void ArchiveEngine::SkipDamagedSolid(Stream& archive, uint64_t failedAt) {
 void ArchiveEngine::DeliverSolid(Stream* output, uint32_t take) {
     if (!solidStream_.entryDamaged) {
         if (UsingPool()) {
-            DeliverDecoded(output, pool_->pool.WaitOldest(), solidStream_.readPos, take);
+            DeliverDecoded(output, workspace_.Pool().pool.WaitOldest(), solidStream_.readPos, take);
         } else {
-            WriteOutputChunk(output, workBuffer2_.get() + solidStream_.readPos, take);
+            WriteOutputChunk(output, workspace_.Buffer2() + solidStream_.readPos, take);
         }
     }
     solidStream_.readPos += take;

@@ -22,7 +22,9 @@
 #include "archive/engine_core.h"
 #include "archive/engine_options.h"
 #include "archive/engine_results.h"
+#include "archive/engine_workspace.h"
 #include "archive/entry_patterns.h"
+#include "archive/packing_pool.h"
 #include "archive/solid_recovery.h"
 #include "archive/solid_stream.h"
 #include "codec/block_codec.h"
@@ -37,8 +39,6 @@ class ArchiveWriterLock;
 class OutputNameSet;
 class LeftTemporaries;
 struct BlockSlot;
-struct PoolWork;         // archive/parallel_work.h
-struct PoolWorkStep;
 struct PendingEntry;     // archive/build_state.h
 struct PreviousArchive;  // archive/build_state.h
 
@@ -151,9 +151,6 @@ enum ExistingFileAnswer : int {
     kAnswerStop = 3,
 };
 
-// Work buffers 1 and 2: a piece, the solid collection, an encoded block; a
-// compressed block, a decoded block, raw chunks.
-const uint32_t kWorkBufferSize = 1048576 + 32;
 const uint32_t kPieceSize = 1048576;
 
 // The pieces (blocks) that `bytes` of file data, or of a solid stream, make.
@@ -246,7 +243,7 @@ public:
 
     // Workers the last Build or ExtractAll coded its blocks on (1: the
     // calling thread alone).
-    uint32_t ActiveWorkerCount() const;
+    uint32_t ActiveWorkerCount() const { return workspace_.ActiveWorkerCount(); }
 
 private:
     bool buffersReady = false;
@@ -342,19 +339,9 @@ private:
     std::string BelowOutputFolder(const std::string& path) const;
     std::string WhyNotExtracted(const std::string& stored, std::string* native) const;
 
-    // Coding on a pool of workers (parallel_work.cpp, parallel_decoder.cpp).
-    void PreparePool(bool wanted, uint64_t blocks);
-    void StopPool();
-    bool UsingPool() const;
-    uint8_t* PieceBuffer(FileStream& archive);
-    void CompressPiece(FileStream& archive, uint8_t* piece, uint32_t length, uint64_t* storedSize);
-    void AnnounceSource(const std::string& diskPath);
-    void KeyEntryCipher(const std::string& entryKey);
-    BlockSlot& WaitOldestBlock();
-    void CompleteOldestBlock(FileStream& archive);
-    void RunStep(FileStream& archive, const PoolWorkStep& step);
-    void CompleteQueuedSteps(FileStream& archive);
-    uint32_t FinishAfterFailure(FileStream& archive, uint32_t code);
+    // Decoding on the workspace's pool of workers (parallel_decoder.cpp).
+    void PreparePool(bool wanted, uint64_t blocks) { workspace_.PreparePool(wanted, blocks, workerCount); }
+    bool UsingPool() const { return workspace_.UsingPool(); }
     void ReadAheadChunk(Stream& archive, KeystreamCipher* decrypt, uint8_t* buffer, uint32_t count);
     uint32_t ReadContainerAhead(Stream& archive, BlockSlot& slot, KeystreamCipher* decrypt);
     void CutAtEntryEnds(BlockSlot& slot, uint32_t length);
@@ -376,12 +363,10 @@ private:
     std::unique_ptr<OutputNameSet> written_;
     // ExtractAll: the temporaries killed runs left beside its files.
     std::unique_ptr<LeftTemporaries> leftTemporaries_;
-    std::unique_ptr<PoolWork> pool_;
+    // The buffers, the codec and the pool of workers; Build's side of the pool.
+    EngineWorkspace workspace_;
+    PackingPool packing_;
     std::unique_ptr<PreviousArchive> previous_;
-    std::unique_ptr<uint8_t[]> workBuffer1_;
-    std::unique_ptr<uint8_t[]> workBuffer2_;
-    std::unique_ptr<BlockCodec> codec_;
-    std::unique_ptr<CoreBlockProgress> codecProgress_;
     size_t choiceEnd_ = 0;       // ExtractAll: one past the last chosen entry
     // The file Build is reading or ExtractAll is writing, named in the event
     // of its read or write failure.

@@ -174,12 +174,12 @@ bool ArchiveEngine::DecodeDirectoryBody(const uint8_t* blocks, size_t available,
         MemoryBlockSource source(blocks, available);
         uint64_t decoded = 0;
         while (parsed && !parser.Complete() && decoded < plainLength) {
-            const uint32_t length = codec_->ReadBlock(workBuffer2_.get(), source);
+            const uint32_t length = workspace_.Codec().ReadBlock(workspace_.Buffer2(), source);
             if (length == 0 || length > kMaxBlockLength || length > plainLength - decoded) {
                 throw VmlException(kVmlReadFailure);
             }
             decoded += length;
-            parsed = parser.Feed(workBuffer2_.get(), length, decoded == plainLength);
+            parsed = parser.Feed(workspace_.Buffer2(), length, decoded == plainLength);
             // Progress only: the owner's control applies to Build and
             // ExtractAll, never to Open.
             progressDone += length;

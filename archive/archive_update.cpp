@@ -246,9 +246,9 @@ void ArchiveEngine::CopyPreviousPrefix(FileStream& archive) {
     while (left > 0) {
         const uint32_t chunk = left < kPieceSize ? left : kPieceSize;
         previous_->readFailed = true;
-        reader.ReadStored(workBuffer2_.get(), chunk);
+        reader.ReadStored(workspace_.Buffer2(), chunk);
         previous_->readFailed = false;
-        WriteLimited(archive, workBuffer2_.get(), chunk);
+        WriteLimited(archive, workspace_.Buffer2(), chunk);
         left -= chunk;
     }
     previous_->readFailed = false;
@@ -268,17 +268,17 @@ void ArchiveEngine::CopyStoredEntry(FileStream& archive, const PendingEntry& ent
     const size_t index = static_cast<size_t>(entry.previousIndex);
     const EntryRecord& old = reader.Results().entries[index];
     // The copied bytes go behind every block still coding on the pool.
-    CompleteQueuedSteps(archive);
+    packing_.CompleteQueuedSteps(archive);
     previous.readFailed = true;  // until the old bytes are all read
     reader.BeginStoredEntry(index, previous.offsets[index]);
-    if (encryptFiles != 0) KeyEntryCipher(EntryKey(key, entry.stored));
+    if (encryptFiles != 0) packing_.KeyEntryCipher(EntryKey(key, entry.stored));
     uint64_t left = old.storedSize;
     while (left > 0) {
         const uint32_t chunk = left < kPieceSize ? static_cast<uint32_t>(left) : kPieceSize;
         previous.readFailed = true;
-        reader.ReadStored(workBuffer2_.get(), chunk);
+        reader.ReadStored(workspace_.Buffer2(), chunk);
         previous.readFailed = false;
-        WriteArchiveChunk(archive, workBuffer2_.get(), chunk);
+        WriteArchiveChunk(archive, workspace_.Buffer2(), chunk);
         AddProgress(chunk);
         left -= chunk;
     }

@@ -314,6 +314,7 @@ bool ArchiveEngine::WriteTemporary(std::vector<PendingEntry>& list) {
         totalBytes += entry.walk.size;
     }
     PreparePool(compressFiles, solid ? PiecesIn(totalBytes) : fileBlocks);
+    packing_.Reset();
     try {
         if (hasPrefix && prefix != nullptr && prefixLength > 0) {
             WriteLimited(archive, prefix, prefixLength);
@@ -323,7 +324,7 @@ bool ArchiveEngine::WriteTemporary(std::vector<PendingEntry>& list) {
         complete = WriteArchive(archive, list);
     } catch (const VmlException& e) {
         // Blocks still coding on the pool come before the failure.
-        const uint32_t code = FinishAfterFailure(archive, e.Code());
+        const uint32_t code = packing_.FinishAfterFailure(archive, e.Code());
         if (code == kVmlCancelled) {
             RaiseEvent(kEventCancelled, std::string());
         } else if (code == kVmlWriteFailure) {
@@ -390,7 +391,7 @@ bool ArchiveEngine::WriteArchive(FileStream& archive, std::vector<PendingEntry>&
         if (!WriteEntryData(archive, list[i], records[i])) return false;
     }
     if (solid) FlushSolid(archive);
-    CompleteQueuedSteps(archive);
+    packing_.CompleteQueuedSteps(archive);
     // The cipher covers the data area only: the lead record patch and the
     // header block's clear bytes are written as they are.
     cipherActive = false;
@@ -413,7 +414,7 @@ bool ArchiveEngine::WriteEntryData(FileStream& archive, PendingEntry& entry, Ent
     record.lastWriteTime = entry.walk.lastWriteTime;
     if (IsFolderEntry(entry.walk.attributes)) {
         // A folder of the walk is announced as a file is; it has no data.
-        if (entry.previousIndex < 0) AnnounceSource(entry.diskPath);
+        if (entry.previousIndex < 0) packing_.AnnounceSource(entry.diskPath);
         return true;
     }
     if (entry.previousIndex >= 0) {
@@ -421,13 +422,13 @@ bool ArchiveEngine::WriteEntryData(FileStream& archive, PendingEntry& entry, Ent
         return true;
     }
 
-    AnnounceSource(entry.diskPath);
+    packing_.AnnounceSource(entry.diskPath);
     filePath_ = entry.diskPath;
     runningCrc = 0;
     FileStream source;
     if (!source.Open(entry.diskPath, ModeRead)) {
         // The question waits for the blocks before it.
-        CompleteQueuedSteps(archive);
+        packing_.CompleteQueuedSteps(archive);
         if (RaiseEvent(kEventSourceOpenFailed, entry.diskPath) != 0) return false;
     }
     // An unopened file reports size 0 and is stored as an empty file.
@@ -446,7 +447,7 @@ void ArchiveEngine::WriteEntryContent(FileStream& archive, Stream& source, uint6
     if (solid) {
         AppendSolid(archive, source, size);
     } else {
-        if (encryptFiles != 0) KeyEntryCipher(EntryKey(key, stored));
+        if (encryptFiles != 0) packing_.KeyEntryCipher(EntryKey(key, stored));
         WritePieces(archive, source, size, storedSize);
     }
 }
@@ -457,12 +458,12 @@ void ArchiveEngine::WritePieces(FileStream& archive, Stream& source, uint64_t si
     while (remaining > 0) {
         const uint32_t piece = remaining < kPieceSize ? static_cast<uint32_t>(remaining) : kPieceSize;
         if (compressFiles) {
-            uint8_t* buffer = PieceBuffer(archive);
+            uint8_t* buffer = packing_.PieceBuffer(archive);
             ReadSourcePiece(source, buffer, piece);
-            CompressPiece(archive, buffer, piece, storedSize);
+            packing_.CompressPiece(archive, buffer, piece, storedSize);
         } else {
-            ReadSourcePiece(source, workBuffer2_.get(), piece);
-            WriteArchiveChunk(archive, workBuffer2_.get(), piece);
+            ReadSourcePiece(source, workspace_.Buffer2(), piece);
+            WriteArchiveChunk(archive, workspace_.Buffer2(), piece);
             *storedSize += piece;
             AddProgress(piece);
         }
@@ -475,7 +476,7 @@ void ArchiveEngine::AppendSolid(FileStream& archive, Stream& source, uint64_t si
     while (remaining > 0) {
         const uint32_t room = kPieceSize - solidCollected_;
         const uint32_t take = remaining < room ? static_cast<uint32_t>(remaining) : room;
-        ReadSourcePiece(source, PieceBuffer(archive) + solidCollected_, take);
+        ReadSourcePiece(source, packing_.PieceBuffer(archive) + solidCollected_, take);
         solidCollected_ += take;
         remaining -= take;
         if (solidCollected_ == kPieceSize) FlushSolid(archive);
@@ -484,16 +485,16 @@ void ArchiveEngine::AppendSolid(FileStream& archive, Stream& source, uint64_t si
 
 void ArchiveEngine::FlushSolid(FileStream& archive) {
     if (solidCollected_ == 0) return;
-    CompressPiece(archive, PieceBuffer(archive), solidCollected_, nullptr);
+    packing_.CompressPiece(archive, packing_.PieceBuffer(archive), solidCollected_, nullptr);
     solidCollected_ = 0;
 }
 
 void ArchiveEngine::CompressToVector(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
     while (size > 0) {
         const uint32_t piece = size < kPieceSize ? static_cast<uint32_t>(size) : kPieceSize;
-        std::memcpy(workBuffer1_.get(), data, piece);
-        const uint32_t block = codec_->CompressBlock(workBuffer2_.get(), workBuffer1_.get(), piece);
-        out.insert(out.end(), workBuffer2_.get(), workBuffer2_.get() + block);
+        std::memcpy(workspace_.Buffer1(), data, piece);
+        const uint32_t block = workspace_.Codec().CompressBlock(workspace_.Buffer2(), workspace_.Buffer1(), piece);
+        out.insert(out.end(), workspace_.Buffer2(), workspace_.Buffer2() + block);
         AddProgress(piece);
         data += piece;
         size -= piece;

@@ -56,20 +56,20 @@ uint32_t ArchiveEngine::ReadContainerAhead(Stream& archive, BlockSlot& slot, Key
 // failure is kept for the delivery to raise in its place.
 bool ArchiveEngine::ReadAheadOne(Stream& archive, uint64_t* unread) {
     // The one keystream of the data area runs on through the reads ahead.
-    BlockPool& pool = pool_->pool;
-    if (pool_->readFailure || pool.IsFull()) return false;
+    BlockPool& pool = workspace_.Pool().pool;
+    if (workspace_.Pool().readFailure || pool.IsFull()) return false;
     BlockSlot& slot = pool.NextFree();
     uint32_t length = 0;
     try {
         length = ReadContainerAhead(archive, slot, cipherActive ? &cipher : nullptr);
     } catch (...) {
-        pool_->readFailure = std::current_exception();
-        pool_->readFailureAt = pool_->aheadAt;
+        workspace_.Pool().readFailure = std::current_exception();
+        workspace_.Pool().readFailureAt = workspace_.Pool().aheadAt;
         return false;
     }
     CutAtEntryEnds(slot, length);
-    pool.Submit(BlockTask::kDecode, slot.inputLength, pool_->aheadAt);
-    pool_->aheadAt += slot.inputLength;
+    pool.Submit(BlockTask::kDecode, slot.inputLength, workspace_.Pool().aheadAt);
+    workspace_.Pool().aheadAt += slot.inputLength;
     *unread = *unread > length ? *unread - length : 0;
     return true;
 }
@@ -77,7 +77,7 @@ bool ArchiveEngine::ReadAheadOne(Stream& archive, uint64_t* unread) {
 // Solid stream: asks the worker for the CRC of every entry's piece of the
 // block about to be submitted, `length` unpacked bytes long.
 void ArchiveEngine::CutAtEntryEnds(BlockSlot& slot, uint32_t length) {
-    PoolWork& work = *pool_;
+    PoolWork& work = workspace_.Pool();
     const uint64_t start = work.aheadStreamOffset;
     const uint64_t end = start + length;
     work.aheadStreamOffset = end;
@@ -114,9 +114,9 @@ void ArchiveEngine::DeliverDecoded(Stream* output, const BlockSlot& slot, uint32
 // The oldest block once decoded; raises what the codec raised, and a
 // decoded length no block can have.
 BlockSlot& ArchiveEngine::TakeDecodedBlock() {
-    BlockSlot& slot = WaitOldestBlock();
+    BlockSlot& slot = workspace_.WaitOldestBlock();
     if (slot.outputLength == 0 || slot.outputLength > kMaxBlockLength) {
-        pool_->pool.ReleaseOldest();
+        workspace_.Pool().pool.ReleaseOldest();
         throw VmlException(kVmlReadFailure);
     }
     return slot;
@@ -125,7 +125,7 @@ BlockSlot& ArchiveEngine::TakeDecodedBlock() {
 // Per-file archives: reads ahead the blocks of the entries to come, each
 // from its own place with its own key, as far as the slots allow.
 void ArchiveEngine::ReadAheadEntries(Stream& archive) {
-    PoolWork& work = *pool_;
+    PoolWork& work = workspace_.Pool();
     BlockPool& pool = work.pool;
     while (!pool.IsFull() && !work.readFailure) {
         if (!work.aheadStarted || work.aheadLeft == 0) {
@@ -167,7 +167,7 @@ void ArchiveEngine::ReadAheadEntries(Stream& archive) {
 // Where each entry's data starts, counted as ExtractAll counts it, from
 // entry `first` on, whose data starts at `offset`.
 void ArchiveEngine::CountEntryOffsets(size_t first, uint64_t offset) {
-    std::vector<uint64_t>& offsets = pool_->entryOffsets;
+    std::vector<uint64_t>& offsets = workspace_.Pool().entryOffsets;
     offsets.resize(results_.entries.size());
     for (size_t i = first; i < results_.entries.size(); ++i) {
         offsets[i] = offset;
@@ -177,7 +177,7 @@ void ArchiveEngine::CountEntryOffsets(size_t first, uint64_t offset) {
 
 // Sets the reader ahead back to entry `index`, forgetting what it read.
 void ArchiveEngine::RestartReadAhead(size_t index) {
-    PoolWork& work = *pool_;
+    PoolWork& work = workspace_.Pool();
     work.pool.Abandon();
     work.readFailure = nullptr;
     work.aheadEntry = index;
@@ -186,7 +186,7 @@ void ArchiveEngine::RestartReadAhead(size_t index) {
 }
 
 void ArchiveEngine::DecodeEntryOnPool(size_t index, uint64_t offset, Stream* output) {
-    PoolWork& work = *pool_;
+    PoolWork& work = workspace_.Pool();
     BlockPool& pool = work.pool;
     Stream& archive = *archiveStream;
     uint64_t count = results_.entries[index].unpackedSize;
@@ -232,7 +232,7 @@ void ArchiveEngine::DecodeEntryOnPool(size_t index, uint64_t offset, Stream* out
 // read ahead and failed is met here, in stream order, and the stream goes
 // on behind it as a single codec would.
 void ArchiveEngine::FetchSolidBlockOnPool(Stream& archive) {
-    PoolWork& work = *pool_;
+    PoolWork& work = workspace_.Pool();
     BlockPool& pool = work.pool;
     if (work.holdingBlock) pool.ReleaseOldest();
     work.holdingBlock = false;
@@ -281,14 +281,14 @@ void ArchiveEngine::FetchSolidBlockOnPool(Stream& archive) {
 // Reads containers ahead while the chosen entries still want them, so that
 // the workers stay busy while a block is being delivered.
 void ArchiveEngine::ReadAheadWhileWanted(Stream& archive) {
-    PoolWork& work = *pool_;
+    PoolWork& work = workspace_.Pool();
     while (work.unreadHint > 0 && ReadAheadOne(archive, &work.unreadHint)) {
     }
 }
 
 // After a failure of the solid stream: nothing read ahead is kept.
 void ArchiveEngine::DropReadAhead() {
-    pool_->Reset();
+    workspace_.Pool().Reset();
     solidStream_.fill = 0;
 }
 
@@ -304,13 +304,13 @@ uint64_t ArchiveEngine::SolidBytesWanted(uint64_t from) const {
 
 void ArchiveEngine::BeginDecodingOnPool() {
     if (!UsingPool()) return;
-    pool_->entryOffsets.clear();
+    workspace_.Pool().entryOffsets.clear();
     RestartReadAhead(0);
-    pool_->unreadHint = SolidBytesWanted(0);
-    pool_->aheadAt = solidStream_.blockAt;
-    pool_->entryEnds.clear();
-    pool_->aheadStreamOffset = 0;
-    pool_->nextEntryEnd = 0;
+    workspace_.Pool().unreadHint = SolidBytesWanted(0);
+    workspace_.Pool().aheadAt = solidStream_.blockAt;
+    workspace_.Pool().entryEnds.clear();
+    workspace_.Pool().aheadStreamOffset = 0;
+    workspace_.Pool().nextEntryEnd = 0;
     const size_t end = choiceEnd_;
     if (!facts_.solid) return;
     uint64_t offset = 0;
@@ -318,10 +318,10 @@ void ArchiveEngine::BeginDecodingOnPool() {
         for (size_t i = 0; i < end; ++i) {
             if ((results_.entries[i].attributes & kAttributeDirectory) != 0 || results_.entries[i].unpackedSize == 0) continue;
             offset += results_.entries[i].unpackedSize;
-            pool_->entryEnds.push_back(offset);
+            workspace_.Pool().entryEnds.push_back(offset);
         }
     } catch (const std::bad_alloc&) {
         // Short of memory, the engine checks every piece itself.
-        pool_->entryEnds.clear();
+        workspace_.Pool().entryEnds.clear();
     }
 }

@@ -1,12 +1,6 @@
-// The engine's side of a BlockPool: what Build and ExtractAll keep while the
-// pool codes their blocks.
-//
-// Build reads pieces ahead into the pool's slots while the workers compress
-// them. Everything a single codec would do between two reads (announcing a
-// file, keying the cipher for an entry, writing a block, its progress) is
-// queued as a step and run in stream order once the block in question is
-// done, so events, progress, the cipher and the written bytes come out as
-// they do with one codec.
+// The engine's pool of codec workers (engine_workspace.h holds it), and what
+// ExtractAll keeps while the pool decodes its blocks (Build keeps its own
+// steps, archive/packing_pool.h).
 //
 // ExtractAll reads block containers ahead (decrypting them in stream order)
 // while the workers decode them, and delivers the decoded bytes in order.
@@ -15,29 +9,15 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <exception>
-#include <string>
 #include <vector>
 
 #include "archive/block_pool.h"
 #include "crypto/keystream_cipher.h"
 
-// A step of Build that waits for the blocks before it.
-struct PoolWorkStep {
-    enum Kind { kAnnounce, kKeyEntry, kBlock } kind = kBlock;
-    std::string text;                // the path to announce, the key to set
-    uint32_t pieceLength = 0;        // kBlock: unpacked bytes of the block
-    uint64_t* storedSize = nullptr;  // kBlock: where its length counts, or none
-};
-
 struct PoolWork {
     BlockPool pool;
     bool active = false;  // the current operation codes on the pool
-
-    // Build.
-    std::deque<PoolWorkStep> steps;
-    bool stepFailed = false;  // a queued step raised; the rest is dropped
 
     // ExtractAll, solid archives: the block being delivered is the pool's
     // oldest slot; the reader runs ahead by `unreadHint` unpacked bytes from
@@ -65,8 +45,6 @@ struct PoolWork {
 
     void Reset() {
         pool.Abandon();
-        steps.clear();
-        stepFailed = false;
         holdingBlock = false;
         unreadHint = 0;
         readFailure = nullptr;

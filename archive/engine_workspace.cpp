@@ -1,0 +1,75 @@
+#include "archive/engine_workspace.h"
+
+#include <new>
+
+#include "archive/engine_core.h"
+#include "archive/parallel_work.h"
+
+EngineWorkspace::EngineWorkspace(EngineCore& core) : core_(core), codecProgress_(new CoreBlockProgress(core)) {
+    MakeCodec();
+}
+
+// The pool goes first, the codec before the sink it reports to.
+EngineWorkspace::~EngineWorkspace() {}
+
+void EngineWorkspace::MakeCodec() {
+    codec_.reset(new BlockCodec);
+    codec_->SetProgressSink(codecProgress_.get());
+}
+
+bool EngineWorkspace::Allocate() {
+    Free();
+    buffer1_.reset(new (std::nothrow) uint8_t[kWorkBufferSize]);
+    buffer2_.reset(new (std::nothrow) uint8_t[kWorkBufferSize]);
+    if (!buffer1_ || !buffer2_ || !codec_->Allocate()) {
+        Free();
+        return false;
+    }
+    return true;
+}
+
+void EngineWorkspace::Free() {
+    StopPool();
+    buffer1_.reset();
+    buffer2_.reset();
+    // The codec frees its work buffers only with itself.
+    if (codec_->IsAllocated()) MakeCodec();
+}
+
+void EngineWorkspace::PreparePool(bool wanted, uint64_t blocks, uint32_t workerCount) {
+    if (pool_) pool_->Reset();
+    if (pool_) pool_->active = false;
+    if (!wanted || blocks <= 1 || workerCount == 1) return;
+    const uint32_t workers = BlockPool::WorkersThatFit(workerCount);
+    if (workers <= 1) return;
+    if (!pool_) pool_.reset(new (std::nothrow) PoolWork);
+    if (!pool_) return;
+    // The codecs and slots are made once per engine and kept until the
+    // work buffers go; a pool of another size is made anew.
+    if (pool_->pool.WorkerCount() != workers && !pool_->pool.Start(workers)) {
+        // Short of memory or threads: one codec on this thread does it all.
+        pool_.reset();
+        return;
+    }
+    pool_->active = true;
+}
+
+void EngineWorkspace::StopPool() { pool_.reset(); }
+
+bool EngineWorkspace::UsingPool() const { return pool_ && pool_->active; }
+
+BlockPool& EngineWorkspace::Workers() { return pool_->pool; }
+
+uint32_t EngineWorkspace::ActiveWorkerCount() const { return UsingPool() ? pool_->pool.WorkerCount() : 1; }
+
+BlockSlot& EngineWorkspace::WaitOldestBlock() {
+    BlockPool& pool = pool_->pool;
+    BlockSlot& slot = pool.WaitOldest();
+    for (uint64_t value : slot.progressSteps) core_.ReportProgress(core_.progressDone + value);
+    if (slot.failure) {
+        std::exception_ptr failure = slot.failure;
+        pool.ReleaseOldest();
+        std::rethrow_exception(failure);
+    }
+    return slot;
+}

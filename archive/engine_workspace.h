@@ -1,0 +1,69 @@
+// What one engine codes with: work buffers 1 and 2 and its own block codec
+// (allocated once per job; the codec reports its in-block progress through
+// the engine's core), and the pool of codec workers that an operation of
+// more than one block codes on. The engine owns it; its writer, reader and
+// extractor are handed it by reference.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "codec/block_codec.h"
+
+class BlockPool;
+struct BlockSlot;
+class CoreBlockProgress;
+class EngineCore;
+struct PoolWork;  // archive/parallel_work.h
+
+// Work buffers 1 and 2: a piece, the solid collection, an encoded block; a
+// compressed block, a decoded block, raw chunks.
+const uint32_t kWorkBufferSize = 1048576 + 32;
+
+class EngineWorkspace {
+public:
+    explicit EngineWorkspace(EngineCore& core);
+    ~EngineWorkspace();
+    EngineWorkspace(const EngineWorkspace&) = delete;
+    EngineWorkspace& operator=(const EngineWorkspace&) = delete;
+
+    // The buffers and the codec's tables, what was there freed first; false
+    // (and nothing held) when an allocation fails.
+    bool Allocate();
+    // Frees them, and stops the pool.
+    void Free();
+    uint8_t* Buffer1() const { return buffer1_.get(); }
+    uint8_t* Buffer2() const { return buffer2_.get(); }
+    BlockCodec& Codec() { return *codec_; }
+
+    // The pool for an operation that codes `blocks` blocks, on at most
+    // `workerCount` workers (0: one per processor) when it is `wanted`. A
+    // job of one block gains nothing from workers, so it codes on this
+    // thread and starts none; so does a machine short of memory or
+    // threads. The workers are started once and kept until Free, or until
+    // an operation wants another number of them.
+    void PreparePool(bool wanted, uint64_t blocks, uint32_t workerCount);
+    void StopPool();
+    // The current operation codes on the pool.
+    bool UsingPool() const;
+    // The pool and what an operation keeps while it codes on it; valid
+    // while UsingPool().
+    PoolWork& Pool() { return *pool_; }
+    BlockPool& Workers();
+    // The pool's oldest slot once its work is done, with the codec's
+    // in-block progress reported as a single codec would have; raises what
+    // the codec raised.
+    BlockSlot& WaitOldestBlock();
+    // Workers the operation last prepared codes on (1: this thread alone).
+    uint32_t ActiveWorkerCount() const;
+
+private:
+    void MakeCodec();
+
+    EngineCore& core_;
+    std::unique_ptr<CoreBlockProgress> codecProgress_;
+    std::unique_ptr<BlockCodec> codec_;
+    std::unique_ptr<uint8_t[]> buffer1_;
+    std::unique_ptr<uint8_t[]> buffer2_;
+    std::unique_ptr<PoolWork> pool_;
+};
