@@ -1,6 +1,7 @@
 #include "archive/archive_output.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "archive/self_extract_format.h"
@@ -121,7 +122,18 @@ static bool IsNumberedName(const std::string& name, const std::string& stem, con
            AllDigits(name, dash + 1, end);
 }
 
+static bool EndsWith(const std::string& text, const char* tail) {
+    const size_t length = std::strlen(tail);
+    return text.size() >= length && text.compare(text.size() - length, length, tail) == 0;
+}
+
+// Every work file's name ends in one of the suffixes, so most paths are
+// told apart by their end alone, before the target's stem is worked out
+// (which asks the system for the folder's longest name).
 bool IsWorkFileOf(const std::string& path, const std::string& target) {
+    if (!EndsWith(path, kTemporarySuffix) && !EndsWith(path, kAsideSuffix) && !EndsWith(path, kLockSuffix)) {
+        return false;
+    }
     std::string pathFolder, pathName, folder, stem;
     SplitPath(MakeFullPath(path), &pathFolder, &pathName);
     WorkFilePlace(target, &folder, &stem);
@@ -131,11 +143,11 @@ bool IsWorkFileOf(const std::string& path, const std::string& target) {
 }
 
 bool EndsAsTemporaryName(const std::string& name) {
-    const size_t length = sizeof kTemporarySuffix - 1;
-    return name.size() > length && name.compare(name.size() - length, length, kTemporarySuffix) == 0;
+    return name.size() > sizeof kTemporarySuffix - 1 && EndsWith(name, kTemporarySuffix);
 }
 
 bool IsTemporaryOf(const std::string& path, const std::string& target) {
+    if (!EndsWith(path, kTemporarySuffix)) return false;
     std::string pathFolder, pathName, folder, stem;
     SplitPath(MakeFullPath(path), &pathFolder, &pathName);
     WorkFilePlace(target, &folder, &stem);
@@ -149,14 +161,13 @@ std::string WorkFileStartOf(const std::string& target) {
 }
 
 bool IsLockFileOf(const std::string& path, const std::string& target) {
-    return MakeFullPath(path) == LockFileNameFor(target);
+    return EndsWith(path, kLockSuffix) && MakeFullPath(path) == LockFileNameFor(target);
 }
 
 bool ReplaceWithFinished(const std::string& temporary, const std::string& target) {
-    // The aside name is used only where the system cannot replace a file
-    // in one step (Windows 95, 98 and Me).
-    const std::string aside = UnusedNameFor(target, kAsideSuffix);
-    return !aside.empty() && MoveFileOver(temporary, target, aside);
+    // The aside name is needed, and looked for, only where the system
+    // cannot replace a file in one step (Windows 95, 98 and Me).
+    return MoveFileOver(temporary, target, [&target] { return UnusedNameFor(target, kAsideSuffix); });
 }
 
 void DiscardUnfinished(const std::string& temporary) { RemoveFile(temporary); }
@@ -214,7 +225,8 @@ bool RestoreAsideCopy(const std::string& target, std::string* restoredFrom) {
     }
     if (newest == nullptr) return false;
     const std::string from = JoinPath(folder, newest->name);
-    if (!MoveFileOver(from, target, std::string())) return false;
+    // Nothing is at the target: nothing goes aside.
+    if (!MoveFileOver(from, target, [] { return std::string(); })) return false;
     *restoredFrom = from;
     return true;
 }

@@ -16,7 +16,8 @@ bool MayReplaceFile(const std::string& target) {
     return access(full.c_str(), W_OK) == 0 && (facts.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
-bool MoveFileOver(const std::string& finished, const std::string& target, const std::string&) {
+bool MoveFileOver(const std::string& finished, const std::string& target,
+                  const std::function<std::string()>&) {
     // rename replaces whatever name it is given: a link, a device node, a
     // FIFO. Only a file, or nothing, may be replaced.
     const PathKind kind = GetPathKind(target);

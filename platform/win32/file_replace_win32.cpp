@@ -30,7 +30,8 @@ static OneStepOutcome ReplaceInOneStep(const std::string& from, const std::strin
     return GetLastError() == ERROR_CALL_NOT_IMPLEMENTED ? kOneStepMissing : kOneStepFailed;
 }
 
-bool MoveFileOver(const std::string& finished, const std::string& target, const std::string& aside) {
+bool MoveFileOver(const std::string& finished, const std::string& target,
+                  const std::function<std::string()>& asideName) {
     const std::string from = MakeFullPath(finished);
     const std::string to = MakeFullPath(target);
     // Windows renames a read-only file without complaint; it would then
@@ -42,6 +43,8 @@ bool MoveFileOver(const std::string& finished, const std::string& target, const 
     const OneStepOutcome oneStep = ReplaceInOneStep(from, to);
     if (oneStep != kOneStepMissing) return oneStep == kOneStepReplaced;
     // Without it the old file is moved aside for the moment of the move.
+    const std::string aside = asideName();
+    if (aside.empty()) return false;
     const std::string old = MakeFullPath(aside);
     if (!MoveFileA(to.c_str(), old.c_str())) return false;
     if (!MoveFileA(from.c_str(), to.c_str())) {

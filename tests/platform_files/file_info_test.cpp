@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #ifdef _WIN32
@@ -196,9 +197,14 @@ static std::string ContentOf(const std::string& path) {
     return ReadWholeFile(path, &content) ? content : "(unreadable)";
 }
 
+// An aside name that is always `name`.
+static std::function<std::string()> NameGiven(const std::string& name) {
+    return [name] { return name; };
+}
+
 // Where the system replaces a file in one step (POSIX; Windows NT), the
-// aside name is never used: a file already there neither stops the
-// replacement nor is touched by it.
+// aside name is never asked for nor used: a file already there neither
+// stops the replacement nor is touched by it.
 TEST_F(FileInfoTest, MoveFileOverTakesOneStepWhereTheSystemHasIt) {
 #ifdef _WIN32
     if ((GetVersion() & 0x80000000u) != 0) GTEST_SKIP() << "Windows 95, 98 and Me replace through the aside name";
@@ -210,7 +216,13 @@ TEST_F(FileInfoTest, MoveFileOverTakesOneStepWhereTheSystemHasIt) {
     // A hidden system file is replaced as any other (only read-only is not).
     ASSERT_TRUE(SetPathAttributes(scratch.At("old"), kAttributeHidden | kAttributeSystem));
 #endif
-    EXPECT_TRUE(MoveFileOver(scratch.At("new"), scratch.At("old"), scratch.At("aside")));
+    int asked = 0;
+    const std::string aside = scratch.At("aside");
+    EXPECT_TRUE(MoveFileOver(scratch.At("new"), scratch.At("old"), [&] {
+        ++asked;
+        return aside;
+    }));
+    EXPECT_EQ(asked, 0);
     EXPECT_EQ(ContentOf(scratch.At("old")), "new");
     EXPECT_EQ(GetPathKind(scratch.At("new")), kPathMissing);
     EXPECT_EQ(ContentOf(scratch.At("aside")), "someone's");
@@ -219,19 +231,19 @@ TEST_F(FileInfoTest, MoveFileOverTakesOneStepWhereTheSystemHasIt) {
 TEST_F(FileInfoTest, MoveFileOverReplacesFilesOnly) {
     ASSERT_TRUE(WriteWholeFile(scratch.At("new"), "new"));
     ASSERT_TRUE(WriteWholeFile(scratch.At("old"), "old"));
-    EXPECT_TRUE(MoveFileOver(scratch.At("new"), scratch.At("old"), scratch.At("aside")));
+    EXPECT_TRUE(MoveFileOver(scratch.At("new"), scratch.At("old"), NameGiven(scratch.At("aside"))));
     EXPECT_EQ(ContentOf(scratch.At("old")), "new");
     EXPECT_EQ(GetPathKind(scratch.At("new")), kPathMissing);
     EXPECT_EQ(GetPathKind(scratch.At("aside")), kPathMissing);
     // Nothing there: the file simply moves.
     ASSERT_TRUE(WriteWholeFile(scratch.At("new"), "newer"));
-    EXPECT_TRUE(MoveFileOver(scratch.At("new"), scratch.At("fresh"), scratch.At("aside")));
+    EXPECT_TRUE(MoveFileOver(scratch.At("new"), scratch.At("fresh"), NameGiven(scratch.At("aside"))));
     EXPECT_EQ(ContentOf(scratch.At("fresh")), "newer");
     // A folder is never moved aside or replaced.
     ASSERT_TRUE(WriteWholeFile(scratch.At("new"), "newest"));
     ASSERT_TRUE(MakeFolder(scratch.At("folder")));
     ASSERT_TRUE(WriteWholeFile(scratch.At("folder") + kPathSeparator + "in", "in"));
-    EXPECT_FALSE(MoveFileOver(scratch.At("new"), scratch.At("folder"), scratch.At("aside")));
+    EXPECT_FALSE(MoveFileOver(scratch.At("new"), scratch.At("folder"), NameGiven(scratch.At("aside"))));
     EXPECT_EQ(GetPathKind(scratch.At("folder")), kPathFolder);
     EXPECT_EQ(ContentOf(scratch.At("new")), "newest");
     EXPECT_EQ(GetPathKind(scratch.At("aside")), kPathMissing);
@@ -240,7 +252,7 @@ TEST_F(FileInfoTest, MoveFileOverReplacesFilesOnly) {
     ASSERT_EQ(symlink(scratch.At("old").c_str(), scratch.At("link").c_str()), 0);
     ASSERT_EQ(mkfifo(scratch.At("fifo").c_str(), 0600), 0);
     for (const char* name : {"link", "fifo"}) {
-        EXPECT_FALSE(MoveFileOver(scratch.At("new"), scratch.At(name), scratch.At("aside"))) << name;
+        EXPECT_FALSE(MoveFileOver(scratch.At("new"), scratch.At(name), NameGiven(scratch.At("aside")))) << name;
     }
     EXPECT_EQ(GetPathKind(scratch.At("link")), kPathLink);
     EXPECT_EQ(GetPathKind(scratch.At("fifo")), kPathDevice);
@@ -250,7 +262,7 @@ TEST_F(FileInfoTest, MoveFileOverReplacesFilesOnly) {
     // Windows would rename a read-only file; it is refused instead.
     ASSERT_TRUE(SetPathAttributes(scratch.At("old"), kAttributeReadOnly | kAttributeArchive));
     EXPECT_FALSE(MayReplaceFile(scratch.At("old")));
-    EXPECT_FALSE(MoveFileOver(scratch.At("new"), scratch.At("old"), scratch.At("aside")));
+    EXPECT_FALSE(MoveFileOver(scratch.At("new"), scratch.At("old"), NameGiven(scratch.At("aside"))));
     EXPECT_EQ(ContentOf(scratch.At("old")), "new");
     EXPECT_EQ(GetPathKind(scratch.At("aside")), kPathMissing);
     SetPathAttributes(scratch.At("old"), kAttributeArchive);
