@@ -50,7 +50,7 @@ Crc32::Crc32() {
             value = (value & 1u) ? (value >> 1) ^ kReflectedPolynomial : value >> 1;
         table_[0][i] = value;
     }
-    for (int slice = 1; slice < 8; ++slice) {
+    for (int slice = 1; slice < kSlices; ++slice) {
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t previous = table_[slice - 1][i];
             table_[slice][i] = (previous >> 8) ^ table_[0][previous & 0xFFu];
@@ -61,15 +61,22 @@ Crc32::Crc32() {
 uint32_t Crc32::Update(const void* data, size_t length, uint32_t previous) const {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     uint32_t crc = ~previous;
-    while (length >= 8) {
-        uint32_t low = GetU32(p) ^ crc;
-        uint32_t high = GetU32(p + 4);
-        crc = table_[7][low & 0xFFu] ^ table_[6][(low >> 8) & 0xFFu] ^
-              table_[5][(low >> 16) & 0xFFu] ^ table_[4][low >> 24] ^
-              table_[3][high & 0xFFu] ^ table_[2][(high >> 8) & 0xFFu] ^
-              table_[1][(high >> 16) & 0xFFu] ^ table_[0][high >> 24];
-        p += 8;
-        length -= 8;
+    while (length >= 16) {
+        // Byte j of the sixteen still has 15 - j bytes behind it.
+        const uint32_t first = GetU32(p) ^ crc;
+        const uint32_t second = GetU32(p + 4);
+        const uint32_t third = GetU32(p + 8);
+        const uint32_t fourth = GetU32(p + 12);
+        crc = table_[15][first & 0xFFu] ^ table_[14][(first >> 8) & 0xFFu] ^
+              table_[13][(first >> 16) & 0xFFu] ^ table_[12][first >> 24] ^
+              table_[11][second & 0xFFu] ^ table_[10][(second >> 8) & 0xFFu] ^
+              table_[9][(second >> 16) & 0xFFu] ^ table_[8][second >> 24] ^
+              table_[7][third & 0xFFu] ^ table_[6][(third >> 8) & 0xFFu] ^
+              table_[5][(third >> 16) & 0xFFu] ^ table_[4][third >> 24] ^
+              table_[3][fourth & 0xFFu] ^ table_[2][(fourth >> 8) & 0xFFu] ^
+              table_[1][(fourth >> 16) & 0xFFu] ^ table_[0][fourth >> 24];
+        p += 16;
+        length -= 16;
     }
     while (length > 0) {
         crc = (crc >> 8) ^ table_[0][(crc ^ *p) & 0xFFu];

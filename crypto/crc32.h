@@ -20,7 +20,10 @@ public:
 
 private:
     // table_[0] is the standard reflected byte table; table_[k][i] is the CRC
-    // contribution of byte i followed by k zero bytes, so eight bytes can be
-    // folded in with eight independent look-ups (slicing by eight).
-    uint32_t table_[8][256];
+    // contribution of byte i followed by k zero bytes, so sixteen bytes can
+    // be folded in with sixteen independent look-ups (slicing by sixteen):
+    // the register waits for one round of look-ups per sixteen bytes, not
+    // per eight, and the look-ups of a round overlap.
+    static const int kSlices = 16;
+    uint32_t table_[kSlices][256];
 };

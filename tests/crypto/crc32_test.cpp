@@ -45,7 +45,7 @@ TEST_F(Crc32Test, EmptyUpdateKeepsThePreviousValue) {
 }
 
 TEST_F(Crc32Test, EverySplitPointOfAShortBuffer) {
-    // Long enough that both parts cross the eight-byte steps at every offset.
+    // Long enough that both parts cross the sixteen-byte steps at every offset.
     const std::vector<uint8_t> data = MakeData(DataKind::kRandom, 61, 1);
     const uint32_t whole = crc.Compute(data.data(), data.size());
     ASSERT_EQ(BitwiseCrc(data.data(), data.size(), 0), whole);
@@ -56,9 +56,9 @@ TEST_F(Crc32Test, EverySplitPointOfAShortBuffer) {
 }
 
 TEST_F(Crc32Test, LongBuffersAtEveryAlignmentMatchTheBitwiseDefinition) {
-    const std::vector<uint8_t> data = MakeData(DataKind::kRandom, 3 * 65536 + 13, 2);
-    const size_t lengths[] = {1, 7, 8, 9, 4095, 65536, 3 * 65536};
-    for (size_t offset = 0; offset < 8; ++offset) {
+    const std::vector<uint8_t> data = MakeData(DataKind::kRandom, 3 * 65536 + 16, 2);
+    const size_t lengths[] = {1, 7, 8, 9, 15, 16, 17, 31, 4095, 65536, 3 * 65536};
+    for (size_t offset = 0; offset < 16; ++offset) {
         for (size_t length : lengths) {
             const uint8_t* start = data.data() + offset;
             EXPECT_EQ(BitwiseCrc(start, length, 0x12345678u), crc.Update(start, length, 0x12345678u))
