@@ -228,7 +228,6 @@ SortWorkVerdict BlockSorter::WriteOutputPass(uint8_t* output, BlockStatistics* s
     const uint8_t* const block = block_;
     const uint32_t n = length_;
     const uint32_t* const rotations = rotations_;
-    const uint8_t* last = block + n - 1;  // byte before rotation s is last[s]
     uint32_t* histogram = statistics->histogram;
     std::memset(histogram, 0, sizeof(statistics->histogram));
     uint32_t* lcp = arrays_.groupSize;
@@ -239,11 +238,13 @@ SortWorkVerdict BlockSorter::WriteOutputPass(uint8_t* output, BlockStatistics* s
     uint32_t measureBudget = n * kMeasuredBytesPerRotation;  // blocks hold at most 1 MiB
     for (uint32_t i = 0; i < n; ++i) {
 #if defined(__GNUC__)
-        if (kBound && i + kPrefetchDistance < n) __builtin_prefetch(last + rotations[i + kPrefetchDistance]);
+        if (kBound && i + kPrefetchDistance < n) __builtin_prefetch(block + rotations[i + kPrefetchDistance]);
 #endif
         const uint32_t s = rotations[i];
         if (s == 0) primary = i;
-        const uint32_t t = last[s];
+        // The byte before the rotation, from the line of its first bytes
+        // (the copy behind the block would be another line to load).
+        const uint32_t t = block[(s != 0 ? s : n) - 1];
         output[i] = static_cast<uint8_t>(t);
         ++histogram[t];
         repeats += (t == previous);
