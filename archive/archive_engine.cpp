@@ -7,7 +7,8 @@
 #include "archive/output_names.h"
 #include "platform/vml_exception.h"
 
-ArchiveEngine::ArchiveEngine() : EngineCore(*this), workspace_(*this), packing_(*this, workspace_) {}
+ArchiveEngine::ArchiveEngine()
+    : EngineCore(*this), workspace_(*this), writer_(*this, *this, results_, workspace_) {}
 
 ArchiveEngine::~ArchiveEngine() { ReleaseBuffers(); }
 
@@ -21,15 +22,13 @@ void ArchiveEngine::ReleaseBuffers() {
     FreeWorkBuffers();
 }
 
-bool ArchiveEngine::AllocateWorkBuffers() {
-    buffersReady = workspace_.Allocate();
-    return buffersReady;
-}
+bool ArchiveEngine::AllocateWorkBuffers() { return workspace_.Allocate(); }
 
-void ArchiveEngine::FreeWorkBuffers() {
-    workspace_.Free();
-    buffersReady = false;
-}
+void ArchiveEngine::FreeWorkBuffers() { workspace_.Free(); }
+
+bool ArchiveEngine::Build() { return writer_.Build(); }
+
+bool ArchiveEngine::RestoreMissingArchive() { return writer_.RestoreMissingArchive(); }
 
 void ArchiveEngine::SetOptions(const EngineOptions& options) {
     const bool sameArchive = options.archivePath == archivePath && options.archiveStart == archiveStart;

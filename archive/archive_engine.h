@@ -19,12 +19,12 @@
 
 #include "archive/archive_facts.h"
 #include "archive/archive_format.h"
+#include "archive/archive_writer.h"
 #include "archive/engine_core.h"
 #include "archive/engine_options.h"
 #include "archive/engine_results.h"
 #include "archive/engine_workspace.h"
 #include "archive/entry_patterns.h"
-#include "archive/packing_pool.h"
 #include "archive/solid_recovery.h"
 #include "archive/solid_stream.h"
 #include "codec/block_codec.h"
@@ -189,7 +189,7 @@ public:
     // stored or unpacked where another is: that other one, an earlier
     // source item by its path on disk, or an entry an update keeps by its
     // name as this system shows it. Empty otherwise.
-    const std::string& ClashingSource() const { return clashingSource_; }
+    const std::string& ClashingSource() const { return writer_.ClashingSource(); }
     // The progress of the last operation, as the progress callback had it.
     uint64_t ProgressDone() const { return progressDone; }
     uint64_t ProgressTotal() const { return progressTotal; }
@@ -239,26 +239,23 @@ public:
     // What the operations left to read (engine_results.h).
     const EngineResults& Results() const { return results_; }
     // The work buffers are allocated.
-    bool BuffersReady() const { return buffersReady; }
+    bool BuffersReady() const { return workspace_.Ready(); }
 
     // Workers the last Build or ExtractAll coded its blocks on (1: the
     // calling thread alone).
     uint32_t ActiveWorkerCount() const { return workspace_.ActiveWorkerCount(); }
 
 private:
-    bool buffersReady = false;
     std::unique_ptr<FileStream> archiveStream;
     bool directoryLoaded = false;
     EngineResults results_;
     ArchiveFacts facts_;
-    std::string clashingSource_;
     std::vector<bool> entryChoice;
     // ExtractAll: the folders it made for folder entries and their times,
     // set once every entry is written (writing into a folder changes its
     // time).
     std::vector<std::pair<std::string, uint64_t>> folderTimes_;
     void SetFolderTimes();
-    class PreviousEntrySource;
 
 
     // Decode loops: per-file blocks, raw copy, solid stream. `output` null
@@ -274,41 +271,6 @@ private:
     // Solid archives: going on behind a block that cannot be read, where
     // solidRecovery_ finds the next good one.
     void SkipDamagedSolid(Stream& archive, uint64_t failedAt);
-
-    // Writer.
-    bool CheckArchivePath(bool* exists);
-    bool TakeWriterLock(ArchiveWriterLock& lock);
-    void NoteWorkFileFailure(const std::string& path);
-    bool RestoreInterruptedReplace();
-    void SweepTemporaries();
-    bool IsArchiveItself(const std::string& diskPath, uint64_t size, uint64_t archiveSize);
-    bool GatherEntries(std::vector<PendingEntry>& list, uint64_t archiveSize);
-    bool WriteTemporary(std::vector<PendingEntry>& list);
-    uint64_t ProgressBytesOf(const PendingEntry& entry) const;
-    bool WriteArchive(FileStream& archive, std::vector<PendingEntry>& list);
-    bool WriteEntryData(FileStream& archive, PendingEntry& entry, EntryRecord& record);
-    // An entry's content, `size` bytes of `source`, into the data area.
-    void WriteEntryContent(FileStream& archive, Stream& source, uint64_t size, const std::string& stored,
-                           uint64_t* storedSize);
-    void WritePieces(FileStream& archive, Stream& source, uint64_t size, uint64_t* storedSize);
-    void AppendSolid(FileStream& archive, Stream& source, uint64_t size);
-    void FlushSolid(FileStream& archive);
-    void CompressToVector(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
-    void WriteDirectory(FileStream& archive, const std::vector<PendingEntry>& list,
-                        const std::vector<EntryRecord>& records);
-
-    // Updating (archive_update.cpp): the archive that was at archivePath,
-    // read through an engine of its own.
-    enum PreviousState { kNoPrevious, kPreviousOpen, kPreviousFailed };
-    PreviousState OpenPrevious();
-    bool LeaveOutClashesWithPrevious(std::vector<PendingEntry>& list);
-    bool MergeWithPrevious(std::vector<PendingEntry>& list);
-    bool CheckCarriedEntries(const std::vector<PendingEntry>& list);
-    void ReportCarriedDamage(const std::string& stored, EntryDamageKind kind);
-    void CopyPreviousPrefix(FileStream& archive);
-    void CarryOverEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record);
-    void CopyStoredEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record);
-    void RecodeEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record);
 
     // Reader.
     bool OpenDirectory();
@@ -363,13 +325,12 @@ private:
     std::unique_ptr<OutputNameSet> written_;
     // ExtractAll: the temporaries killed runs left beside its files.
     std::unique_ptr<LeftTemporaries> leftTemporaries_;
-    // The buffers, the codec and the pool of workers; Build's side of the pool.
+    // The buffers, the codec and the pool of workers, and the writer.
     EngineWorkspace workspace_;
-    PackingPool packing_;
-    std::unique_ptr<PreviousArchive> previous_;
+    ArchiveWriter writer_;
     size_t choiceEnd_ = 0;       // ExtractAll: one past the last chosen entry
-    // The file Build is reading or ExtractAll is writing, named in the event
-    // of its read or write failure.
+    // The file ExtractAll is writing, named in the event of its write
+    // failure.
     std::string filePath_;
 
     // Where the data area ends (the archive file's position of the
@@ -377,7 +338,5 @@ private:
     uint64_t dataEnd_ = 0;
     // The solid stream while ExtractAll or an update reads it.
     SolidStream solidStream_;
-    // Build: the bytes of the solid stream collected for its next block.
-    uint32_t solidCollected_ = 0;
     SolidRecovery solidRecovery_;
 };

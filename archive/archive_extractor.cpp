@@ -84,7 +84,7 @@ bool ArchiveEngine::ExtractAll() {
     } folderTimesAtEnd{this};
     folderTimes_.clear();
     if (!directoryLoaded && !Open()) return false;
-    if (!buffersReady && !AllocateWorkBuffers()) return false;
+    if (!BuffersReady() && !AllocateWorkBuffers()) return false;
     ResetWriteCount();
     filePath_.clear();
     const size_t end = choiceEnd_ = EndOfChoice();

@@ -74,14 +74,6 @@ bool ArchiveEngine::Open() {
     return false;
 }
 
-// Nothing at archivePath may mean a replacement that was cut off after the
-// old archive was moved aside; it is put back when no writer is at work.
-bool ArchiveEngine::RestoreMissingArchive() {
-    if (GetPathKind(archivePath) != kPathMissing) return false;
-    ArchiveWriterLock lock;
-    return lock.TryTake(archivePath) == kLockTaken && RestoreInterruptedReplace();
-}
-
 bool ArchiveEngine::OpenDirectory() {
     directoryLoaded = false;
     results_.keyError = false;
@@ -166,7 +158,7 @@ private:
 // before that or cannot be a directory; a damaged block raises code 5.
 bool ArchiveEngine::DecodeDirectoryBody(const uint8_t* blocks, size_t available, uint64_t plainLength,
                                         DirectoryParser& parser) {
-    const bool temporaryBuffers = !buffersReady;
+    const bool temporaryBuffers = !BuffersReady();
     if (temporaryBuffers && !AllocateWorkBuffers()) throw VmlException(kVmlReadFailure);
     progressTotal = 0;
     bool parsed = true;

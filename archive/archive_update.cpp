@@ -3,10 +3,15 @@
 // replaces the old one only when it is complete. The old archive is read
 // through an engine of its own, so that its cipher, its decode state and
 // its buffers never mix with the writer's.
+#include "archive/archive_writer.h"
+
 #include <map>
 #include <set>
 
 #include "archive/archive_engine.h"
+#include "archive/engine_core.h"
+#include "archive/engine_options.h"
+#include "archive/engine_workspace.h"
 #include "archive/entry_keys.h"
 #include "archive/build_state.h"
 #include "archive/engine_setup.h"
@@ -33,22 +38,22 @@ static void AddFoldersOf(const std::string& name, std::set<std::string>& folders
     }
 }
 
-ArchiveEngine::PreviousState ArchiveEngine::OpenPrevious() {
+ArchiveWriter::PreviousState ArchiveWriter::OpenPrevious() {
     previous_.reset();
-    if (!updateExisting) return kNoPrevious;
+    if (!options_.updateExisting) return kNoPrevious;
     std::unique_ptr<PreviousArchive> previous(new PreviousArchive);
     previous->reader.reset(new ArchiveEngine);
     ArchiveEngine& reader = *previous->reader;
     // Its events reach the same user; its progress is the writer's.
     EngineCallbacks speaking;
-    speaking.eventCallback = eventCallback;
-    speaking.context = context;
+    speaking.eventCallback = core_.Callbacks().eventCallback;
+    speaking.context = core_.Callbacks().context;
     reader.SetCallbacks(speaking);
     EngineOptions reading;
-    reading.key = key;
-    reading.encryptHeader = encryptHeader;
-    reading.archivePath = archivePath;
-    const bool beginsAsArchive = LocateArchiveStart(archivePath, &reading.archiveStart);
+    reading.key = options_.key;
+    reading.encryptHeader = options_.encryptHeader;
+    reading.archivePath = options_.archivePath;
+    const bool beginsAsArchive = LocateArchiveStart(options_.archivePath, &reading.archiveStart);
     reader.SetOptions(reading);
     const OpenOutcome opened = beginsAsArchive ? OpenEngineArchive(reader) : kOpenFailed;
     // A wrong or missing key, a damaged directory checksum: the events said
@@ -60,16 +65,16 @@ ArchiveEngine::PreviousState ArchiveEngine::OpenPrevious() {
         // A cut or damaged archive may be the only copy of what it holds:
         // no answer replaces it.
         if (beginsAsArchive) {
-            RaiseEvent(kEventExistingArchiveDamaged, archivePath);
+            core_.RaiseEvent(kEventExistingArchiveDamaged, options_.archivePath);
             return kPreviousFailed;
         }
-        return RaiseEvent(kEventExistingNotArchive, archivePath) == 0 ? kNoPrevious : kPreviousFailed;
+        return core_.RaiseEvent(kEventExistingNotArchive, options_.archivePath) == 0 ? kNoPrevious : kPreviousFailed;
     }
     // Per-file blocks of the level being written travel as they are; a
     // solid stream, another level or data without CRCs (legacy archives
     // may have none) is decoded and coded again.
     const ArchiveFacts& facts = reader.Facts();
-    previous->copyStored = !facts.solid && facts.fileCrcs && facts.filesCompressed == compressFiles && !solid;
+    previous->copyStored = !facts.solid && facts.fileCrcs && facts.filesCompressed == options_.compressFiles && !options_.solid;
     if (!previous->copyStored && !reader.AllocateWorkBuffers()) return kPreviousFailed;
     uint64_t offset = 0;
     for (const EntryRecord& record : reader.Results().entries) {
@@ -93,9 +98,9 @@ static std::string MergeKey(const std::string& stored) {
 // packing refuses it between two inputs; one that Windows alone would see
 // is packed with its warning. False when the caller answered that the
 // build should end.
-bool ArchiveEngine::LeaveOutClashesWithPrevious(std::vector<PendingEntry>& fresh) {
+bool ArchiveWriter::LeaveOutClashesWithPrevious(std::vector<PendingEntry>& fresh) {
     const ArchiveEngine& reader = *previous_->reader;
-    const std::set<std::string> removed(removeEntries.begin(), removeEntries.end());
+    const std::set<std::string> removed(options_.removeEntries.begin(), options_.removeEntries.end());
     std::map<std::string, bool> freshIsFolder;
     for (const PendingEntry& entry : fresh) freshIsFolder[MergeKey(entry.stored)] = IsFolderEntry(entry.walk.attributes);
     std::map<std::string, bool> oldIsFolder;
@@ -122,21 +127,21 @@ bool ArchiveEngine::LeaveOutClashesWithPrevious(std::vector<PendingEntry>& fresh
         const std::string refusal = staying.WhyOutputsClash(entry.stored, folder, &clashingSource_, &notice);
         if (!refusal.empty()) {
             const int answer =
-                RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal + " (an entry already in the archive)");
+                core_.RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal + " (an entry already in the archive)");
             clashingSource_.clear();
             if (answer != 0) return false;
             continue;
         }
-        if (!notice.empty()) RaiseEvent(kEventNameNotPortable, entry.diskPath, notice);
+        if (!notice.empty()) core_.RaiseEvent(kEventNameNotPortable, entry.diskPath, notice);
         joining.push_back(entry);
     }
     fresh.swap(joining);
     return true;
 }
 
-bool ArchiveEngine::MergeWithPrevious(std::vector<PendingEntry>& fresh) {
+bool ArchiveWriter::MergeWithPrevious(std::vector<PendingEntry>& fresh) {
     const ArchiveEngine& reader = *previous_->reader;
-    const std::set<std::string> removed(removeEntries.begin(), removeEntries.end());
+    const std::set<std::string> removed(options_.removeEntries.begin(), options_.removeEntries.end());
     std::map<std::string, size_t> freshByName;
     std::set<std::string> freshFolders;
     for (size_t i = 0; i < fresh.size(); ++i) {
@@ -186,7 +191,7 @@ bool ArchiveEngine::MergeWithPrevious(std::vector<PendingEntry>& fresh) {
 // Entries copied as stored are never decoded on the way, so they are
 // decoded and checked against their CRC first, on the pool, as zrk t checks
 // them: a damaged one must not travel on under its old checksum.
-bool ArchiveEngine::CheckCarriedEntries(const std::vector<PendingEntry>& list) {
+bool ArchiveWriter::CheckCarriedEntries(const std::vector<PendingEntry>& list) {
     if (!previous_->copyStored) return true;
     ArchiveEngine& reader = *previous_->reader;
     std::vector<bool> carried(reader.Results().entries.size(), false);
@@ -201,16 +206,16 @@ bool ArchiveEngine::CheckCarriedEntries(const std::vector<PendingEntry>& list) {
     const EngineOptions opened = reader.Options();
     EngineOptions checking = opened;
     checking.verifyOnly = true;
-    checking.workerCount = workerCount;
+    checking.workerCount = options_.workerCount;
     reader.SetOptions(checking);
     reader.ChooseEntries(carried);
     // The check speaks through the damage it finds, once per entry; its
     // progress and control are the writer's.
     const EngineCallbacks speaking = reader.Callbacks();
     EngineCallbacks checks;
-    checks.progressCallback = progressCallback;
-    checks.context = context;
-    checks.control = control;
+    checks.progressCallback = core_.Callbacks().progressCallback;
+    checks.context = core_.Callbacks().context;
+    checks.control = core_.Callbacks().control;
     reader.SetCallbacks(checks);
     const bool read = reader.ExtractAll();
     reader.SetCallbacks(speaking);
@@ -218,26 +223,26 @@ bool ArchiveEngine::CheckCarriedEntries(const std::vector<PendingEntry>& list) {
     reader.ChooseEntries(std::vector<bool>());
     // Copying needs neither its codec nor its workers.
     reader.FreeWorkBuffers();
-    if (control != nullptr && control->load() == kControlCancel) {
-        RaiseEvent(kEventCancelled, std::string());
+    if (core_.Callbacks().control != nullptr && core_.Callbacks().control->load() == kControlCancel) {
+        core_.RaiseEvent(kEventCancelled, std::string());
         return false;
     }
     for (const EntryDamage& damage : reader.Results().damagedEntries) {
         ReportCarriedDamage(reader.Results().entryNames[damage.index], damage.kind);
     }
     if (!reader.Results().damagedEntries.empty()) return false;
-    if (!read) RaiseEvent(kEventArchiveReadFailed, std::string());
+    if (!read) core_.RaiseEvent(kEventArchiveReadFailed, std::string());
     return read;
 }
 
-void ArchiveEngine::ReportCarriedDamage(const std::string& stored, EntryDamageKind kind) {
-    RaiseEvent(kEventCarriedEntryDamaged, stored,
+void ArchiveWriter::ReportCarriedDamage(const std::string& stored, EntryDamageKind kind) {
+    core_.RaiseEvent(kEventCarriedEntryDamaged, stored,
                kind == kDamageUnreadable ? "its data cannot be read" : "its checksum does not match");
 }
 
 // A self-extracting executable stays one: its stub and marker block go in
 // front of the new archive as they were.
-void ArchiveEngine::CopyPreviousPrefix(FileStream& archive) {
+void ArchiveWriter::CopyPreviousPrefix(FileStream& archive) {
     ArchiveEngine& reader = *previous_->reader;
     uint32_t left = reader.Options().archiveStart;
     if (left == 0) return;
@@ -248,13 +253,13 @@ void ArchiveEngine::CopyPreviousPrefix(FileStream& archive) {
         previous_->readFailed = true;
         reader.ReadStored(workspace_.Buffer2(), chunk);
         previous_->readFailed = false;
-        WriteLimited(archive, workspace_.Buffer2(), chunk);
+        core_.WriteLimited(archive, workspace_.Buffer2(), chunk);
         left -= chunk;
     }
     previous_->readFailed = false;
 }
 
-void ArchiveEngine::CarryOverEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record) {
+void ArchiveWriter::CarryOverEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record) {
     if (previous_->copyStored) {
         CopyStoredEntry(archive, entry, record);
     } else {
@@ -262,7 +267,7 @@ void ArchiveEngine::CarryOverEntry(FileStream& archive, const PendingEntry& entr
     }
 }
 
-void ArchiveEngine::CopyStoredEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record) {
+void ArchiveWriter::CopyStoredEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record) {
     PreviousArchive& previous = *previous_;
     ArchiveEngine& reader = *previous.reader;
     const size_t index = static_cast<size_t>(entry.previousIndex);
@@ -271,15 +276,15 @@ void ArchiveEngine::CopyStoredEntry(FileStream& archive, const PendingEntry& ent
     packing_.CompleteQueuedSteps(archive);
     previous.readFailed = true;  // until the old bytes are all read
     reader.BeginStoredEntry(index, previous.offsets[index]);
-    if (encryptFiles != 0) packing_.KeyEntryCipher(EntryKey(key, entry.stored));
+    if (options_.encryptFiles != 0) packing_.KeyEntryCipher(EntryKey(options_.key, entry.stored));
     uint64_t left = old.storedSize;
     while (left > 0) {
         const uint32_t chunk = left < kPieceSize ? static_cast<uint32_t>(left) : kPieceSize;
         previous.readFailed = true;
         reader.ReadStored(workspace_.Buffer2(), chunk);
         previous.readFailed = false;
-        WriteArchiveChunk(archive, workspace_.Buffer2(), chunk);
-        AddProgress(chunk);
+        core_.WriteArchiveChunk(archive, workspace_.Buffer2(), chunk);
+        core_.AddProgress(chunk);
         left -= chunk;
     }
     previous.readFailed = false;
@@ -292,7 +297,7 @@ void ArchiveEngine::CopyStoredEntry(FileStream& archive, const PendingEntry& ent
 // An old entry's content as a source for the writer: decoded piece by piece
 // by the old archive's engine. Streams do not throw; a failure reads as the
 // end of the content, which the writer reports as a short read.
-class ArchiveEngine::PreviousEntrySource : public Stream {
+class ArchiveWriter::PreviousEntrySource : public Stream {
 public:
     PreviousEntrySource(PreviousArchive& previous, ArchiveEngine& reader)
         : previous_(previous), reader_(reader) {}
@@ -306,7 +311,7 @@ private:
     ArchiveEngine& reader_;
 };
 
-void ArchiveEngine::RecodeEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record) {
+void ArchiveWriter::RecodeEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record) {
     PreviousArchive& previous = *previous_;
     ArchiveEngine& reader = *previous.reader;
     const size_t index = static_cast<size_t>(entry.previousIndex);
@@ -316,7 +321,7 @@ void ArchiveEngine::RecodeEntry(FileStream& archive, const PendingEntry& entry, 
     reader.BeginEntryContent(index, previous);
     previous.readFailed = false;
     PreviousEntrySource source(previous, reader);
-    runningCrc = 0;
+    core_.runningCrc = 0;
     WriteEntryContent(archive, source, size, entry.stored, &record.storedSize);
     if (!reader.EndEntryContent(index, previous)) {
         // The old content is damaged: it must not reach the new archive
@@ -326,12 +331,12 @@ void ArchiveEngine::RecodeEntry(FileStream& archive, const PendingEntry& entry, 
         previous.readFailed = true;
         throw VmlException(kVmlReadFailure);
     }
-    record.crc = runningCrc;
+    record.crc = core_.runningCrc;
     record.unpackedSize = size;
     previous.carrying.clear();
 }
 
-uint32_t ArchiveEngine::PreviousEntrySource::Read(void* buffer, uint32_t count) {
+uint32_t ArchiveWriter::PreviousEntrySource::Read(void* buffer, uint32_t count) {
     try {
         reader_.ReadEntryContent(static_cast<uint8_t*>(buffer), count);
     } catch (const VmlException&) {

@@ -1,7 +1,5 @@
-// Build: gathers and orders the entries, streams every file's content into
-// the data area piece by piece, writes the directory last and patches the
-// lead record to point at it. The archive is written under a temporary name
-// and put in place only when it is complete.
+#include "archive/archive_writer.h"
+
 #include <cstring>
 #include <map>
 
@@ -11,6 +9,9 @@
 #include "archive/archive_lock.h"
 #include "archive/archive_output.h"
 #include "archive/build_state.h"
+#include "archive/engine_core.h"
+#include "archive/engine_options.h"
+#include "archive/engine_workspace.h"
 #include "archive/entry_order.h"
 #include "archive/output_names.h"
 #include "archive/taken_names.h"
@@ -94,18 +95,24 @@ static std::string WhyNotJoining(const std::string& stored, bool folder, const T
     return std::string();
 }
 
+ArchiveWriter::ArchiveWriter(EngineCore& core, EngineOptions& options, EngineResults& results,
+                             EngineWorkspace& workspace)
+    : core_(core), options_(options), results_(results), workspace_(workspace), packing_(core, workspace) {}
+
+ArchiveWriter::~ArchiveWriter() {}
+
 // Only a regular file, or nothing, may be replaced by the archive: never a
 // folder, a device or a link (replacing a link would not even write where
 // it points). *exists: a file is there.
-bool ArchiveEngine::CheckArchivePath(bool* exists) {
-    const PathKind kind = GetPathKind(archivePath);
+bool ArchiveWriter::CheckArchivePath(bool* exists) {
+    const PathKind kind = GetPathKind(options_.archivePath);
     *exists = kind == kPathFile;
     if (kind != kPathFile && kind != kPathMissing) {
-        RaiseEvent(kEventArchivePathNotFile, archivePath);
+        core_.RaiseEvent(kEventArchivePathNotFile, options_.archivePath);
         return false;
     }
-    if (*exists && !MayReplaceFile(archivePath)) {
-        RaiseEvent(kEventArchiveReadOnly, archivePath);
+    if (*exists && !MayReplaceFile(options_.archivePath)) {
+        core_.RaiseEvent(kEventArchiveReadOnly, options_.archivePath);
         return false;
     }
     return true;
@@ -115,74 +122,82 @@ bool ArchiveEngine::CheckArchivePath(bool* exists) {
 static const uint32_t kLockPollMilliseconds = 100;
 
 // Waits, when the caller agrees, while another run writes the archive.
-bool ArchiveEngine::TakeWriterLock(ArchiveWriterLock& lock) {
-    LockOutcome outcome = lock.TryTake(archivePath);
+bool ArchiveWriter::TakeWriterLock(ArchiveWriterLock& lock) {
+    LockOutcome outcome = lock.TryTake(options_.archivePath);
     if (outcome == kLockBusy) {
-        if (RaiseEvent(kEventArchiveBusy, LockFileNameFor(archivePath)) != 0) return false;
+        if (core_.RaiseEvent(kEventArchiveBusy, LockFileNameFor(options_.archivePath)) != 0) return false;
         try {
-            while ((outcome = lock.TryTake(archivePath)) == kLockBusy) {
-                ObeyControl();
+            while ((outcome = lock.TryTake(options_.archivePath)) == kLockBusy) {
+                core_.ObeyControl();
                 SleepMilliseconds(kLockPollMilliseconds);
             }
         } catch (const VmlException&) {
-            RaiseEvent(kEventCancelled, std::string());
+            core_.RaiseEvent(kEventCancelled, std::string());
             return false;
         }
     }
     if (outcome == kLockFailed) {
-        NoteWorkFileFailure(LockFileNameFor(archivePath));
+        NoteWorkFileFailure(LockFileNameFor(options_.archivePath));
         return false;
     }
-    if (outcome == kLockUnsupported) RaiseEvent(kEventArchiveNotLocked, LockFileNameFor(archivePath));
+    if (outcome == kLockUnsupported) core_.RaiseEvent(kEventArchiveNotLocked, LockFileNameFor(options_.archivePath));
     return true;
 }
 
 // The system has noted why `path` could not be created; the write
 // failure names it.
-void ArchiveEngine::NoteWorkFileFailure(const std::string& path) {
+void ArchiveWriter::NoteWorkFileFailure(const std::string& path) {
     results_.workFilePath = path;
     results_.workFileFailure = LastFileFailure();
-    RaiseEvent(kEventArchiveWriteFailed, std::string());
+    core_.RaiseEvent(kEventArchiveWriteFailed, std::string());
+}
+
+// Nothing at archivePath may mean a replacement that was cut off after the
+// old archive was moved aside; it is put back when no writer is at work.
+bool ArchiveWriter::RestoreMissingArchive() {
+    if (GetPathKind(options_.archivePath) != kPathMissing) return false;
+    ArchiveWriterLock lock;
+    return lock.TryTake(options_.archivePath) == kLockTaken && RestoreInterruptedReplace();
 }
 
 // A replacement cut off on Windows leaves the old archive aside and nothing
 // in its place: it goes back before anything else happens. True when it did.
-bool ArchiveEngine::RestoreInterruptedReplace() {
+bool ArchiveWriter::RestoreInterruptedReplace() {
     std::string from;
-    if (!RestoreAsideCopy(archivePath, &from)) return false;
-    RaiseEvent(kEventArchiveRestored, archivePath, from);
+    if (!RestoreAsideCopy(options_.archivePath, &from)) return false;
+    core_.RaiseEvent(kEventArchiveRestored, options_.archivePath, from);
     return true;
 }
 
-void ArchiveEngine::SweepTemporaries() {
+void ArchiveWriter::SweepTemporaries() {
     std::vector<std::string> removed, kept;
-    SweepStaleTemporaries(archivePath, &removed, &kept);
-    for (const std::string& path : removed) RaiseEvent(kEventStaleTemporaryRemoved, path);
-    for (const std::string& path : kept) RaiseEvent(kEventStaleTemporaryKept, path);
+    SweepStaleTemporaries(options_.archivePath, &removed, &kept);
+    for (const std::string& path : removed) core_.RaiseEvent(kEventStaleTemporaryRemoved, path);
+    for (const std::string& path : kept) core_.RaiseEvent(kEventStaleTemporaryKept, path);
 }
 
 // The archive is never packed into itself, nor is another run's unfinished
 // copy of it. `archiveSize`: the size of the file at archivePath, or
 // UINT64_MAX when there is none.
-bool ArchiveEngine::IsArchiveItself(const std::string& diskPath, uint64_t size, uint64_t archiveSize) {
-    if (IsWorkFileOf(diskPath, archivePath)) return true;
-    return size == archiveSize && IsSameFile(diskPath, archivePath);
+bool ArchiveWriter::IsArchiveItself(const std::string& diskPath, uint64_t size, uint64_t archiveSize) {
+    if (IsWorkFileOf(diskPath, options_.archivePath)) return true;
+    return size == archiveSize && IsSameFile(diskPath, options_.archivePath);
 }
 
 // Each source is walked, its problems reported, its names converted and
 // checked, and its entries sorted among themselves; no two entries of the
 // archive share a stored name or land on one path here.
-bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list, uint64_t archiveSize) {
-    results_.sourceCount = static_cast<int>(sources.size());
+bool ArchiveWriter::GatherEntries(std::vector<PendingEntry>& list, uint64_t archiveSize) {
+    results_.sourceCount = static_cast<int>(options_.sources.size());
     TakenNames taken;
-    for (size_t sourceIndex = 0; sourceIndex < sources.size(); ++sourceIndex) {
-        const std::string& source = sources[sourceIndex];
-        const std::string storedFolder = sourceIndex < sourceFolders.size() ? sourceFolders[sourceIndex] : "";
+    for (size_t sourceIndex = 0; sourceIndex < options_.sources.size(); ++sourceIndex) {
+        const std::string& source = options_.sources[sourceIndex];
+        const std::string storedFolder = sourceIndex < options_.sourceFolders.size() ? options_.sourceFolders[sourceIndex] : "";
         std::vector<FileEntry> found;
         std::vector<WalkProblem> problems;
         CollectMatches(source, found, &problems);
         for (const WalkProblem& problem : problems) {
-            if (RaiseEvent(kEventSourceSkipped, problem.path, problem.reason) != 0) return false;
+            if (core_.RaiseEvent(kEventSourceSkipped, problem.path, problem.reason) != 0) return false;
         }
         const std::string diskPrefix = DiskPrefix(MakeFullPath(source));
         std::vector<PendingEntry> fromSource;
@@ -190,24 +205,24 @@ bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list, uint64_t arch
         for (FileEntry& item : found) {
             const std::string diskPath = diskPrefix + NativeSeparators(item.name);
             if (!storedFolder.empty()) item.name = storedFolder + "\\" + item.name;
-            if (!excludedNames.Empty() && excludedNames.ChoosesNoting(NativeSeparators(item.name))) continue;
+            if (!options_.excludedNames.Empty() && options_.excludedNames.ChoosesNoting(NativeSeparators(item.name))) continue;
             PendingEntry entry;
             entry.walk = item;
             entry.diskPath = diskPath;
             // The lock file this run holds is no one's data.
-            if (IsLockFileOf(entry.diskPath, archivePath)) continue;
+            if (IsLockFileOf(entry.diskPath, options_.archivePath)) continue;
             if (!IsFolderEntry(item.attributes) && IsArchiveItself(entry.diskPath, item.size, archiveSize)) {
-                RaiseEvent(kEventSourceIsArchive, entry.diskPath);
+                core_.RaiseEvent(kEventSourceIsArchive, entry.diskPath);
                 continue;
             }
             const std::string refusal = WhyNotStorable(item.name, &entry.stored);
             if (!refusal.empty()) {
-                if (RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal) != 0) return false;
+                if (core_.RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal) != 0) return false;
                 continue;
             }
             const std::string unreadable = IsFolderEntry(item.attributes) ? "" : WhyUnreadable(entry.diskPath);
             if (!unreadable.empty()) {
-                if (RaiseEvent(kEventSourceSkipped, entry.diskPath, unreadable) != 0) return false;
+                if (core_.RaiseEvent(kEventSourceSkipped, entry.diskPath, unreadable) != 0) return false;
                 continue;
             }
             storedNames.push_back(entry.stored);
@@ -222,12 +237,12 @@ bool ArchiveEngine::GatherEntries(std::vector<PendingEntry>& list, uint64_t arch
             const bool folder = IsFolderEntry(entry.walk.attributes);
             const std::string refusal = WhyNotJoining(entry.stored, folder, taken, &clashingSource_, &notice);
             if (!refusal.empty()) {
-                const int answer = RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal);
+                const int answer = core_.RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal);
                 clashingSource_.clear();
                 if (answer != 0) return false;
                 continue;
             }
-            if (!notice.empty()) RaiseEvent(kEventNameNotPortable, entry.diskPath, notice);
+            if (!notice.empty()) core_.RaiseEvent(kEventNameNotPortable, entry.diskPath, notice);
             taken.Add(entry.stored, folder, entry.diskPath);
             list.push_back(entry);
         }
@@ -241,14 +256,14 @@ static uint64_t FileSizeOf(const std::string& path) {
     return file.GetSize();
 }
 
-bool ArchiveEngine::Build() {
+bool ArchiveWriter::Build() {
     results_.itemsGathered = 0;
     results_.workFilePath.clear();
     results_.workFileFailure = kFileFailureNone;
-    ResetWriteCount();
+    core_.ResetWriteCount();
     filePath_.clear();
-    cipherActive = false;
-    if (!buffersReady) return false;
+    core_.cipherActive = false;
+    if (!workspace_.Ready()) return false;
     bool exists = false;
     // A device's name is refused before its lock file (a device as well)
     // is looked for.
@@ -266,7 +281,7 @@ bool ArchiveEngine::Build() {
     // The walk runs before the temporary file exists, so that packing the
     // folder the archive goes to never packs the unfinished archive.
     std::vector<PendingEntry> list;
-    bool complete = GatherEntries(list, exists ? FileSizeOf(archivePath) : UINT64_MAX);
+    bool complete = GatherEntries(list, exists ? FileSizeOf(options_.archivePath) : UINT64_MAX);
     if (complete && previous_) complete = LeaveOutClashesWithPrevious(list);
     results_.itemsGathered = list.size();
     if (complete && previous_) {
@@ -285,17 +300,17 @@ bool ArchiveEngine::Build() {
 }
 
 // Writes the archive under a temporary name and puts it in place.
-bool ArchiveEngine::WriteTemporary(std::vector<PendingEntry>& list) {
-    const std::string temporary = TemporaryNameFor(archivePath);
+bool ArchiveWriter::WriteTemporary(std::vector<PendingEntry>& list) {
+    const std::string temporary = TemporaryNameFor(options_.archivePath);
     if (temporary.empty()) {
         // A thousand names are taken.
         NoteFileFailure(kFileFailureNone);
-        NoteWorkFileFailure(archivePath + ".*.partial");
+        NoteWorkFileFailure(options_.archivePath + ".*.partial");
         return false;
     }
     // The new archive is protected as the one it replaces from its first
     // byte on.
-    const FileProtection protection = ReadFileProtection(archivePath);
+    const FileProtection protection = ReadFileProtection(options_.archivePath);
     FileStream archive;
     if (!archive.Open(temporary, ModeCreate)) {
         // A read-only drive, a folder without the right to write, a name
@@ -313,11 +328,11 @@ bool ArchiveEngine::WriteTemporary(std::vector<PendingEntry>& list) {
         fileBlocks += PiecesIn(entry.walk.size);
         totalBytes += entry.walk.size;
     }
-    PreparePool(compressFiles, solid ? PiecesIn(totalBytes) : fileBlocks);
+    workspace_.PreparePool(options_.compressFiles, options_.solid ? PiecesIn(totalBytes) : fileBlocks, options_.workerCount);
     packing_.Reset();
     try {
-        if (hasPrefix && prefix != nullptr && prefixLength > 0) {
-            WriteLimited(archive, prefix, prefixLength);
+        if (options_.hasPrefix && options_.prefix != nullptr && options_.prefixLength > 0) {
+            core_.WriteLimited(archive, options_.prefix, options_.prefixLength);
         } else if (previous_) {
             CopyPreviousPrefix(archive);
         }
@@ -326,32 +341,32 @@ bool ArchiveEngine::WriteTemporary(std::vector<PendingEntry>& list) {
         // Blocks still coding on the pool come before the failure.
         const uint32_t code = packing_.FinishAfterFailure(archive, e.Code());
         if (code == kVmlCancelled) {
-            RaiseEvent(kEventCancelled, std::string());
+            core_.RaiseEvent(kEventCancelled, std::string());
         } else if (code == kVmlWriteFailure) {
-            RaiseEvent(kEventArchiveWriteFailed, std::string());
+            core_.RaiseEvent(kEventArchiveWriteFailed, std::string());
         } else if (previous_ && previous_->readFailed) {
             if (!previous_->carrying.empty() && !previous_->damageReported) {
                 ReportCarriedDamage(previous_->carrying, kDamageUnreadable);
             }
-            RaiseEvent(kEventArchiveReadFailed, std::string());
+            core_.RaiseEvent(kEventArchiveReadFailed, std::string());
         } else {
-            RaiseEvent(kEventSourceReadFailed, filePath_);
+            core_.RaiseEvent(kEventSourceReadFailed, filePath_);
         }
         complete = false;
     }
-    cipherActive = false;
+    core_.cipherActive = false;
     archive.Close();
     // The old archive is closed before it is replaced (Windows does not
     // move a file that is open).
     previous_.reset();
     if (complete) {
-        const PathKind kind = GetPathKind(archivePath);
+        const PathKind kind = GetPathKind(options_.archivePath);
         ProtectClosedReplacement(temporary, protection);
         if (kind != kPathFile && kind != kPathMissing) {
-            RaiseEvent(kEventArchivePathNotFile, archivePath);
+            core_.RaiseEvent(kEventArchivePathNotFile, options_.archivePath);
             complete = false;
-        } else if (!ReplaceWithFinished(temporary, archivePath)) {
-            RaiseEvent(kEventArchiveWriteFailed, std::string());
+        } else if (!ReplaceWithFinished(temporary, options_.archivePath)) {
+            core_.RaiseEvent(kEventArchiveWriteFailed, std::string());
             complete = false;
         }
     }
@@ -359,7 +374,7 @@ bool ArchiveEngine::WriteTemporary(std::vector<PendingEntry>& list) {
     return complete;
 }
 
-uint64_t ArchiveEngine::ProgressBytesOf(const PendingEntry& entry) const {
+uint64_t ArchiveWriter::ProgressBytesOf(const PendingEntry& entry) const {
     if (IsFolderEntry(entry.walk.attributes)) return 0;
     // Copied entries move their stored bytes; all others code their content.
     if (entry.previousIndex >= 0 && previous_->copyStored) {
@@ -368,33 +383,33 @@ uint64_t ArchiveEngine::ProgressBytesOf(const PendingEntry& entry) const {
     return entry.walk.size;
 }
 
-bool ArchiveEngine::WriteArchive(FileStream& archive, std::vector<PendingEntry>& list) {
-    progressTotal = 0;
-    for (const PendingEntry& entry : list) progressTotal += ProgressBytesOf(entry);
-    progressDone = 0;
+bool ArchiveWriter::WriteArchive(FileStream& archive, std::vector<PendingEntry>& list) {
+    core_.progressTotal = 0;
+    for (const PendingEntry& entry : list) core_.progressTotal += ProgressBytesOf(entry);
+    core_.progressDone = 0;
     const int64_t start = archive.Tell();
     if (start < 0) throw VmlException(kVmlWriteFailure);
 
     uint8_t lead[kLeadRecordSize];
     WriteLeadRecord(LeadRecord(), lead);
-    WriteLimited(archive, lead, kLeadRecordSize);
+    core_.WriteLimited(archive, lead, kLeadRecordSize);
 
     solidCollected_ = 0;
-    cipherActive = false;
-    if (encryptFiles != 0) {
-        cipherActive = true;
-        cipher.SetKey(StreamKey(key));
+    core_.cipherActive = false;
+    if (options_.encryptFiles != 0) {
+        core_.cipherActive = true;
+        core_.cipher.SetKey(StreamKey(options_.key));
     }
     std::vector<EntryRecord> records(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
-        ObeyControl();
+        core_.ObeyControl();
         if (!WriteEntryData(archive, list[i], records[i])) return false;
     }
-    if (solid) FlushSolid(archive);
+    if (options_.solid) FlushSolid(archive);
     packing_.CompleteQueuedSteps(archive);
     // The cipher covers the data area only: the lead record patch and the
     // header block's clear bytes are written as they are.
-    cipherActive = false;
+    core_.cipherActive = false;
 
     const int64_t headerPosition = archive.Tell();
     if (headerPosition < 0) throw VmlException(kVmlWriteFailure);
@@ -402,14 +417,14 @@ bool ArchiveEngine::WriteArchive(FileStream& archive, std::vector<PendingEntry>&
     patched.headerOffset = static_cast<uint64_t>(headerPosition - start);
     WriteLeadRecord(patched, lead);
     if (!archive.Seek(static_cast<uint64_t>(start))) throw VmlException(kVmlWriteFailure);
-    WriteLimited(archive, lead, kLeadRecordSize);
+    core_.WriteLimited(archive, lead, kLeadRecordSize);
     if (!archive.Seek(static_cast<uint64_t>(headerPosition))) throw VmlException(kVmlWriteFailure);
 
     WriteDirectory(archive, list, records);
     return true;
 }
 
-bool ArchiveEngine::WriteEntryData(FileStream& archive, PendingEntry& entry, EntryRecord& record) {
+bool ArchiveWriter::WriteEntryData(FileStream& archive, PendingEntry& entry, EntryRecord& record) {
     record.attributes = entry.walk.attributes;
     record.lastWriteTime = entry.walk.lastWriteTime;
     if (IsFolderEntry(entry.walk.attributes)) {
@@ -424,84 +439,84 @@ bool ArchiveEngine::WriteEntryData(FileStream& archive, PendingEntry& entry, Ent
 
     packing_.AnnounceSource(entry.diskPath);
     filePath_ = entry.diskPath;
-    runningCrc = 0;
+    core_.runningCrc = 0;
     FileStream source;
     if (!source.Open(entry.diskPath, ModeRead)) {
         // The question waits for the blocks before it.
         packing_.CompleteQueuedSteps(archive);
-        if (RaiseEvent(kEventSourceOpenFailed, entry.diskPath) != 0) return false;
+        if (core_.RaiseEvent(kEventSourceOpenFailed, entry.diskPath) != 0) return false;
     }
     // An unopened file reports size 0 and is stored as an empty file.
     const uint64_t size = source.GetSize();
     WriteEntryContent(archive, source, size, entry.stored, &record.storedSize);
-    record.crc = runningCrc;
+    record.crc = core_.runningCrc;
     record.unpackedSize = size;
     source.Close();
     return true;
 }
 
-void ArchiveEngine::WriteEntryContent(FileStream& archive, Stream& source, uint64_t size,
+void ArchiveWriter::WriteEntryContent(FileStream& archive, Stream& source, uint64_t size,
                                       const std::string& stored, uint64_t* storedSize) {
     // Blocks still coding count into the stored size when they are written.
     *storedSize = 0;
-    if (solid) {
+    if (options_.solid) {
         AppendSolid(archive, source, size);
     } else {
-        if (encryptFiles != 0) packing_.KeyEntryCipher(EntryKey(key, stored));
+        if (options_.encryptFiles != 0) packing_.KeyEntryCipher(EntryKey(options_.key, stored));
         WritePieces(archive, source, size, storedSize);
     }
 }
 
-void ArchiveEngine::WritePieces(FileStream& archive, Stream& source, uint64_t size,
+void ArchiveWriter::WritePieces(FileStream& archive, Stream& source, uint64_t size,
                                 uint64_t* storedSize) {
     uint64_t remaining = size;
     while (remaining > 0) {
         const uint32_t piece = remaining < kPieceSize ? static_cast<uint32_t>(remaining) : kPieceSize;
-        if (compressFiles) {
+        if (options_.compressFiles) {
             uint8_t* buffer = packing_.PieceBuffer(archive);
-            ReadSourcePiece(source, buffer, piece);
+            core_.ReadSourcePiece(source, buffer, piece);
             packing_.CompressPiece(archive, buffer, piece, storedSize);
         } else {
-            ReadSourcePiece(source, workspace_.Buffer2(), piece);
-            WriteArchiveChunk(archive, workspace_.Buffer2(), piece);
+            core_.ReadSourcePiece(source, workspace_.Buffer2(), piece);
+            core_.WriteArchiveChunk(archive, workspace_.Buffer2(), piece);
             *storedSize += piece;
-            AddProgress(piece);
+            core_.AddProgress(piece);
         }
         remaining -= piece;
     }
 }
 
-void ArchiveEngine::AppendSolid(FileStream& archive, Stream& source, uint64_t size) {
+void ArchiveWriter::AppendSolid(FileStream& archive, Stream& source, uint64_t size) {
     uint64_t remaining = size;
     while (remaining > 0) {
         const uint32_t room = kPieceSize - solidCollected_;
         const uint32_t take = remaining < room ? static_cast<uint32_t>(remaining) : room;
-        ReadSourcePiece(source, packing_.PieceBuffer(archive) + solidCollected_, take);
+        core_.ReadSourcePiece(source, packing_.PieceBuffer(archive) + solidCollected_, take);
         solidCollected_ += take;
         remaining -= take;
         if (solidCollected_ == kPieceSize) FlushSolid(archive);
     }
 }
 
-void ArchiveEngine::FlushSolid(FileStream& archive) {
+void ArchiveWriter::FlushSolid(FileStream& archive) {
     if (solidCollected_ == 0) return;
     packing_.CompressPiece(archive, packing_.PieceBuffer(archive), solidCollected_, nullptr);
     solidCollected_ = 0;
 }
 
-void ArchiveEngine::CompressToVector(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+void ArchiveWriter::CompressToVector(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
     while (size > 0) {
         const uint32_t piece = size < kPieceSize ? static_cast<uint32_t>(size) : kPieceSize;
         std::memcpy(workspace_.Buffer1(), data, piece);
         const uint32_t block = workspace_.Codec().CompressBlock(workspace_.Buffer2(), workspace_.Buffer1(), piece);
         out.insert(out.end(), workspace_.Buffer2(), workspace_.Buffer2() + block);
-        AddProgress(piece);
+        core_.AddProgress(piece);
         data += piece;
         size -= piece;
     }
 }
 
-void ArchiveEngine::WriteDirectory(FileStream& archive, const std::vector<PendingEntry>& list,
+void ArchiveWriter::WriteDirectory(FileStream& archive, const std::vector<PendingEntry>& list,
                                    const std::vector<EntryRecord>& records) {
     std::vector<uint8_t> recordBytes(records.size() * kEntryRecordSize);
     for (size_t i = 0; i < records.size(); ++i) {
@@ -512,40 +527,40 @@ void ArchiveEngine::WriteDirectory(FileStream& archive, const std::vector<Pendin
     const uint64_t plainLength = recordBytes.size() + names.size();
 
     std::vector<uint8_t> body;
-    if (compressHeader) {
+    if (options_.compressHeader) {
         body.assign(8, 0);
         PutU64(body.data(), plainLength);
         CompressToVector(recordBytes.data(), recordBytes.size(), body);
         CompressToVector(names.data(), names.size(), body);
-        if (body.size() >= plainLength) compressHeader = false;
+        if (body.size() >= plainLength) options_.compressHeader = false;
     }
-    if (!compressHeader) {
+    if (!options_.compressHeader) {
         body = recordBytes;
         body.insert(body.end(), names.begin(), names.end());
     }
 
     HeaderBlock header;
-    header.flags = (compressHeader ? kHeaderBodyCompressed : 0) |
-                   (encryptHeader != 0 ? kHeaderEncrypted : 0) |
-                   (compressFiles ? kHeaderFilesCompressed : 0) |
-                   (encryptFiles != 0 ? kHeaderFilesEncrypted : 0) | (solid ? kHeaderSolid : 0);
+    header.flags = (options_.compressHeader ? kHeaderBodyCompressed : 0) |
+                   (options_.encryptHeader != 0 ? kHeaderEncrypted : 0) |
+                   (options_.compressFiles ? kHeaderFilesCompressed : 0) |
+                   (options_.encryptFiles != 0 ? kHeaderFilesEncrypted : 0) | (options_.solid ? kHeaderSolid : 0);
     header.length = kHeaderFixedSize + body.size();
     header.entryCount = records.size();
     uint8_t fixed[kHeaderFixedSize];
     WriteHeaderFixed(header, fixed);
-    runningCrc = crc.Update(body.data(), body.size(), crc.Compute(fixed, kHeaderFixedSize));
-    PutU32(fixed + 20, runningCrc);
-    if (encryptHeader != 0) {
-        cipher.SetKey(DirectoryKey(key));
-        cipher.Encrypt(fixed + 16, kHeaderFixedSize - 16);
-        cipher.Encrypt(body.data(), body.size());
+    core_.runningCrc = core_.crc.Update(body.data(), body.size(), core_.crc.Compute(fixed, kHeaderFixedSize));
+    PutU32(fixed + 20, core_.runningCrc);
+    if (options_.encryptHeader != 0) {
+        core_.cipher.SetKey(DirectoryKey(options_.key));
+        core_.cipher.Encrypt(fixed + 16, kHeaderFixedSize - 16);
+        core_.cipher.Encrypt(body.data(), body.size());
     }
-    WriteLimited(archive, fixed, kHeaderFixedSize);
+    core_.WriteLimited(archive, fixed, kHeaderFixedSize);
     size_t written = 0;
     while (written < body.size()) {
         const size_t left = body.size() - written;
         const uint32_t chunk = left < kPieceSize ? static_cast<uint32_t>(left) : kPieceSize;
-        WriteLimited(archive, body.data() + written, chunk);
+        core_.WriteLimited(archive, body.data() + written, chunk);
         written += chunk;
     }
 }

@@ -32,6 +32,7 @@ public:
     bool Allocate();
     // Frees them, and stops the pool.
     void Free();
+    bool Ready() const { return buffer1_ != nullptr; }
     uint8_t* Buffer1() const { return buffer1_.get(); }
     uint8_t* Buffer2() const { return buffer2_.get(); }
     BlockCodec& Codec() { return *codec_; }
