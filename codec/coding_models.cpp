@@ -1,5 +1,6 @@
 #include "codec/coding_models.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "codec/method_word.h"
@@ -184,24 +185,37 @@ bool Encode(const Method& method, const uint8_t* lastColumn, uint32_t length, Co
     return !coder.Failed();
 }
 
+// Restrict: no byte written to output is one of the decoder's registers,
+// which then stay in registers from symbol to symbol.
+#if defined(__GNUC__)
+#define ZRK_RESTRICT __restrict__
+#else
+#define ZRK_RESTRICT
+#endif
+
 template <typename Method>
 void Decode(const Method& method, MemoryStream* main, uint32_t length, CodingModelTables* models,
-            uint8_t* output, BlockProgressCounter* progress) {
+            uint8_t* ZRK_RESTRICT output, BlockProgressCounter* progress) {
     RangeDecoder decoder;
     decoder.StartDecoding(main);
     SymbolDecoder<Method> symbols(&decoder, method, models);
     uint32_t written = 0;
     uint32_t threshold = kProgressInterval;
     while (written < length) {
-        uint32_t repeats;
-        const uint32_t value = symbols.Get(&repeats);
-        if (repeats >= length - written) throw VmlException(kVmlReadFailure);
-        if (repeats == 0) {
-            output[written++] = static_cast<uint8_t>(value);
-        } else {
-            std::memset(output + written, static_cast<int>(value), repeats + 1);
-            written += repeats + 1;
-        }
+        // Progress is reported after the symbol that passes the threshold;
+        // up to there the loop tests one bound only.
+        const uint32_t pause = std::min(length, threshold + 1);
+        do {
+            uint32_t repeats;
+            const uint32_t value = symbols.Get(&repeats);
+            if (method.RunLengths() && repeats >= length - written) throw VmlException(kVmlReadFailure);
+            if (repeats == 0) {
+                output[written++] = static_cast<uint8_t>(value);
+            } else {
+                std::memset(output + written, static_cast<int>(value), repeats + 1);
+                written += repeats + 1;
+            }
+        } while (written < pause);
         if (written > threshold) {
             threshold += kProgressInterval;
             progress->Step();

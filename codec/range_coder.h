@@ -44,8 +44,15 @@ const BitModel kBitModelStart = 2048;
 const uint32_t kRangeTop = 0x80000000u;
 const uint32_t kRangeBottom = 0x00800000u;
 
-// The model after coding a 0, and after a 1.
-inline uint32_t TowardZero(uint32_t p, unsigned shift) { return p + ((4096u - p) >> shift); }
+// The model after coding a 0, and after a 1. After a 0 the model moves up
+// by (4096 - p) >> shift; written as p - ((p - t) >> shift) with
+// t = 4097 - 2^shift and an arithmetic shift it takes one instruction less
+// (the bracket is never above 0 when p < 4096, and floors to minus the
+// same step).
+inline uint32_t TowardZero(uint32_t p, unsigned shift) {
+    const int32_t below = static_cast<int32_t>(p - (4097u - (1u << shift)));
+    return p - static_cast<uint32_t>(below >> shift);
+}
 inline uint32_t TowardOne(uint32_t p, unsigned shift) { return p - (p >> shift); }
 
 // Without branches: coded bits are hard to predict, so both updates are
@@ -281,13 +288,17 @@ public:
 
     // Each decision branches on its bit, so that both models take their one
     // update and the next node is known at once; the few live values then
-    // stay in registers in the 32-bit build as well.
+    // stay in registers in the 32-bit build as well. The eight steps are
+    // unrolled: no step counter, no test of the node.
     ZRK_CODER_INLINE uint32_t DecodeSymbolMixed(BitModel* tree0, BitModel* tree1, unsigned shift0, unsigned shift1,
                                unsigned weight) {
         CoderInterval r = Load();
         KeepAsOnePointer(tree1);
         size_t node = 1;
-        while (node < 256) {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 8
+#endif
+        for (int i = 0; i < 8; ++i) {
             const uint32_t p0 = tree0[node];
             const uint32_t p1 = tree1[node];
             Normalize(r);
