@@ -55,25 +55,8 @@ void RangeCoder::PutByte(uint32_t byte) {
     *output_->current++ = static_cast<uint8_t>(byte);
 }
 
-void RangeDecoder::StartDecoding(MemoryStream* input) {
-    input_ = input;
-    end_ = input->start + input->capacity;
-    NextByte();
-    buffer_ = NextByte();
-    interval_ = CoderInterval{buffer_ >> 1, 128};
-}
-
-void RangeDecoder::Widen() {
-    while (interval_.range <= kRangeBottom) {
-        const uint32_t next = NextByte();
-        interval_.low = (interval_.low << 8) | ((buffer_ & 1u) << 7) | (next >> 1);
-        buffer_ = next;
-        interval_.range <<= 8;
-    }
-}
-
-uint32_t RangeDecoder::ReadPastEnd() {
+uint32_t RangeDecoder::ReadPastEnd(MemoryStream* input) {
     uint8_t none = 0;
-    input_->Read(&none, 1);  // reads nothing and sets the end flag
+    input->Read(&none, 1);  // reads nothing and sets the end flag
     return 0;
 }

@@ -25,6 +25,14 @@
 #define ZRK_CODER_INLINE inline
 #endif
 
+#if defined(__GNUC__)
+#define ZRK_LIKELY(condition) __builtin_expect(!!(condition), 1)
+#define ZRK_UNLIKELY(condition) __builtin_expect(!!(condition), 0)
+#else
+#define ZRK_LIKELY(condition) (condition)
+#define ZRK_UNLIKELY(condition) (condition)
+#endif
+
 // Hides how pointer was formed from the optimiser, so that a loop indexes
 // it as one base register instead of re-adding its parts at every step.
 template <typename T>
@@ -235,9 +243,17 @@ private:
 
 // The decoder. It reads an attached MemoryStream through its raw members;
 // every byte past the end reads as 0 and sets the stream's end flag.
+// Everything it calls out of line gets the stream, never the decoder: a
+// decoder local to a loop then keeps its registers in the processor's.
 class RangeDecoder : private IntervalRegisters<RangeDecoder> {
 public:
-    void StartDecoding(MemoryStream* input);
+    void StartDecoding(MemoryStream* input) {
+        input_ = input;
+        end_ = input->start + input->capacity;
+        NextByte();
+        buffer_ = NextByte();
+        interval_ = CoderInterval{buffer_ >> 1, 128};
+    }
 
     unsigned DecodeBit(BitModel& model, unsigned shift) {
         CoderInterval r = Load();
@@ -366,13 +382,23 @@ private:
         if (length < 2) return length;
         return (1u << (length - 1)) + DecodeDirectBits(length - 1);
     }
-    friend class IntervalRegisters<RangeDecoder>;
-    void Widen();
-    uint32_t NextByte() {
-        if (input_->current < end_) return *input_->current++;
-        return ReadPastEnd();
+    // Before every decision: shifts bytes in until the range is above
+    // kRangeBottom again (at most three); rarely needed.
+    void Normalize(CoderInterval& r) {
+        if (ZRK_UNLIKELY(r.range <= kRangeBottom)) {
+            do {
+                const uint32_t next = NextByte();
+                r.low = (r.low << 8) | ((buffer_ & 1u) << 7) | (next >> 1);
+                buffer_ = next;
+                r.range <<= 8;
+            } while (r.range <= kRangeBottom);
+        }
     }
-    uint32_t ReadPastEnd();
+    uint32_t NextByte() {
+        if (ZRK_LIKELY(input_->current < end_)) return *input_->current++;
+        return ReadPastEnd(input_);
+    }
+    static uint32_t ReadPastEnd(MemoryStream* input);
 
     uint32_t buffer_ = 0;
     MemoryStream* input_ = nullptr;

@@ -247,6 +247,17 @@ TEST(RangeCoderTest, ModelsSaturateInsideTheOpenRange) {
     EXPECT_EQ(towardOne, 1);
 }
 
+// The update after a 0 is computed in another form than its definition
+// p + ((4096 - p) >> s); every model value and shift gives the same.
+TEST(RangeCoderTest, ModelUpdatesEqualTheirDefinitionEverywhere) {
+    for (uint32_t shift = 1; shift <= 15; ++shift) {
+        for (uint32_t p = 1; p <= 4095; ++p) {
+            ASSERT_EQ(AdaptedBitModel(p, shift, 0), p + ((4096 - p) >> shift)) << p << " shift " << shift;
+            ASSERT_EQ(AdaptedBitModel(p, shift, 1), p - (p >> shift)) << p << " shift " << shift;
+        }
+    }
+}
+
 // Weight 4 codes with the second model alone, weight 0 with the first, and
 // both adapt either way.
 TEST(RangeCoderTest, MixingWeightsAtTheEnds) {
