@@ -8,7 +8,8 @@
 #include "platform/vml_exception.h"
 
 ArchiveEngine::ArchiveEngine()
-    : EngineCore(*this), workspace_(*this), writer_(*this, *this, results_, workspace_) {}
+    : EngineCore(*this), workspace_(*this), writer_(*this, *this, results_, workspace_),
+      reader_(*this, *this, workspace_, results_) {}
 
 ArchiveEngine::~ArchiveEngine() { ReleaseBuffers(); }
 
@@ -28,13 +29,11 @@ void ArchiveEngine::FreeWorkBuffers() { workspace_.Free(); }
 
 bool ArchiveEngine::Build() { return writer_.Build(); }
 
-bool ArchiveEngine::RestoreMissingArchive() { return writer_.RestoreMissingArchive(); }
-
 void ArchiveEngine::SetOptions(const EngineOptions& options) {
     const bool sameArchive = options.archivePath == archivePath && options.archiveStart == archiveStart;
     static_cast<EngineOptions&>(*this) = options;
     SetWriteLimit(writeLimitForTesting);
-    if (!sameArchive) directoryLoaded = false;
+    if (!sameArchive) reader_.Forget();
 }
 
 void ArchiveEngine::SupplyKey(int cryptoType, const std::string& keyText) {
@@ -96,20 +95,20 @@ void ArchiveEngine::FetchSolidBlock(Stream& archive) {
 // damaged.
 void ArchiveEngine::SkipDamagedSolid(Stream& archive, uint64_t failedAt) {
     SolidSearch search;
-    search.dataStart = static_cast<uint64_t>(archiveStart) + results_.dataStart;
-    search.dataEnd = dataEnd_;
+    search.dataStart = reader_.DataAt();
+    search.dataEnd = reader_.DataEnd();
     search.pieceSize = kPieceSize;
-    search.encrypted = facts_.filesEncrypted;
+    search.encrypted = reader_.Facts().filesEncrypted;
     if (search.encrypted) search.key = key;
     search.total = solidStream_.total;
     search.fetched = solidStream_.fetched;
     SolidResume resume;
-    if (!solidRecovery_.FindResume(*archiveStream, search, failedAt, &resume)) {
+    if (!solidRecovery_.FindResume(reader_.Archive(), search, failedAt, &resume)) {
         // Nothing more can be read: every byte still asked for is lost.
         const uint64_t lost = solidStream_.total > solidStream_.fetched ? solidStream_.total - solidStream_.fetched : 0;
         solidStream_.damagedLeft = UINT64_MAX;
         solidStream_.fetched = solidStream_.total;
-        solidStream_.blockAt = dataEnd_;
+        solidStream_.blockAt = reader_.DataEnd();
         AddProgress(lost);
         return;
     }

@@ -39,27 +39,6 @@ size_t ArchiveEngine::EndOfChoice() const {
     return end;
 }
 
-static const char kOutsideReason[] = "its name would place it outside the output folder";
-
-// Why an entry of this stored name is not written, or empty when it is;
-// fills `native` with its relative path on disk when it is.
-std::string ArchiveEngine::WhyNotExtracted(const std::string& stored, std::string* native) const {
-    if (!IsCleanStoredName(stored)) return kOutsideReason;
-    // A name not valid in the code page fails as an entry that cannot be
-    // written (ExtractEntry); its native form is then the stored bytes.
-    if (!StoredToNativeName(stored, native)) *native = NativeSeparators(stored);
-    if (!IsCleanNativeName(*native)) return kOutsideReason;
-    // Windows opens a device, not a file, for a reserved name in any folder.
-    if (kPathSeparator == '\\') {
-        const std::string why = WhyWindowsCannotCreate(stored);
-        if (!why.empty()) return why;
-    }
-    if (PathCrossesLink(outputFolder, *native)) {
-        return "a symbolic link or junction inside the output folder would lead it elsewhere";
-    }
-    return std::string();
-}
-
 // The unpacked bytes of the solid stream: every file entry's, in order.
 static uint64_t SolidStreamLength(const std::vector<EntryRecord>& entries) {
     uint64_t total = 0;
@@ -83,7 +62,7 @@ bool ArchiveEngine::ExtractAll() {
         ~FolderTimesAtEnd() { engine->SetFolderTimes(); }
     } folderTimesAtEnd{this};
     folderTimes_.clear();
-    if (!directoryLoaded && !Open()) return false;
+    if (!reader_.Loaded() && !Open()) return false;
     if (!BuffersReady() && !AllocateWorkBuffers()) return false;
     ResetWriteCount();
     filePath_.clear();
@@ -92,7 +71,7 @@ bool ArchiveEngine::ExtractAll() {
     progressTotal = 0;
     uint64_t fileBlocks = 0;
     for (size_t i = 0; i < end; ++i) {
-        if (!facts_.solid && !IsChosen(i)) continue;
+        if (!reader_.Facts().solid && !IsChosen(i)) continue;
         progressTotal += results_.entries[i].unpackedSize;
         fileBlocks += PiecesIn(results_.entries[i].unpackedSize);
     }
@@ -108,13 +87,13 @@ bool ArchiveEngine::ExtractAll() {
         return false;
     }
     try {
-        const uint64_t dataAt = static_cast<uint64_t>(archiveStart) + results_.dataStart;
-        if (!archiveStream->Seek(dataAt)) throw VmlException(kVmlReadFailure);
+        const uint64_t dataAt = reader_.DataAt();
+        if (!reader_.Archive().Seek(dataAt)) throw VmlException(kVmlReadFailure);
         solidStream_.Start(dataAt, SolidStreamLength(results_.entries));
         solidRecovery_.Forget();
         cipherActive = false;
-        if (facts_.filesEncrypted) cipher.SetKey(StreamKey(key));
-        PreparePool(facts_.filesCompressed, facts_.solid ? PiecesIn(progressTotal) : fileBlocks);
+        if (reader_.Facts().filesEncrypted) cipher.SetKey(StreamKey(key));
+        PreparePool(reader_.Facts().filesCompressed, reader_.Facts().solid ? PiecesIn(progressTotal) : fileBlocks);
         BeginDecodingOnPool();
         uint64_t runningOffset = 0;
         for (size_t i = 0; i < end; ++i) {
@@ -157,10 +136,10 @@ bool ArchiveEngine::ExtractAll() {
 // Solid archives decode and drop the bytes of an entry that is not written,
 // so that the stream stays in step; per-file archives just move on.
 void ArchiveEngine::SkipEntryData(size_t index) {
-    if (!facts_.solid || IsFolderEntry(results_.entries[index].attributes)) return;
-    cipherActive = facts_.filesEncrypted;
+    if (!reader_.Facts().solid || IsFolderEntry(results_.entries[index].attributes)) return;
+    cipherActive = reader_.Facts().filesEncrypted;
     solidStream_.entryDamaged = false;
-    DecodeSolid(*archiveStream, nullptr, results_.entries[index].unpackedSize);
+    DecodeSolid(reader_.Archive(), nullptr, results_.entries[index].unpackedSize);
 }
 
 bool ArchiveEngine::RefuseEntry(size_t index, const std::string& reason) {
@@ -265,23 +244,23 @@ void ArchiveEngine::PassOverEntry(size_t index, uint64_t* runningOffset) {
 
 void ArchiveEngine::DecodeEntryData(size_t index, uint64_t offset, Stream* output) {
     const EntryRecord& record = results_.entries[index];
-    cipherActive = facts_.filesEncrypted;
-    if (facts_.solid) {
+    cipherActive = reader_.Facts().filesEncrypted;
+    if (reader_.Facts().solid) {
         // The one keystream of the data area runs on.
-        DecodeSolid(*archiveStream, output, record.unpackedSize);
+        DecodeSolid(reader_.Archive(), output, record.unpackedSize);
         return;
     }
     // On the pool the blocks of the next entries are read ahead with a
     // keystream of their own.
-    if (facts_.filesCompressed && UsingPool()) return DecodeEntryOnPool(index, offset, output);
-    if (!archiveStream->Seek(static_cast<uint64_t>(archiveStart) + results_.dataStart + offset)) {
+    if (reader_.Facts().filesCompressed && UsingPool()) return DecodeEntryOnPool(index, offset, output);
+    if (!reader_.Archive().Seek(reader_.DataAt() + offset)) {
         throw VmlException(kVmlReadFailure);
     }
     if (cipherActive) cipher.SetKey(EntryKey(key, results_.entryNames[index]));
-    if (facts_.filesCompressed) {
-        DecodeBlocks(*archiveStream, output, record.unpackedSize);
+    if (reader_.Facts().filesCompressed) {
+        DecodeBlocks(reader_.Archive(), output, record.unpackedSize);
     } else {
-        CopyRaw(*archiveStream, output, record.unpackedSize);
+        CopyRaw(reader_.Archive(), output, record.unpackedSize);
     }
 }
 
@@ -307,7 +286,7 @@ int ArchiveEngine::DecodeAndCheck(size_t index, uint64_t offset, Stream* output,
     damage.index = index;
     if (solidStream_.entryDamaged) {
         solidStream_.entryDamaged = false;
-        if (!facts_.solid) {
+        if (!reader_.Facts().solid) {
             // What the entry did not deliver still counts as done.
             const uint64_t done = UINT64_MAX - progressAtStart < record.unpackedSize
                                       ? UINT64_MAX
@@ -323,7 +302,7 @@ int ArchiveEngine::DecodeAndCheck(size_t index, uint64_t offset, Stream* output,
         RaiseEvent(kEventArchiveReadFailed, outputPath);
         return kDamageUnreadable;
     }
-    if (facts_.fileCrcs && runningCrc != record.crc) {
+    if (reader_.Facts().fileCrcs && runningCrc != record.crc) {
         damage.kind = kDamageCrcMismatch;
         results_.damagedEntries.push_back(damage);
         RaiseEvent(kEventFileCrcMismatch, outputPath);
@@ -353,7 +332,7 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
     *runningOffset = nextOffset;
 
     std::string native;
-    const std::string refusal = WhyNotExtracted(stored, &native);
+    const std::string refusal = WhyNotExtracted(outputFolder, stored, &native);
     if (!refusal.empty()) return RefuseEntry(index, refusal);
     if (withoutFolders && !verifyOnly) {
         if (IsFolderEntry(record.attributes)) return true;
@@ -470,18 +449,18 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
 void ArchiveEngine::BeginEntryContent(size_t index, PreviousArchive& state) {
     runningCrc = 0;
     solidStream_.entryDamaged = false;
-    cipherActive = facts_.filesEncrypted;
-    if (!facts_.solid) {
-        const uint64_t position = static_cast<uint64_t>(archiveStart) + results_.dataStart + state.offsets[index];
-        if (!archiveStream->Seek(position)) throw VmlException(kVmlReadFailure);
+    cipherActive = reader_.Facts().filesEncrypted;
+    if (!reader_.Facts().solid) {
+        const uint64_t position = reader_.DataAt() + state.offsets[index];
+        if (!reader_.Archive().Seek(position)) throw VmlException(kVmlReadFailure);
         if (cipherActive) cipher.SetKey(EntryKey(key, results_.entryNames[index]));
         solidStream_.Start(position, results_.entries[index].unpackedSize);
         return;
     }
     if (!state.solidStarted) {
         // The one keystream of the data area runs from its first byte.
-        const uint64_t dataAt = static_cast<uint64_t>(archiveStart) + results_.dataStart;
-        if (!archiveStream->Seek(dataAt)) throw VmlException(kVmlReadFailure);
+        const uint64_t dataAt = reader_.DataAt();
+        if (!reader_.Archive().Seek(dataAt)) throw VmlException(kVmlReadFailure);
         if (cipherActive) cipher.SetKey(StreamKey(key));
         solidStream_.Start(dataAt, SolidStreamLength(results_.entries));
         state.solidStarted = true;
@@ -490,7 +469,7 @@ void ArchiveEngine::BeginEntryContent(size_t index, PreviousArchive& state) {
     // Entries left out still take their place in the stream.
     for (; state.solidNext < index; ++state.solidNext) {
         if (!IsFolderEntry(results_.entries[state.solidNext].attributes)) {
-            DecodeSolid(*archiveStream, nullptr, results_.entries[state.solidNext].unpackedSize);
+            DecodeSolid(reader_.Archive(), nullptr, results_.entries[state.solidNext].unpackedSize);
         }
     }
     runningCrc = 0;
@@ -502,10 +481,10 @@ void ArchiveEngine::ReadEntryContent(uint8_t* buffer, uint32_t count) {
     into.Attach(buffer, count);
     // Per-file blocks are taken apart like the solid stream: one decoded
     // block at a time, delivered in the pieces the writer asks for.
-    if (facts_.solid || facts_.filesCompressed) {
-        DecodeSolid(*archiveStream, &into, count);
+    if (reader_.Facts().solid || reader_.Facts().filesCompressed) {
+        DecodeSolid(reader_.Archive(), &into, count);
     } else {
-        CopyRaw(*archiveStream, &into, count);
+        CopyRaw(reader_.Archive(), &into, count);
     }
     // Unpacking goes on behind a damaged block; carrying an entry over never
     // does, since what it has would be coded again as sound.
@@ -515,7 +494,7 @@ void ArchiveEngine::ReadEntryContent(uint8_t* buffer, uint32_t count) {
 bool ArchiveEngine::EndEntryContent(size_t index, PreviousArchive& state) {
     cipherActive = false;
     // A per-file block that runs past its entry belongs to a damaged archive.
-    const bool intact = (facts_.solid || solidStream_.fill == 0) && (!facts_.fileCrcs || runningCrc == results_.entries[index].crc);
-    if (facts_.solid) state.solidNext = index + 1;
+    const bool intact = (reader_.Facts().solid || solidStream_.fill == 0) && (!reader_.Facts().fileCrcs || runningCrc == results_.entries[index].crc);
+    if (reader_.Facts().solid) state.solidNext = index + 1;
     return intact;
 }

@@ -1,4 +1,4 @@
-// Open: finds the directory of the current layout ("ZRKX" lead record and
+// The reader: finds the directory of the current layout ("ZRKX" lead record and
 // "ZRK3" header block) or of the two legacy layouts ("ZRK0", "ZRK1"),
 // decrypts and checks it, decodes it when compressed and loads the entries.
 // Nothing read from the file is trusted for sizes or positions.
@@ -6,10 +6,18 @@
 #include <new>
 #include <stdexcept>
 
-#include "archive/archive_engine.h"
-#include "archive/entry_keys.h"
-#include "archive/directory_parser.h"
+#include "archive/archive_reader.h"
+
 #include "archive/archive_lock.h"
+#include "archive/archive_output.h"
+#include "archive/directory_parser.h"
+#include "archive/engine_core.h"
+#include "archive/engine_events.h"
+#include "archive/engine_options.h"
+#include "archive/engine_results.h"
+#include "archive/engine_workspace.h"
+#include "archive/entry_keys.h"
+#include "archive/safe_names.h"
 #include "crypto/format_constants.h"
 #include "platform/file_info.h"
 #include "platform/memory_stream.h"
@@ -52,17 +60,27 @@ static bool RoomForEntries(uint64_t plainSize, uint32_t count) {
     return recordBytes <= plainSize && plainSize - recordBytes >= count;
 }
 
-void ArchiveEngine::Close() {
-    if (archiveStream) {
-        archiveStream->Close();
-        archiveStream.reset();
+ArchiveReader::ArchiveReader(const EngineOptions& options, EngineCore& core, EngineWorkspace& workspace,
+                             EngineResults& results)
+    : options_(options), core_(core), workspace_(workspace), results_(results) {}
+
+void ArchiveReader::Close() {
+    if (archiveStream_) {
+        archiveStream_->Close();
+        archiveStream_.reset();
     }
-    results_.entryNames.clear();
-    results_.entries.clear();
-    directoryLoaded = false;
+    DropEntries();
+    directoryLoaded_ = false;
 }
 
-bool ArchiveEngine::Open() {
+void ArchiveReader::DropEntries() {
+    results_.entryNames.clear();
+    results_.entries.clear();
+}
+
+uint64_t ArchiveReader::DataAt() const { return static_cast<uint64_t>(options_.archiveStart) + results_.dataStart; }
+
+bool ArchiveReader::Open() {
     try {
         return OpenDirectory();
     } catch (const std::bad_alloc&) {
@@ -74,36 +92,48 @@ bool ArchiveEngine::Open() {
     return false;
 }
 
-bool ArchiveEngine::OpenDirectory() {
-    directoryLoaded = false;
+// Nothing at archivePath may mean a replacement that was cut off after the
+// old archive was moved aside; it is put back when no writer is at work.
+bool ArchiveReader::RestoreMissingArchive() {
+    if (GetPathKind(options_.archivePath) != kPathMissing) return false;
+    ArchiveWriterLock lock;
+    if (lock.TryTake(options_.archivePath) != kLockTaken) return false;
+    std::string from;
+    if (!RestoreAsideCopy(options_.archivePath, &from)) return false;
+    core_.RaiseEvent(kEventArchiveRestored, options_.archivePath, from);
+    return true;
+}
+
+bool ArchiveReader::OpenDirectory() {
+    directoryLoaded_ = false;
     results_.keyError = false;
     results_.headerCrcError = false;
-    cipherActive = false;
+    core_.cipherActive = false;
     facts_ = ArchiveFacts();
     Close();
-    archiveStream.reset(new FileStream);
-    if (!archiveStream->Open(archivePath, ModeRead) &&
-        (!RestoreMissingArchive() || !archiveStream->Open(archivePath, ModeRead))) {
-        archiveStream.reset();
+    archiveStream_.reset(new FileStream);
+    if (!archiveStream_->Open(options_.archivePath, ModeRead) &&
+        (!RestoreMissingArchive() || !archiveStream_->Open(options_.archivePath, ModeRead))) {
+        archiveStream_.reset();
         return false;
     }
-    const uint64_t fileSize = archiveStream->GetSize();
+    const uint64_t fileSize = archiveStream_->GetSize();
     uint8_t head[16];
-    if (!archiveStream->Seek(archiveStart) || !ReadFully(*archiveStream, head, 16)) return false;
+    if (!archiveStream_->Seek(options_.archiveStart) || !ReadFully(*archiveStream_, head, 16)) return false;
     DirectoryMagic magic = ClassifyMagic(head);
     if (magic == kMagicNone) return false;
-    uint64_t position = archiveStart;
+    uint64_t position = options_.archiveStart;
     const bool afterLead = magic == kMagicLead;
     if (afterLead) {
         const LeadRecord lead = ReadLeadRecord(head);
         if (lead.reserved != 0) {
-            RaiseEvent(kEventUnknownFormat, std::string());
+            core_.RaiseEvent(kEventUnknownFormat, std::string());
             return false;
         }
-        position = archiveStart + lead.headerOffset;
+        position = options_.archiveStart + lead.headerOffset;
         if (position < lead.headerOffset) return false;  // wrapped: no such position
     }
-    if (!archiveStream->Seek(position) || !ReadFully(*archiveStream, head, 16)) return false;
+    if (!archiveStream_->Seek(position) || !ReadFully(*archiveStream_, head, 16)) return false;
     magic = ClassifyMagic(head);
     switch (magic) {
     case kMagicNone:
@@ -118,21 +148,21 @@ bool ArchiveEngine::OpenDirectory() {
         return ReadLegacyDirectory(position, fileSize, afterLead);
     default:
         // Another lead record, or an unknown fourth byte.
-        if (RaiseEvent(kEventUnknownFormat, std::string()) != 0) return false;
+        if (core_.RaiseEvent(kEventUnknownFormat, std::string()) != 0) return false;
         return ReadLegacyDirectory(position, fileSize, afterLead);
     }
 }
 
-bool ArchiveEngine::DecryptAndCheck(uint8_t* bytes, size_t length, size_t checkWordOffset) {
-    if (encryptHeader == 0) {
+bool ArchiveReader::DecryptAndCheck(uint8_t* bytes, size_t length, size_t checkWordOffset) {
+    if (options_.encryptHeader == 0) {
         results_.keyError = true;
-        if (RaiseEvent(kEventKeyMissing, std::string()) != 0) return false;
+        if (core_.RaiseEvent(kEventKeyMissing, std::string()) != 0) return false;
     }
-    cipher.SetKey(DirectoryKey(key));
-    cipher.Decrypt(bytes, length);
+    core_.cipher.SetKey(DirectoryKey(options_.key));
+    core_.cipher.Decrypt(bytes, length);
     if (GetU32(bytes + checkWordOffset) != 0) {
         results_.keyError = true;
-        if (RaiseEvent(kEventWrongKey, std::string()) != 0) return false;
+        if (core_.RaiseEvent(kEventWrongKey, std::string()) != 0) return false;
     }
     return true;
 }
@@ -156,11 +186,12 @@ private:
 // Decodes the compressed body block by block and hands each block to the
 // parser; stops once it has every entry. False when the plain form ends
 // before that or cannot be a directory; a damaged block raises code 5.
-bool ArchiveEngine::DecodeDirectoryBody(const uint8_t* blocks, size_t available, uint64_t plainLength,
+bool ArchiveReader::DecodeDirectoryBody(const uint8_t* blocks, size_t available, uint64_t plainLength,
                                         DirectoryParser& parser) {
-    const bool temporaryBuffers = !BuffersReady();
-    if (temporaryBuffers && !AllocateWorkBuffers()) throw VmlException(kVmlReadFailure);
-    progressTotal = 0;
+    // An engine without work buffers has them for this decoding only.
+    const bool temporaryBuffers = !workspace_.Ready();
+    if (temporaryBuffers && !workspace_.Allocate()) throw VmlException(kVmlReadFailure);
+    core_.progressTotal = 0;
     bool parsed = true;
     try {
         MemoryBlockSource source(blocks, available);
@@ -174,24 +205,23 @@ bool ArchiveEngine::DecodeDirectoryBody(const uint8_t* blocks, size_t available,
             parsed = parser.Feed(workspace_.Buffer2(), length, decoded == plainLength);
             // Progress only: the owner's control applies to Build and
             // ExtractAll, never to Open.
-            progressDone += length;
-            ReportProgress(progressDone);
+            core_.progressDone += length;
+            core_.ReportProgress(core_.progressDone);
         }
     } catch (...) {
-        if (temporaryBuffers) FreeWorkBuffers();
+        if (temporaryBuffers) workspace_.Free();
         throw;
     }
-    if (temporaryBuffers) FreeWorkBuffers();
+    if (temporaryBuffers) workspace_.Free();
     return parsed && parser.Complete();
 }
 
 // The entries of a plain body of `size` bytes.
-bool ArchiveEngine::LoadEntries(const uint8_t* body, size_t size, uint32_t count, bool legacy) {
+bool ArchiveReader::LoadEntries(const uint8_t* body, size_t size, uint32_t count, bool legacy) {
     if (!RoomForEntries(size, count)) return false;
     DirectoryParser parser(count, legacy, results_.entryNames, results_.entries);
     if (!parser.Feed(body, size, true)) {
-        results_.entryNames.clear();
-        results_.entries.clear();
+        DropEntries();
         return false;
     }
     TakeParsedEntries(parser, legacy);
@@ -200,7 +230,7 @@ bool ArchiveEngine::LoadEntries(const uint8_t* body, size_t size, uint32_t count
 
 // The entries of a compressed body: the blocks at blocks[0..available)
 // that decode to `plainLength` bytes.
-bool ArchiveEngine::DecodeEntries(const uint8_t* blocks, size_t available, uint64_t plainLength,
+bool ArchiveReader::DecodeEntries(const uint8_t* blocks, size_t available, uint64_t plainLength,
                                   uint32_t count, bool legacy) {
     if (!RoomForEntries(plainLength, count)) return false;
     DirectoryParser parser(count, legacy, results_.entryNames, results_.entries);
@@ -208,20 +238,18 @@ bool ArchiveEngine::DecodeEntries(const uint8_t* blocks, size_t available, uint6
     try {
         parsed = DecodeDirectoryBody(blocks, available, plainLength, parser);
     } catch (...) {
-        results_.entryNames.clear();
-        results_.entries.clear();
+        DropEntries();
         throw;
     }
     if (!parsed) {
-        results_.entryNames.clear();
-        results_.entries.clear();
+        DropEntries();
         return false;
     }
     TakeParsedEntries(parser, legacy);
     return true;
 }
 
-void ArchiveEngine::TakeParsedEntries(const DirectoryParser& parser, bool legacy) {
+void ArchiveReader::TakeParsedEntries(const DirectoryParser& parser, bool legacy) {
     if (legacy) {
         const uint32_t flags = parser.LegacyFlags();
         if (flags & kLegacyCompressed) facts_.filesCompressed = true;
@@ -230,12 +258,12 @@ void ArchiveEngine::TakeParsedEntries(const DirectoryParser& parser, bool legacy
     }
     facts_.totalUnpacked = 0;
     for (const EntryRecord& record : results_.entries) facts_.totalUnpacked += record.unpackedSize;
-    directoryLoaded = true;
+    directoryLoaded_ = true;
 }
 
-bool ArchiveEngine::ReadCurrentDirectory(uint64_t position, uint64_t fileSize) {
+bool ArchiveReader::ReadCurrentDirectory(uint64_t position, uint64_t fileSize) {
     uint8_t fixed[kHeaderFixedSize];
-    if (!archiveStream->Seek(position) || !ReadFully(*archiveStream, fixed, kHeaderFixedSize)) {
+    if (!archiveStream_->Seek(position) || !ReadFully(*archiveStream_, fixed, kHeaderFixedSize)) {
         return false;
     }
     const HeaderBlock header = ReadHeaderFixed(fixed);
@@ -256,16 +284,16 @@ bool ArchiveEngine::ReadCurrentDirectory(uint64_t position, uint64_t fileSize) {
     }
     if (header.length > SIZE_MAX) return false;
     std::vector<uint8_t> block(fixed, fixed + kHeaderFixedSize);
-    if (!AppendFromStream(*archiveStream, block, header.length - kHeaderFixedSize)) return false;
+    if (!AppendFromStream(*archiveStream_, block, header.length - kHeaderFixedSize)) return false;
     if ((header.flags & kHeaderEncrypted) != 0 &&
         !DecryptAndCheck(block.data() + 16, block.size() - 16, 0)) {
         return false;
     }
     const uint32_t storedCrc = GetU32(block.data() + 20);
     PutU32(block.data() + 20, 0);
-    if (crc.Compute(block.data(), block.size()) != storedCrc) {
+    if (core_.crc.Compute(block.data(), block.size()) != storedCrc) {
         results_.headerCrcError = true;
-        if (RaiseEvent(kEventHeaderCrcMismatch, std::string()) != 0) return false;
+        if (core_.RaiseEvent(kEventHeaderCrcMismatch, std::string()) != 0) return false;
     }
     const uint32_t count = static_cast<uint32_t>(GetU64(block.data() + 24));
     const uint8_t* body = block.data() + kHeaderFixedSize;
@@ -277,10 +305,10 @@ bool ArchiveEngine::ReadCurrentDirectory(uint64_t position, uint64_t fileSize) {
     return DecodeEntries(body + 8, bodySize - 8, plainLength, count, false);
 }
 
-bool ArchiveEngine::ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bool afterLead) {
+bool ArchiveReader::ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bool afterLead) {
     uint8_t fixed[kLegacyHeaderFixedSize];
-    if (!archiveStream->Seek(position) ||
-        !ReadFully(*archiveStream, fixed, kLegacyHeaderFixedSize)) {
+    if (!archiveStream_->Seek(position) ||
+        !ReadFully(*archiveStream_, fixed, kLegacyHeaderFixedSize)) {
         return false;
     }
     const uint32_t flags = GetU32(fixed + 4);
@@ -297,7 +325,7 @@ bool ArchiveEngine::ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bo
     results_.dataStart = afterLead ? kLeadRecordSize : headerLength;
     dataEnd_ = afterLead ? position : fileSize;
     std::vector<uint8_t> body;
-    if (!AppendFromStream(*archiveStream, body, headerLength - kLegacyHeaderFixedSize)) return false;
+    if (!AppendFromStream(*archiveStream_, body, headerLength - kLegacyHeaderFixedSize)) return false;
     if (flags & kLegacyEncrypted) {
         if (body.size() < 8 || !DecryptAndCheck(body.data(), body.size(), body.size() - 8)) {
             return false;
@@ -307,10 +335,10 @@ bool ArchiveEngine::ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bo
         if (body.size() < 4) return false;
         const uint32_t stored = GetU32(body.data() + body.size() - 4);
         const uint32_t computed =
-            crc.Update(body.data(), body.size() - 4, crc.Compute(fixed, kLegacyHeaderFixedSize));
+            core_.crc.Update(body.data(), body.size() - 4, core_.crc.Compute(fixed, kLegacyHeaderFixedSize));
         if (computed != stored) {
             results_.headerCrcError = true;
-            if (RaiseEvent(kEventHeaderCrcMismatch, std::string()) != 0) return false;
+            if (core_.RaiseEvent(kEventHeaderCrcMismatch, std::string()) != 0) return false;
         }
     }
     facts_.filesCompressed = false;
@@ -323,34 +351,36 @@ bool ArchiveEngine::ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bo
     return DecodeEntries(body.data() + 4, body.size() - 4, plainLength, count, true);
 }
 
-bool ArchiveEngine::AnyEntryExists() {
-    if (!directoryLoaded && !Open()) return false;
+bool ArchiveReader::AnyEntryExists() {
+    if (!directoryLoaded_ && !Open()) return false;
     for (const std::string& stored : results_.entryNames) {
         // Entries extraction refuses (a device name on Windows among them)
         // meet nothing on disk.
         std::string native;
-        if (!WhyNotExtracted(stored, &native).empty()) continue;
-        if (PathExists(JoinPath(outputFolder, native))) return true;
+        if (!WhyNotExtracted(options_.outputFolder, stored, &native).empty()) continue;
+        if (PathExists(JoinPath(options_.outputFolder, native))) return true;
     }
     return false;
 }
 
-void ArchiveEngine::BeginStoredFront() {
-    if (!archiveStream->Seek(0)) throw VmlException(kVmlReadFailure);
-    cipherActive = false;
+void ArchiveReader::BeginStoredFront() {
+    if (!archiveStream_->Seek(0)) throw VmlException(kVmlReadFailure);
+    core_.cipherActive = false;
 }
 
-void ArchiveEngine::BeginStoredEntry(size_t index, uint64_t offset) {
-    if (!archiveStream->Seek(static_cast<uint64_t>(archiveStart) + results_.dataStart + offset)) {
+void ArchiveReader::BeginStoredEntry(size_t index, uint64_t offset) {
+    if (!archiveStream_->Seek(DataAt() + offset)) {
         throw VmlException(kVmlReadFailure);
     }
     // Per-file keystreams start afresh with each entry, so the stored bytes
     // are the same at any place in the archive; only a change of key makes
     // them differ.
-    cipherActive = facts_.filesEncrypted;
-    if (cipherActive) cipher.SetKey(EntryKey(key, results_.entryNames[index]));
+    core_.cipherActive = facts_.filesEncrypted;
+    if (core_.cipherActive) core_.cipher.SetKey(EntryKey(options_.key, results_.entryNames[index]));
 }
 
-void ArchiveEngine::ReadStored(uint8_t* buffer, uint32_t count) { ReadArchiveChunk(*archiveStream, buffer, count); }
+void ArchiveReader::ReadStored(uint8_t* buffer, uint32_t count) {
+    core_.ReadArchiveChunk(*archiveStream_, buffer, count);
+}
 
-void ArchiveEngine::EndStored() { cipherActive = false; }
+void ArchiveReader::EndStored() { core_.cipherActive = false; }

@@ -152,14 +152,6 @@ void ArchiveWriter::NoteWorkFileFailure(const std::string& path) {
     core_.RaiseEvent(kEventArchiveWriteFailed, std::string());
 }
 
-// Nothing at archivePath may mean a replacement that was cut off after the
-// old archive was moved aside; it is put back when no writer is at work.
-bool ArchiveWriter::RestoreMissingArchive() {
-    if (GetPathKind(options_.archivePath) != kPathMissing) return false;
-    ArchiveWriterLock lock;
-    return lock.TryTake(options_.archivePath) == kLockTaken && RestoreInterruptedReplace();
-}
-
 // A replacement cut off on Windows leaves the old archive aside and nothing
 // in its place: it goes back before anything else happens. True when it did.
 bool ArchiveWriter::RestoreInterruptedReplace() {

@@ -44,11 +44,6 @@ public:
     // While kEventSourceNameNotStorable is raised for an item that would be
     // stored or unpacked where another is: that other one. Empty otherwise.
     const std::string& ClashingSource() const { return clashingSource_; }
-    // When nothing is at archivePath but a replacement on Windows was cut
-    // off after it moved the old archive aside, and no writer is at work:
-    // moves that copy back and raises kEventArchiveRestored. True when the
-    // archive was put back.
-    bool RestoreMissingArchive();
 
 private:
     bool CheckArchivePath(bool* exists);

@@ -81,7 +81,7 @@ void ArchiveEngine::CutAtEntryEnds(BlockSlot& slot, uint32_t length) {
     const uint64_t start = work.aheadStreamOffset;
     const uint64_t end = start + length;
     work.aheadStreamOffset = end;
-    slot.takeCrcs = facts_.fileCrcs;
+    slot.takeCrcs = reader_.Facts().fileCrcs;
     slot.cuts.clear();
     std::vector<uint64_t>& ends = work.entryEnds;
     while (work.nextEntryEnd < ends.size() && ends[work.nextEntryEnd] <= start) ++work.nextEntryEnd;
@@ -96,7 +96,7 @@ void ArchiveEngine::CutAtEntryEnds(BlockSlot& slot, uint32_t length) {
 // bytes are checked here.
 void ArchiveEngine::DeliverDecoded(Stream* output, const BlockSlot& slot, uint32_t offset, uint32_t count) {
     const uint8_t* bytes = slot.output + offset;
-    if (facts_.fileCrcs && slot.takeCrcs) {
+    if (reader_.Facts().fileCrcs && slot.takeCrcs) {
         // Piece i runs from cut i - 1 (or 0) to cut i (or the block's end).
         const std::vector<uint32_t>& cuts = slot.cuts;
         const size_t piece = static_cast<size_t>(
@@ -141,23 +141,23 @@ void ArchiveEngine::ReadAheadEntries(Stream& archive) {
             work.aheadStarted = true;
             work.aheadLeft = results_.entries[work.aheadEntry].unpackedSize;
             const uint64_t position =
-                static_cast<uint64_t>(archiveStart) + results_.dataStart + work.entryOffsets[work.aheadEntry];
+                reader_.DataAt() + work.entryOffsets[work.aheadEntry];
             if (!archive.Seek(position)) {
                 work.readFailure = std::make_exception_ptr(VmlException(kVmlReadFailure));
                 return;
             }
-            if (facts_.filesEncrypted) work.aheadCipher.SetKey(EntryKey(key, results_.entryNames[work.aheadEntry]));
+            if (reader_.Facts().filesEncrypted) work.aheadCipher.SetKey(EntryKey(key, results_.entryNames[work.aheadEntry]));
         }
         BlockSlot& slot = pool.NextFree();
         uint32_t length = 0;
         try {
-            length = ReadContainerAhead(archive, slot, facts_.filesEncrypted ? &work.aheadCipher : nullptr);
+            length = ReadContainerAhead(archive, slot, reader_.Facts().filesEncrypted ? &work.aheadCipher : nullptr);
         } catch (...) {
             work.readFailure = std::current_exception();
             return;
         }
         // A per-file block belongs to one entry: one piece, the whole block.
-        slot.takeCrcs = facts_.fileCrcs;
+        slot.takeCrcs = reader_.Facts().fileCrcs;
         slot.cuts.clear();
         pool.Submit(BlockTask::kDecode, slot.inputLength, work.aheadEntry);
         work.aheadLeft = work.aheadLeft > length ? work.aheadLeft - length : 0;
@@ -188,7 +188,7 @@ void ArchiveEngine::RestartReadAhead(size_t index) {
 void ArchiveEngine::DecodeEntryOnPool(size_t index, uint64_t offset, Stream* output) {
     PoolWork& work = workspace_.Pool();
     BlockPool& pool = work.pool;
-    Stream& archive = *archiveStream;
+    Stream& archive = reader_.Archive();
     uint64_t count = results_.entries[index].unpackedSize;
     try {
         if (work.entryOffsets.size() != results_.entries.size() || work.entryOffsets[index] != offset) {
@@ -312,7 +312,7 @@ void ArchiveEngine::BeginDecodingOnPool() {
     workspace_.Pool().aheadStreamOffset = 0;
     workspace_.Pool().nextEntryEnd = 0;
     const size_t end = choiceEnd_;
-    if (!facts_.solid) return;
+    if (!reader_.Facts().solid) return;
     uint64_t offset = 0;
     try {
         for (size_t i = 0; i < end; ++i) {

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/path_syntax.h"
+#include "platform/no_follow.h"
 #include "platform/paths.h"
+#include "platform/stored_names.h"
 
 // A component made only of dots and spaces is ".", "..", or a name that
 // Windows shortens to one of them by dropping trailing dots and spaces.
@@ -101,6 +103,25 @@ std::string WhyWindowsCannotCreate(const std::string& storedName) {
         if (component.back() == '.' || component.back() == ' ') {
             return "'" + component + "' ends in a dot or a space, which Windows drops";
         }
+    }
+    return std::string();
+}
+
+static const char kOutsideReason[] = "its name would place it outside the output folder";
+
+std::string WhyNotExtracted(const std::string& outputFolder, const std::string& stored, std::string* native) {
+    if (!IsCleanStoredName(stored)) return kOutsideReason;
+    // A name not valid in the code page fails as an entry that cannot be
+    // written; its native form is then the stored bytes.
+    if (!StoredToNativeName(stored, native)) *native = NativeSeparators(stored);
+    if (!IsCleanNativeName(*native)) return kOutsideReason;
+    // Windows opens a device, not a file, for a reserved name in any folder.
+    if (kPathSeparator == '\\') {
+        const std::string why = WhyWindowsCannotCreate(stored);
+        if (!why.empty()) return why;
+    }
+    if (PathCrossesLink(outputFolder, *native)) {
+        return "a symbolic link or junction inside the output folder would lead it elsewhere";
     }
     return std::string();
 }

@@ -23,3 +23,12 @@ bool IsCleanNativeName(const std::string& name);
 // a control character, or that ends in a dot or a space (Windows drops them,
 // so it would make another name).
 std::string WhyWindowsCannotCreate(const std::string& storedName);
+
+// Why ExtractAll does not write an entry of this stored name below
+// `outputFolder`, or empty when it does; fills `native` with its relative
+// path on disk (the stored bytes with native separators when the name has
+// no form in the code page: such an entry fails as one that cannot be
+// written). Refused: a name that is not clean in either form, a device name
+// on Windows, and one that a link or junction inside the output folder
+// would lead elsewhere.
+std::string WhyNotExtracted(const std::string& outputFolder, const std::string& stored, std::string* native);
