@@ -81,9 +81,7 @@ BlockPool::~BlockPool() { Stop(); }
 bool BlockPool::Start(uint32_t workers) {
     Stop();
     if (workers == 0 || !work_.IsValid()) return false;
-    // Two slots per worker: while the workers code one round, the engine
-    // reads the next round and writes the last.
-    const size_t slotCount = size_t(workers) * 2;
+    const size_t slotCount = size_t(workers) * kSlotsPerWorker;
     for (size_t i = 0; i < slotCount; ++i) {
         std::unique_ptr<BlockSlot> slot(new (std::nothrow) BlockSlot);
         if (!slot || !slot->done.IsValid()) break;

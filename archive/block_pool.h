@@ -68,6 +68,12 @@ struct BlockSlot {
 
 class BlockPool {
 public:
+    // Slots per worker. The engine hands over and takes back blocks in
+    // stream order, so one slow block holds up every slot behind it that
+    // finishes meanwhile: with two slots a worker, a block three times as
+    // slow as the rest left most workers idle until it was done. Three keep
+    // them busy through such a block while the engine reads the next round.
+    static constexpr uint32_t kSlotsPerWorker = 3;
     // Memory one worker holds: its codec and its share of the slots.
     static constexpr uint64_t kBytesPerWorker = 30ull << 20;
     // Cuts a slot has room for (a block holding more entries than this
