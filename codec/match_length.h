@@ -8,12 +8,16 @@
 #endif
 
 // The lowest set bit of a non-zero word; on a 32-bit target from its two
-// halves (the compiler would call a library routine for 64 bits).
+// halves (the compiler would call a library routine for 64 bits), picked
+// without a branch: which half holds the first difference of two byte
+// runs is as good as random.
 inline uint32_t FirstSetBit(uint64_t x) {
 #if UINTPTR_MAX == 0xFFFFFFFFu
     const uint32_t low = static_cast<uint32_t>(x);
-    return low != 0 ? static_cast<uint32_t>(__builtin_ctz(low))
-                    : 32 + static_cast<uint32_t>(__builtin_ctz(static_cast<uint32_t>(x >> 32)));
+    const uint32_t high = static_cast<uint32_t>(x >> 32);
+    const uint32_t inHigh = low == 0;
+    const uint32_t word = low | (high & (0u - inHigh));  // high when low is 0
+    return (inHigh << 5) + static_cast<uint32_t>(__builtin_ctz(word));
 #else
     return static_cast<uint32_t>(__builtin_ctzll(x));
 #endif
