@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codec/adapted_bit_models.h"
 #include "codec/method_word.h"
 #include "platform/vml_exception.h"
 
@@ -54,6 +55,9 @@ public:
     unsigned Order0RunShift() const { return f_.order0RunShift; }
     unsigned Order1SymbolShift() const { return f_.order1SymbolShift; }
     unsigned Order1RunShift() const { return f_.order1RunShift; }
+    // No adaptation tables: the models adapt by computing.
+    const BitModel* Order0SymbolAdaptation() const { return nullptr; }
+    const BitModel* Order1SymbolAdaptation() const { return nullptr; }
 
 private:
     const MethodFields f_;
@@ -70,6 +74,8 @@ public:
     constexpr unsigned Order0RunShift() const { return (kWord >> 8) & 15u; }
     constexpr unsigned Order1SymbolShift() const { return (kWord >> 4) & 15u; }
     constexpr unsigned Order1RunShift() const { return kWord & 15u; }
+    const BitModel* Order0SymbolAdaptation() const { return AdaptedBitModelTable<(kWord >> 12) & 15u>(); }
+    const BitModel* Order1SymbolAdaptation() const { return AdaptedBitModelTable<(kWord >> 4) & 15u>(); }
 };
 
 // Codes one symbol (a byte and, with run lengths, its repeat count) with the
@@ -89,6 +95,11 @@ public:
         }
         if (m_.SymbolWeight() == 0) {
             coder_->EncodeSymbol(models_->order0Symbols, symbol, m_.Order0SymbolShift());
+        } else if (m_.Order0SymbolAdaptation() != nullptr && m_.Order1SymbolAdaptation() != nullptr) {
+            coder_->EncodeSymbolMixed(models_->order0Symbols, models_->order1Symbols + previous_ * 256,
+                                      symbol, m_.Order0SymbolShift(), m_.Order1SymbolShift(),
+                                      m_.SymbolWeight(), m_.Order0SymbolAdaptation(),
+                                      m_.Order1SymbolAdaptation());
         } else {
             coder_->EncodeSymbolMixed(models_->order0Symbols, models_->order1Symbols + previous_ * 256,
                                       symbol, m_.Order0SymbolShift(), m_.Order1SymbolShift(),

@@ -57,11 +57,11 @@ const uint32_t kRangeBottom = 0x00800000u;
 // t = 4097 - 2^shift and an arithmetic shift it takes one instruction less
 // (the bracket is never above 0 when p < 4096, and floors to minus the
 // same step).
-inline uint32_t TowardZero(uint32_t p, unsigned shift) {
+constexpr uint32_t TowardZero(uint32_t p, unsigned shift) {
     const int32_t below = static_cast<int32_t>(p - (4097u - (1u << shift)));
     return p - static_cast<uint32_t>(below >> shift);
 }
-inline uint32_t TowardOne(uint32_t p, unsigned shift) { return p - (p >> shift); }
+constexpr uint32_t TowardOne(uint32_t p, unsigned shift) { return p - (p >> shift); }
 
 // Without branches: coded bits are hard to predict, so both updates are
 // computed and one is selected.
@@ -79,6 +79,20 @@ inline void AdaptBitModel(BitModel& model, unsigned shift, unsigned bit) {
 // second one.
 inline uint32_t MixedProbability(BitModel first, BitModel second, unsigned weight) {
     return (weight * second + (4u - weight) * first) >> 2;
+}
+
+// bit ? ifOne : ifZero by a conditional move, where the compiler would
+// branch on bit.
+inline uint32_t SelectIf(uint32_t bit, uint32_t ifOne, uint32_t ifZero) {
+#if defined(__GNUC__)
+    asm("test %[bit], %[bit]\n\tcmovnz %[one], %[zero]"
+        : [zero] "+r"(ifZero)
+        : [one] "rm"(ifOne), [bit] "r"(bit)
+        : "cc");
+    return ifZero;
+#else
+    return bit ? ifOne : ifZero;
+#endif
 }
 
 inline void ResetBitModels(BitModel* models, uint32_t count) {
@@ -176,6 +190,31 @@ public:
         Store(r);
     }
 
+    // The same with both model sets adapted by lookup (adapt0 and adapt1:
+    // the tables of shift0 and shift1, codec/adapted_bit_models.h). The
+    // top bit mostly follows the data's runs, so its decision branches and
+    // is predicted; a wrong guess on the seven bits below costs more than
+    // coding them without a branch: both sides of the interval are formed
+    // and one kept by a conditional move.
+    ZRK_CODER_INLINE void EncodeSymbolMixed(BitModel* tree0, BitModel* tree1, uint32_t value, unsigned shift0,
+                                            unsigned shift1, unsigned weight, const BitModel* adapt0,
+                                            const BitModel* adapt1) {
+        CoderInterval r = Load();
+        KeepAsOnePointer(tree1);
+        const unsigned top = value >> 7;
+        MixedBit(r, tree0[1], tree1[1], shift0, shift1, weight, top);
+        size_t node = 2 + top;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 7
+#endif
+        for (int i = 6; i >= 0; --i) {
+            const uint32_t bit = (value >> i) & 1u;
+            UnbranchedMixedBit(r, tree0 + node, tree1 + node, adapt0, adapt1, weight, bit);
+            node = 2 * node + bit;
+        }
+        Store(r);
+    }
+
     // Adaptive Elias-gamma code of a 32-bit count through a row of 32 models:
     // the bit length as a unary code, then the bits below the leading one.
     ZRK_CODER_INLINE void EncodeCount(BitModel* row, uint32_t value, unsigned shift) {
@@ -230,6 +269,18 @@ private:
         Decide(r, MixedProbability(p0, p1, weight) * (r.range >> 12), bit);
         first = AdaptedBitModel(p0, shift0, bit);
         second = AdaptedBitModel(p1, shift1, bit);
+    }
+    ZRK_CODER_INLINE void UnbranchedMixedBit(CoderInterval& r, BitModel* first, BitModel* second,
+                                             const BitModel* adapt0, const BitModel* adapt1, unsigned weight,
+                                             uint32_t bit) {
+        Normalize(r);
+        const uint32_t p0 = *first;
+        const uint32_t p1 = *second;
+        const uint32_t bound = MixedProbability(p0, p1, weight) * (r.range >> 12);
+        r.low = SelectIf(bit, r.low + bound, r.low);
+        r.range = SelectIf(bit, r.range - bound, bound);
+        *first = adapt0[p0 + (bit << 12)];
+        *second = adapt1[p1 + (bit << 12)];
     }
     void Widen();
     void ShiftLow();

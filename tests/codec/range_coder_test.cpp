@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "codec/adapted_bit_models.h"
 #include "codec/range_coder.h"
 #include "test_content.h"
 
@@ -286,6 +287,49 @@ TEST(RangeCoderTest, MixingWeightsAtTheEnds) {
         mixed.FinishEncoding();
         plain.FinishEncoding();
         EXPECT_EQ(StreamBytes(mixedOut), StreamBytes(plainOut)) << "weight " << weight;
+    }
+}
+
+// A mixed symbol whose models adapt by table lookup codes the same bytes and
+// leaves the same models as one whose models adapt by computing: symbols in
+// long runs (models driven to 1 and 4095) and scattered ones, for the
+// shifts and weights of the chosen words and the ends.
+TEST(RangeCoderTest, SymbolsWithAdaptationTablesMatchComputedAdaptation) {
+    struct Case {
+        unsigned shift0, shift1, weight;
+        const BitModel* adapt0;
+        const BitModel* adapt1;
+    };
+    const Case cases[] = {
+        {2, 4, 2, AdaptedBitModelTable<2>(), AdaptedBitModelTable<4>()},
+        {1, 3, 2, AdaptedBitModelTable<1>(), AdaptedBitModelTable<3>()},
+        {3, 5, 2, AdaptedBitModelTable<3>(), AdaptedBitModelTable<5>()},
+        {1, 3, 3, AdaptedBitModelTable<1>(), AdaptedBitModelTable<3>()},
+        {5, 1, 0, AdaptedBitModelTable<5>(), AdaptedBitModelTable<1>()},
+        {1, 15, 4, AdaptedBitModelTable<1>(), AdaptedBitModelTable<15>()},
+    };
+    for (const Case& c : cases) {
+        std::vector<BitModel> tabled(2 * 256 * 4, kBitModelStart), computed(tabled);
+        MemoryStream tabledOut, computedOut;
+        ASSERT_TRUE(tabledOut.Allocate(16));
+        ASSERT_TRUE(computedOut.Allocate(16));
+        RangeCoder tabledCoder, computedCoder;
+        tabledCoder.StartEncoding(&tabledOut);
+        computedCoder.StartEncoding(&computedOut);
+        TestRandom random(c.shift0 * 16 + c.weight);
+        uint32_t value = 0;
+        for (int i = 0; i < 20000; ++i) {
+            if (random.Below(i < 10000 ? 200 : 2) == 0) value = random.Below(256);
+            const size_t tree1 = 256 * (1 + value % 4);
+            tabledCoder.EncodeSymbolMixed(tabled.data(), tabled.data() + tree1, value, c.shift0, c.shift1,
+                                          c.weight, c.adapt0, c.adapt1);
+            computedCoder.EncodeSymbolMixed(computed.data(), computed.data() + tree1, value, c.shift0,
+                                            c.shift1, c.weight);
+        }
+        tabledCoder.FinishEncoding();
+        computedCoder.FinishEncoding();
+        EXPECT_EQ(StreamBytes(tabledOut), StreamBytes(computedOut)) << "shifts " << c.shift0 << "/" << c.shift1;
+        EXPECT_EQ(tabled, computed) << "shifts " << c.shift0 << "/" << c.shift1;
     }
 }
 
