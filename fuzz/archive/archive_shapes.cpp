@@ -6,13 +6,10 @@
 
 #include "archive/archive_format.h"
 #include "archive/entry_keys.h"
-#include "crypto/crc32.h"
-#include "crypto/keystream_cipher.h"
+#include "archive_assembly.h"
 #include "hostile_archives.h"
 
 namespace {
-
-typedef std::vector<uint8_t> Bytes;
 
 const uint32_t kMebibyte = 1048576;
 // The key the fuzz target tries first.
@@ -33,35 +30,8 @@ private:
     size_t position_ = 0;
 };
 
-void AppendStored(Bytes& out, const uint8_t* bytes, uint32_t length) {
-    const size_t at = out.size();
-    out.resize(at + 8);
-    std::memcpy(out.data() + at, "ZRB0", 4);
-    PutU32(out.data() + at + 4, length);
-    out.insert(out.end(), bytes, bytes + length);
-}
-
 Bytes Archive(const Bytes& data, uint32_t flags, uint32_t count, const Bytes& body, bool encrypt) {
-    HeaderBlock header;
-    header.flags = flags | (encrypt ? kHeaderEncrypted : 0);
-    header.length = kHeaderFixedSize + body.size();
-    header.entryCount = count;
-    Bytes block(kHeaderFixedSize);
-    WriteHeaderFixed(header, block.data());
-    block.insert(block.end(), body.begin(), body.end());
-    PutU32(block.data() + 20, Crc32().Compute(block.data(), block.size()));
-    if (encrypt) {
-        KeystreamCipher cipher;
-        cipher.SetKey(DirectoryKey(kShapeKey));
-        cipher.Encrypt(block.data() + 16, block.size() - 16);
-    }
-    Bytes archive(kLeadRecordSize);
-    LeadRecord lead;
-    lead.headerOffset = kLeadRecordSize + data.size();
-    WriteLeadRecord(lead, archive.data());
-    archive.insert(archive.end(), data.begin(), data.end());
-    archive.insert(archive.end(), block.begin(), block.end());
-    return archive;
+    return AssembleArchive(data, HeaderBlockOf(flags, count, body, encrypt, kShapeKey));
 }
 
 Bytes CandidateTags(Recipe& recipe) {
@@ -84,14 +54,10 @@ Bytes CandidateTags(Recipe& recipe) {
     Bytes piece(kMebibyte, 0x5A);
     for (uint32_t b = 0; b < goodBlocks; ++b) {
         const uint32_t length = b + 1 == goodBlocks ? lastLength : kMebibyte;
-        AppendStored(data, piece.data(), length);
+        AppendStoredBlock(data, piece.data(), length);
         stream += length;
     }
-    if (encrypt) {
-        KeystreamCipher cipher;
-        cipher.SetKey(StreamKey(kShapeKey));
-        cipher.Encrypt(data.data(), data.size());
-    }
+    if (encrypt) EncryptFrom(data, 0, StreamKey(kShapeKey));
     // Two entries share the stream; CRCs need not match.
     Bytes body(2 * kEntryRecordSize);
     EntryRecord first;
@@ -117,7 +83,7 @@ Bytes ExpandingDirectory(Recipe& recipe) {
     PutU64(body.data(), plainLength);
     const Bytes& zeros = ZeroMebibyteBlock();
     for (uint32_t i = 0; i <= copies; ++i) {
-        if (i == storedAt) AppendStored(body, material.data(), static_cast<uint32_t>(material.size()));
+        if (i == storedAt) AppendStoredBlock(body, material.data(), static_cast<uint32_t>(material.size()));
         if (i < copies) body.insert(body.end(), zeros.begin(), zeros.end());
     }
     return Archive(Bytes(), kHeaderBodyCompressed | kHeaderFilesCompressed, count, body, false);

@@ -3,32 +3,8 @@
 #include <cstring>
 
 #include "archive/entry_keys.h"
-#include "codec/block_codec.h"
+#include "archive_assembly.h"
 #include "crypto/crc32.h"
-#include "crypto/keystream_cipher.h"
-
-static BlockCodec& SharedCodec() {
-    static BlockCodec codec;
-    if (!codec.IsAllocated()) codec.Allocate();
-    return codec;
-}
-
-Bytes CompressToBlocks(const Bytes& content) {
-    Bytes out;
-    Bytes block(1048576 + 8);
-    for (size_t at = 0; at < content.size(); at += 1048576) {
-        const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(content.size() - at, 1048576));
-        const uint32_t length = SharedCodec().CompressBlock(block.data(), content.data() + at, piece);
-        out.insert(out.end(), block.begin(), block.begin() + length);
-    }
-    return out;
-}
-
-static void Encrypt(Bytes& bytes, size_t from, const std::string& key) {
-    KeystreamCipher cipher;
-    cipher.SetKey(key);
-    if (bytes.size() > from) cipher.Encrypt(bytes.data() + from, bytes.size() - from);
-}
 
 // The data area and the records (CRC, sizes) that describe it.
 static Bytes BuildDataArea(const std::vector<FixtureEntry>& entries, const FixtureOptions& o,
@@ -47,7 +23,7 @@ static Bytes BuildDataArea(const std::vector<FixtureEntry>& entries, const Fixtu
             solidContent.insert(solidContent.end(), e.content.begin(), e.content.end());
         } else {
             Bytes stored = o.compressData ? CompressToBlocks(e.content) : e.content;
-            if (o.encrypt) Encrypt(stored, 0, EntryKey(o.key, e.name));
+            if (o.encrypt) EncryptFrom(stored, 0, EntryKey(o.key, e.name));
             r.storedSize = stored.size();
             data.insert(data.end(), stored.begin(), stored.end());
         }
@@ -55,7 +31,7 @@ static Bytes BuildDataArea(const std::vector<FixtureEntry>& entries, const Fixtu
     }
     if (o.solid) {
         data = CompressToBlocks(solidContent);
-        if (o.encrypt) Encrypt(data, 0, StreamKey(o.key));
+        if (o.encrypt) EncryptFrom(data, 0, StreamKey(o.key));
     }
     return data;
 }
@@ -94,21 +70,12 @@ Bytes BuildLegacyArchive(const std::vector<FixtureEntry>& entries, const Fixture
                                           crc.Compute(header.data(), header.size()));
         PutU32(body.data() + body.size() - 4, value);
     }
-    if (o.encrypt) Encrypt(body, 0, DirectoryKey(o.key));
+    if (o.encrypt) EncryptFrom(body, 0, DirectoryKey(o.key));
     header.insert(header.end(), body.begin(), body.end());
 
-    Bytes archive;
-    if (o.afterLead) {
-        archive.resize(kLeadRecordSize);
-        LeadRecord lead;
-        lead.headerOffset = kLeadRecordSize + data.size();
-        WriteLeadRecord(lead, archive.data());
-        archive.insert(archive.end(), data.begin(), data.end());
-        archive.insert(archive.end(), header.begin(), header.end());
-    } else {
-        archive = header;
-        archive.insert(archive.end(), data.begin(), data.end());
-    }
+    if (o.afterLead) return AssembleArchive(data, header);
+    Bytes archive = header;
+    archive.insert(archive.end(), data.begin(), data.end());
     return archive;
 }
 
@@ -122,25 +89,9 @@ Bytes BuildCurrentArchive(const std::vector<FixtureEntry>& entries, const Fixtur
         WriteEntryRecord(records[i], body.data() + i * kEntryRecordSize);
     }
     for (const FixtureEntry& e : entries) AppendStoredName(body, e.name);
-    HeaderBlock header;
-    header.flags = (o.compressData || o.solid ? kHeaderFilesCompressed : 0) |
-                   (o.solid ? kHeaderSolid : 0) |
-                   (o.encrypt ? kHeaderEncrypted | kHeaderFilesEncrypted : 0);
-    header.length = kHeaderFixedSize + body.size();
-    header.entryCount = records.size();
-    Bytes block(kHeaderFixedSize);
-    WriteHeaderFixed(header, block.data());
-    block.insert(block.end(), body.begin(), body.end());
-    PutU32(block.data() + 20, Crc32().Compute(block.data(), block.size()));
-    if (o.encrypt) Encrypt(block, 16, DirectoryKey(o.key));
-
-    Bytes archive(kLeadRecordSize);
-    LeadRecord lead;
-    lead.headerOffset = kLeadRecordSize + data.size();
-    WriteLeadRecord(lead, archive.data());
-    archive.insert(archive.end(), data.begin(), data.end());
-    archive.insert(archive.end(), block.begin(), block.end());
-    return archive;
+    const uint32_t flags = (o.compressData || o.solid ? kHeaderFilesCompressed : 0) | (o.solid ? kHeaderSolid : 0) |
+                           (o.encrypt ? kHeaderFilesEncrypted : 0);
+    return AssembleArchive(data, HeaderBlockOf(flags, records.size(), body, o.encrypt, o.key));
 }
 
 std::vector<FixtureEntry> BadNamesAndOneGoodEntry(const std::vector<std::string>& badNames, size_t badSize,

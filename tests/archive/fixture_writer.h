@@ -27,8 +27,6 @@ struct FixtureOptions {
     std::string key;
 };
 
-// The blocks of `content` cut into 1 MiB pieces.
-Bytes CompressToBlocks(const Bytes& content);
 // A "ZRK0" (per-file) or "ZRK1" (solid) archive.
 Bytes BuildLegacyArchive(const std::vector<FixtureEntry>& entries, const FixtureOptions& options);
 // A "ZRKX"/"ZRK3" archive with a plain directory; the records are filled from

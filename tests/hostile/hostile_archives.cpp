@@ -6,64 +6,13 @@
 
 #include "archive/archive_format.h"
 #include "archive/entry_keys.h"
-#include "codec/block_codec.h"
+#include "archive_assembly.h"
 #include "crypto/crc32.h"
-#include "crypto/keystream_cipher.h"
 #include "test_content.h"
 
 namespace {
 
 const uint32_t kPiece = 1048576;
-
-BlockCodec& SharedCodec() {
-    static BlockCodec codec;
-    if (!codec.IsAllocated()) codec.Allocate();
-    return codec;
-}
-
-void AppendStoredBlock(Bytes& out, const uint8_t* piece, uint32_t length) {
-    uint8_t head[8];
-    std::memcpy(head, "ZRB0", 4);
-    PutU32(head + 4, length);
-    out.insert(out.end(), head, head + 8);
-    out.insert(out.end(), piece, piece + length);
-}
-
-void AppendCodedBlock(Bytes& out, const uint8_t* piece, uint32_t length) {
-    Bytes container(length + 8);
-    const uint32_t size = SharedCodec().CompressBlock(container.data(), piece, length);
-    out.insert(out.end(), container.begin(), container.begin() + size);
-}
-
-// The header block of a plain or compressed body, encrypted with `key` when
-// `encrypt`, its CRC over the plaintext.
-Bytes HeaderBlockOf(uint32_t flags, uint64_t entryCount, const Bytes& body, bool encrypt,
-                    const std::string& key) {
-    HeaderBlock header;
-    header.flags = flags | (encrypt ? kHeaderEncrypted : 0);
-    header.length = kHeaderFixedSize + body.size();
-    header.entryCount = entryCount;
-    Bytes block(kHeaderFixedSize);
-    WriteHeaderFixed(header, block.data());
-    block.insert(block.end(), body.begin(), body.end());
-    PutU32(block.data() + 20, Crc32().Compute(block.data(), block.size()));
-    if (encrypt) {
-        KeystreamCipher cipher;
-        cipher.SetKey(DirectoryKey(key));
-        cipher.Encrypt(block.data() + 16, block.size() - 16);
-    }
-    return block;
-}
-
-Bytes Assemble(const Bytes& data, const Bytes& headerBlock) {
-    Bytes archive(kLeadRecordSize);
-    LeadRecord lead;
-    lead.headerOffset = kLeadRecordSize + data.size();
-    WriteLeadRecord(lead, archive.data());
-    archive.insert(archive.end(), data.begin(), data.end());
-    archive.insert(archive.end(), headerBlock.begin(), headerBlock.end());
-    return archive;
-}
 
 }  // namespace
 
@@ -96,11 +45,7 @@ HostileArchive MakeSolidArchive(const SolidArchiveShape& shape) {
         std::memcpy(data.data() + at, "ZRB0", 4);
         std::memset(data.data() + at + 4, 0, 4);
     }
-    if (shape.encrypt) {
-        KeystreamCipher cipher;
-        cipher.SetKey(StreamKey(shape.key));
-        cipher.Encrypt(data.data(), data.size());
-    }
+    if (shape.encrypt) EncryptFrom(data, 0, StreamKey(shape.key));
     Bytes body(files * kEntryRecordSize);
     Crc32 crc;
     for (uint32_t i = 0; i < files; ++i) {
@@ -113,7 +58,7 @@ HostileArchive MakeSolidArchive(const SolidArchiveShape& shape) {
     }
     for (const std::string& name : result.names) AppendStoredName(body, name);
     const uint32_t flags = kHeaderSolid | kHeaderFilesCompressed | (shape.encrypt ? kHeaderFilesEncrypted : 0);
-    result.bytes = Assemble(data, HeaderBlockOf(flags, files, body, shape.encrypt, shape.key));
+    result.bytes = AssembleArchive(data, HeaderBlockOf(flags, files, body, shape.encrypt, shape.key));
     return result;
 }
 
@@ -137,5 +82,6 @@ Bytes MakeDirectoryBomb(const DirectoryBombShape& shape) {
     PutU64(body.data(), plainLength);
     const Bytes& block = ZeroMebibyteBlock();
     for (uint32_t i = 0; i < shape.copies; ++i) body.insert(body.end(), block.begin(), block.end());
-    return Assemble(Bytes(), HeaderBlockOf(kHeaderBodyCompressed | kHeaderFilesCompressed, count, body, false, ""));
+    const uint32_t flags = kHeaderBodyCompressed | kHeaderFilesCompressed;
+    return AssembleArchive(Bytes(), HeaderBlockOf(flags, count, body, false, ""));
 }
