@@ -20,9 +20,9 @@ int FileStream::Open(const std::string& name, int mode) {
     name_ = name;
     mode_ = mode;
     if (mode < ModeRead || mode > ModeCreateReadWrite) return 0;
-    if (!OpenSystemFile(MakeFullPath(name))) return 0;
     uint64_t size = 0;
-    size_ = QuerySystemSize(&size) ? size : 0;
+    if (!OpenSystemFile(MakeFullPath(name), &size)) return 0;
+    size_ = size;
     if (size_ > 0) eof = 0;
     return 1;
 }

@@ -45,9 +45,11 @@ public:
 
 private:
     // The system's side, in the system's file like everything that calls
-    // the system. OpenSystemFile opens fullPath in mode_ as handle_; false
-    // when it cannot (the system's failure noted) or the path is a folder.
-    bool OpenSystemFile(const std::string& fullPath);
+    // the system. OpenSystemFile opens fullPath in mode_ as handle_ and gives
+    // the file's size as it opened (0 for a file the mode creates, without
+    // asking); false when it cannot (the system's failure noted) or the
+    // path is a folder.
+    bool OpenSystemFile(const std::string& fullPath, uint64_t* size);
     // The size of the open file as the system reports it; false on an error.
     bool QuerySystemSize(uint64_t* size) const;
 

@@ -28,7 +28,7 @@ bool FileStream::QuerySystemSize(uint64_t* size) const {
     return true;
 }
 
-bool FileStream::OpenSystemFile(const std::string& fullPath) {
+bool FileStream::OpenSystemFile(const std::string& fullPath, uint64_t* size) {
     int descriptor;
     do {
         descriptor = open(fullPath.c_str(), kOpenFlags[mode_] | O_CLOEXEC, 0666);
@@ -37,13 +37,19 @@ bool FileStream::OpenSystemFile(const std::string& fullPath) {
         NoteSystemFailure(errno);
         return false;
     }
+    handle_ = descriptor;
+    *size = 0;
+    // A file just created or cut to nothing is empty, and no folder opens
+    // for writing (EISDIR).
+    if ((kOpenFlags[mode_] & O_TRUNC) != 0) return true;
     // A folder opens for reading on POSIX but is not a file, as on Windows.
     struct stat facts;
     if (fstat(descriptor, &facts) != 0 || S_ISDIR(facts.st_mode)) {
         close(descriptor);
+        handle_ = -1;
         return false;
     }
-    handle_ = descriptor;
+    *size = static_cast<uint64_t>(facts.st_size);
     return true;
 }
 

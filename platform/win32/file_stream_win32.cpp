@@ -30,7 +30,7 @@ bool FileStream::QuerySystemSize(uint64_t* size) const {
     return true;
 }
 
-bool FileStream::OpenSystemFile(const std::string& fullPath) {
+bool FileStream::OpenSystemFile(const std::string& fullPath, uint64_t* size) {
     const OpenModeRule& rule = kOpenModeRules[mode_];
     // Others may read the file while it is open, but not write or delete it.
     handle_ = CreateFileA(fullPath.c_str(), rule.access, FILE_SHARE_READ, nullptr, rule.disposition,
@@ -39,6 +39,9 @@ bool FileStream::OpenSystemFile(const std::string& fullPath) {
         NoteSystemFailure(GetLastError());
         return false;
     }
+    // A file created always starts empty.
+    *size = 0;
+    if (rule.disposition != CREATE_ALWAYS && !QuerySystemSize(size)) *size = 0;
     return true;
 }
 
