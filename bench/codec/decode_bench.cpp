@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,8 +165,15 @@ int main(int argc, char** argv) {
             seconds[s].push_back(ProcessSeconds() - start);
         }
     }
-    std::printf("%zu bytes in %zu pieces, processor seconds, median (min-max) of %d rounds\n", data.size(),
-                pieces.size(), rounds);
+    std::map<uint32_t, int> words;
+    size_t symbols = 0;
+    for (const PackedPiece& p : pieces) {
+        if (!p.lastColumn.empty()) ++words[p.word];
+        symbols += p.lastColumn.size();
+    }
+    std::printf("%zu bytes in %zu pieces, %zu transform bytes; words:", data.size(), pieces.size(), symbols);
+    for (const auto& w : words) std::printf(" %08x x%d", w.first, w.second);
+    std::printf("\nprocessor seconds, median (min-max) of %d rounds\n", rounds);
     for (int s = 0; s < kStages; ++s) {
         std::printf("  %-8s %7.3f s (%.3f-%.3f)\n", kStageNames[s], Median(seconds[s]),
                     *std::min_element(seconds[s].begin(), seconds[s].end()),
