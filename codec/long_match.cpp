@@ -39,6 +39,26 @@ inline bool MayRepeatLong(const uint8_t* earlier, const uint8_t* here, uint32_t 
 
 [[noreturn]] void Corrupt() { throw VmlException(kVmlReadFailure); }
 
+// Writes count bytes from source (the literals, or output itself behind k) to
+// output from k on and records each position under its context. Each context
+// is made of the two bytes before its position rather than from the context
+// before it, so that no position waits for the one before.
+void CopyRecording(const uint8_t* source, uint32_t count, uint8_t* output, int32_t* positions, uint32_t* k,
+                   uint32_t* context) {
+    uint32_t at = *k;
+    uint32_t here = *context;
+    uint32_t last = here & 0xFFu;
+    for (uint32_t i = 0; i < count; ++i, ++at) {
+        const uint32_t byte = source[i];
+        output[at] = static_cast<uint8_t>(byte);
+        positions[here] = static_cast<int32_t>(at);
+        here = (last << 8) | byte;
+        last = byte;
+    }
+    *k = at;
+    *context = here;
+}
+
 }  // namespace
 
 uint32_t LongMatchPrepass::Encode(const uint8_t* block, uint32_t length, uint8_t* literals,
@@ -91,24 +111,14 @@ void LongMatchPrepass::Decode(const uint8_t* literals, uint32_t literalCount, Me
     while (k < length) {
         const uint32_t run = decoder.DecodeCount(models.literalCounts, kCountShift);
         if (run > length - k || run > literalCount - read) Corrupt();
-        for (const uint32_t end = k + run; k < end; ++k) {
-            const uint8_t byte = literals[read++];
-            output[k] = byte;
-            positions_[context] = static_cast<int32_t>(k);
-            context = NextContext(context, byte);
-        }
+        CopyRecording(literals + read, run, output, positions_, &k, &context);
+        read += run;
         if (k >= length) break;
         const uint32_t extra = decoder.DecodeCount(models.matchLengths, kCountShift);
         if (extra > length - k || extra + kMinimumLongMatch > length - k) Corrupt();
         const uint32_t match = extra + kMinimumLongMatch;
         const int32_t predicted = positions_[context];
         if (predicted < 0 || static_cast<uint32_t>(predicted) >= k) Corrupt();
-        uint32_t from = static_cast<uint32_t>(predicted);
-        for (const uint32_t end = k + match; k < end; ++k) {
-            const uint8_t byte = output[from++];
-            output[k] = byte;
-            positions_[context] = static_cast<int32_t>(k);
-            context = NextContext(context, byte);
-        }
+        CopyRecording(output + predicted, match, output, positions_, &k, &context);
     }
 }
