@@ -7,15 +7,24 @@ namespace {
 uint32_t NextRow(uint32_t link) { return link >> 8; }
 uint8_t RowByte(uint32_t link) { return static_cast<uint8_t>(link); }
 
-// links[p], the link of row p to the row after it.
+// links[p], the link of row p to the row after it. The bytes are counted in
+// four tables, so that a run of one byte does not make each count wait for
+// the one before.
 void BuildLinks(const uint8_t* lastColumn, uint32_t length, uint32_t* links) {
-    uint32_t next[256] = {};
-    for (uint32_t i = 0; i < length; ++i) ++next[lastColumn[i]];
+    uint32_t counts[4][256] = {};
+    uint32_t i = 0;
+    for (; i + 3 < length; i += 4) {
+        ++counts[0][lastColumn[i]];
+        ++counts[1][lastColumn[i + 1]];
+        ++counts[2][lastColumn[i + 2]];
+        ++counts[3][lastColumn[i + 3]];
+    }
+    for (; i < length; ++i) ++counts[0][lastColumn[i]];
+    uint32_t next[256];
     uint32_t sum = 0;
     for (uint32_t c = 0; c < 256; ++c) {
-        const uint32_t count = next[c];
         next[c] = sum;
-        sum += count;
+        sum += counts[0][c] + counts[1][c] + counts[2][c] + counts[3][c];
     }
     for (uint32_t i = 0; i < length; ++i) {
         const uint32_t c = lastColumn[i];
