@@ -1,7 +1,6 @@
 #include "archive/archive_engine.h"
 
 #include "archive/parallel_work.h"
-#include "archive/build_state.h"
 #include "archive/engine_setup.h"
 #include "archive/left_temporaries.h"
 #include "archive/output_names.h"

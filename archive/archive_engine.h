@@ -40,7 +40,6 @@ class ArchiveWriterLock;
 class OutputNameSet;
 class LeftTemporaries;
 struct BlockSlot;
-struct PendingEntry;     // archive/build_state.h
 struct PreviousArchive;  // archive/build_state.h
 
 const uint32_t kPieceSize = 1048576;

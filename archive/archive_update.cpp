@@ -1,9 +1,4 @@
-// Build on an archive that already exists: its entries are carried into the
-// new archive, which is written under a temporary name like any other and
-// replaces the old one only when it is complete. The old archive is read
-// through an engine of its own, so that its cipher, its decode state and
-// its buffers never mix with the writer's.
-#include "archive/archive_writer.h"
+#include "archive/archive_update.h"
 
 #include <map>
 #include <set>
@@ -11,16 +6,14 @@
 #include "archive/archive_engine.h"
 #include "archive/engine_core.h"
 #include "archive/engine_options.h"
-#include "archive/engine_workspace.h"
-#include "archive/entry_keys.h"
-#include "archive/build_state.h"
 #include "archive/engine_setup.h"
-#include "archive/self_extract_format.h"
 #include "archive/output_names.h"
+#include "archive/self_extract_format.h"
 #include "archive/taken_names.h"
 #include "platform/file_attributes.h"
 #include "platform/path_syntax.h"
 #include "platform/stored_names.h"
+#include "platform/stream.h"
 #include "platform/vml_exception.h"
 
 static bool IsFolderEntry(uint32_t attributes) { return (attributes & kAttributeDirectory) != 0; }
@@ -38,12 +31,38 @@ static void AddFoldersOf(const std::string& name, std::set<std::string>& folders
     }
 }
 
-ArchiveWriter::PreviousState ArchiveWriter::OpenPrevious() {
-    previous_.reset();
-    if (!options_.updateExisting) return kNoPrevious;
-    std::unique_ptr<PreviousArchive> previous(new PreviousArchive);
-    previous->reader.reset(new ArchiveEngine);
-    ArchiveEngine& reader = *previous->reader;
+// An old entry's content as the writer's source: decoded piece by piece by
+// the old archive's engine. Streams do not throw; a failure reads as the
+// end of the content, which the writer reports as a short read.
+class ArchiveUpdate::ContentSource : public Stream {
+public:
+    ContentSource(ArchiveEngine& reader, bool& readFailed) : reader_(reader), readFailed_(readFailed) {}
+    uint32_t Read(void* buffer, uint32_t count) override {
+        try {
+            reader_.ReadEntryContent(static_cast<uint8_t*>(buffer), count);
+        } catch (const VmlException&) {
+            readFailed_ = true;
+            return 0;
+        }
+        return count;
+    }
+    uint32_t Write(const void*, uint32_t) override { return 0; }
+    int Seek(uint64_t) override { return 0; }
+    int64_t Tell() override { return -1; }
+
+private:
+    ArchiveEngine& reader_;
+    bool& readFailed_;
+};
+
+ArchiveUpdate::ArchiveUpdate(EngineCore& core, const EngineOptions& options) : core_(core), options_(options) {}
+
+ArchiveUpdate::~ArchiveUpdate() {}
+
+ArchiveUpdate::Opening ArchiveUpdate::Open() {
+    if (!options_.updateExisting) return kNothingToUpdate;
+    reader_.reset(new ArchiveEngine);
+    ArchiveEngine& reader = Reader();
     // Its events reach the same user; its progress is the writer's.
     EngineCallbacks speaking;
     speaking.eventCallback = core_.Callbacks().eventCallback;
@@ -59,30 +78,30 @@ ArchiveWriter::PreviousState ArchiveWriter::OpenPrevious() {
     // A wrong or missing key, a damaged directory checksum: the events said
     // so, and such an archive is never replaced unasked, nor carried over
     // when the caller chose to read on.
-    if (reader.Results().keyError || reader.Results().headerCrcError) return kPreviousFailed;
+    if (reader.Results().keyError || reader.Results().headerCrcError) return kFailed;
     if (opened != kOpenDone) {
-        if (opened != kOpenFailed) return kPreviousFailed;
+        if (opened != kOpenFailed) return kFailed;
         // A cut or damaged archive may be the only copy of what it holds:
         // no answer replaces it.
         if (beginsAsArchive) {
             core_.RaiseEvent(kEventExistingArchiveDamaged, options_.archivePath);
-            return kPreviousFailed;
+            return kFailed;
         }
-        return core_.RaiseEvent(kEventExistingNotArchive, options_.archivePath) == 0 ? kNoPrevious : kPreviousFailed;
+        return core_.RaiseEvent(kEventExistingNotArchive, options_.archivePath) == 0 ? kNothingToUpdate : kFailed;
     }
     // Per-file blocks of the level being written travel as they are; a
     // solid stream, another level or data without CRCs (legacy archives
     // may have none) is decoded and coded again.
     const ArchiveFacts& facts = reader.Facts();
-    previous->copyStored = !facts.solid && facts.fileCrcs && facts.filesCompressed == options_.compressFiles && !options_.solid;
-    if (!previous->copyStored && !reader.AllocateWorkBuffers()) return kPreviousFailed;
+    copyStored_ = !facts.solid && facts.fileCrcs && facts.filesCompressed == options_.compressFiles && !options_.solid;
+    if (!copyStored_ && !reader.AllocateWorkBuffers()) return kFailed;
     uint64_t offset = 0;
     for (const EntryRecord& record : reader.Results().entries) {
-        previous->offsets.push_back(offset);
+        position_.offsets.push_back(offset);
         if (!IsFolderEntry(record.attributes)) offset += record.storedSize;
     }
-    previous_ = std::move(previous);
-    return kPreviousOpen;
+    content_.reset(new ContentSource(reader, readFailed_));
+    return kOpened;
 }
 
 // The form under which an old entry and a source item are one output on
@@ -96,10 +115,9 @@ static std::string MergeKey(const std::string& stored) {
 // files or both folders. Any other meeting with an old entry that stays (a
 // file where the other is or needs a folder) is refused, naming both, as
 // packing refuses it between two inputs; one that Windows alone would see
-// is packed with its warning. False when the caller answered that the
-// build should end.
-bool ArchiveWriter::LeaveOutClashesWithPrevious(std::vector<PendingEntry>& fresh) {
-    const ArchiveEngine& reader = *previous_->reader;
+// is packed with its warning.
+bool ArchiveUpdate::LeaveOutClashes(std::vector<PendingEntry>& fresh, std::string* clashing) {
+    const ArchiveEngine& reader = Reader();
     const std::set<std::string> removed(options_.removeEntries.begin(), options_.removeEntries.end());
     std::map<std::string, bool> freshIsFolder;
     for (const PendingEntry& entry : fresh) freshIsFolder[MergeKey(entry.stored)] = IsFolderEntry(entry.walk.attributes);
@@ -124,11 +142,11 @@ bool ArchiveWriter::LeaveOutClashesWithPrevious(std::vector<PendingEntry>& fresh
             continue;
         }
         std::string notice;
-        const std::string refusal = staying.WhyOutputsClash(entry.stored, folder, &clashingSource_, &notice);
+        const std::string refusal = staying.WhyOutputsClash(entry.stored, folder, clashing, &notice);
         if (!refusal.empty()) {
             const int answer =
                 core_.RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal + " (an entry already in the archive)");
-            clashingSource_.clear();
+            clashing->clear();
             if (answer != 0) return false;
             continue;
         }
@@ -139,8 +157,8 @@ bool ArchiveWriter::LeaveOutClashesWithPrevious(std::vector<PendingEntry>& fresh
     return true;
 }
 
-bool ArchiveWriter::MergeWithPrevious(std::vector<PendingEntry>& fresh) {
-    const ArchiveEngine& reader = *previous_->reader;
+bool ArchiveUpdate::Merge(std::vector<PendingEntry>& fresh) {
+    const ArchiveEngine& reader = Reader();
     const std::set<std::string> removed(options_.removeEntries.begin(), options_.removeEntries.end());
     std::map<std::string, size_t> freshByName;
     std::set<std::string> freshFolders;
@@ -191,9 +209,9 @@ bool ArchiveWriter::MergeWithPrevious(std::vector<PendingEntry>& fresh) {
 // Entries copied as stored are never decoded on the way, so they are
 // decoded and checked against their CRC first, on the pool, as zrk t checks
 // them: a damaged one must not travel on under its old checksum.
-bool ArchiveWriter::CheckCarriedEntries(const std::vector<PendingEntry>& list) {
-    if (!previous_->copyStored) return true;
-    ArchiveEngine& reader = *previous_->reader;
+bool ArchiveUpdate::CheckCarriedEntries(const std::vector<PendingEntry>& list) {
+    if (!copyStored_) return true;
+    ArchiveEngine& reader = Reader();
     std::vector<bool> carried(reader.Results().entries.size(), false);
     bool any = false;
     for (const PendingEntry& entry : list) {
@@ -235,113 +253,61 @@ bool ArchiveWriter::CheckCarriedEntries(const std::vector<PendingEntry>& list) {
     return read;
 }
 
-void ArchiveWriter::ReportCarriedDamage(const std::string& stored, EntryDamageKind kind) {
+void ArchiveUpdate::ReportCarriedDamage(const std::string& stored, EntryDamageKind kind) {
     core_.RaiseEvent(kEventCarriedEntryDamaged, stored,
-               kind == kDamageUnreadable ? "its data cannot be read" : "its checksum does not match");
+                     kind == kDamageUnreadable ? "its data cannot be read" : "its checksum does not match");
 }
 
-// A self-extracting executable stays one: its stub and marker block go in
-// front of the new archive as they were.
-void ArchiveWriter::CopyPreviousPrefix(FileStream& archive) {
-    ArchiveEngine& reader = *previous_->reader;
-    uint32_t left = reader.Options().archiveStart;
-    if (left == 0) return;
-    previous_->readFailed = true;
-    reader.BeginStoredFront();
-    while (left > 0) {
-        const uint32_t chunk = left < kPieceSize ? left : kPieceSize;
-        previous_->readFailed = true;
-        reader.ReadStored(workspace_.Buffer2(), chunk);
-        previous_->readFailed = false;
-        core_.WriteLimited(archive, workspace_.Buffer2(), chunk);
-        left -= chunk;
-    }
-    previous_->readFailed = false;
+const EntryRecord& ArchiveUpdate::OldRecord(const PendingEntry& entry) const {
+    return Reader().Results().entries[static_cast<size_t>(entry.previousIndex)];
 }
 
-void ArchiveWriter::CarryOverEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record) {
-    if (previous_->copyStored) {
-        CopyStoredEntry(archive, entry, record);
-    } else {
-        RecodeEntry(archive, entry, record);
-    }
+uint32_t ArchiveUpdate::FrontLength() const { return Reader().Options().archiveStart; }
+
+void ArchiveUpdate::BeginFront() {
+    readFailed_ = true;
+    Reader().BeginStoredFront();
+    readFailed_ = false;
 }
 
-void ArchiveWriter::CopyStoredEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record) {
-    PreviousArchive& previous = *previous_;
-    ArchiveEngine& reader = *previous.reader;
+void ArchiveUpdate::BeginStored(const PendingEntry& entry) {
     const size_t index = static_cast<size_t>(entry.previousIndex);
-    const EntryRecord& old = reader.Results().entries[index];
-    // The copied bytes go behind every block still coding on the pool.
-    packing_.CompleteQueuedSteps(archive);
-    previous.readFailed = true;  // until the old bytes are all read
-    reader.BeginStoredEntry(index, previous.offsets[index]);
-    if (options_.encryptFiles != 0) packing_.KeyEntryCipher(EntryKey(options_.key, entry.stored));
-    uint64_t left = old.storedSize;
-    while (left > 0) {
-        const uint32_t chunk = left < kPieceSize ? static_cast<uint32_t>(left) : kPieceSize;
-        previous.readFailed = true;
-        reader.ReadStored(workspace_.Buffer2(), chunk);
-        previous.readFailed = false;
-        core_.WriteArchiveChunk(archive, workspace_.Buffer2(), chunk);
-        core_.AddProgress(chunk);
-        left -= chunk;
-    }
-    previous.readFailed = false;
-    reader.EndStored();
-    record.crc = old.crc;
-    record.unpackedSize = old.unpackedSize;
-    record.storedSize = old.storedSize;
+    readFailed_ = true;
+    Reader().BeginStoredEntry(index, position_.offsets[index]);
+    readFailed_ = false;
 }
 
-// An old entry's content as a source for the writer: decoded piece by piece
-// by the old archive's engine. Streams do not throw; a failure reads as the
-// end of the content, which the writer reports as a short read.
-class ArchiveWriter::PreviousEntrySource : public Stream {
-public:
-    PreviousEntrySource(PreviousArchive& previous, ArchiveEngine& reader)
-        : previous_(previous), reader_(reader) {}
-    uint32_t Read(void* buffer, uint32_t count) override;
-    uint32_t Write(const void*, uint32_t) override { return 0; }
-    int Seek(uint64_t) override { return 0; }
-    int64_t Tell() override { return -1; }
+void ArchiveUpdate::ReadStored(uint8_t* buffer, uint32_t count) {
+    readFailed_ = true;
+    Reader().ReadStored(buffer, count);
+    readFailed_ = false;
+}
 
-private:
-    PreviousArchive& previous_;
-    ArchiveEngine& reader_;
-};
+void ArchiveUpdate::EndStored() { Reader().EndStored(); }
 
-void ArchiveWriter::RecodeEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record) {
-    PreviousArchive& previous = *previous_;
-    ArchiveEngine& reader = *previous.reader;
+Stream& ArchiveUpdate::BeginContent(const PendingEntry& entry) {
     const size_t index = static_cast<size_t>(entry.previousIndex);
-    const uint64_t size = reader.Results().entries[index].unpackedSize;
-    previous.carrying = reader.Results().entryNames[index];
-    previous.readFailed = true;
-    reader.BeginEntryContent(index, previous);
-    previous.readFailed = false;
-    PreviousEntrySource source(previous, reader);
-    core_.runningCrc = 0;
-    WriteEntryContent(archive, source, size, entry.stored, &record.storedSize);
-    if (!reader.EndEntryContent(index, previous)) {
+    carrying_ = Reader().Results().entryNames[index];
+    readFailed_ = true;
+    Reader().BeginEntryContent(index, position_);
+    readFailed_ = false;
+    return *content_;
+}
+
+void ArchiveUpdate::EndContent(const PendingEntry& entry) {
+    const size_t index = static_cast<size_t>(entry.previousIndex);
+    if (!Reader().EndEntryContent(index, position_)) {
         // The old content is damaged: it must not reach the new archive
         // under a checksum made from the damaged bytes.
-        ReportCarriedDamage(reader.Results().entryNames[index], kDamageCrcMismatch);
-        previous.damageReported = true;
-        previous.readFailed = true;
+        ReportCarriedDamage(carrying_, kDamageCrcMismatch);
+        damageReported_ = true;
+        readFailed_ = true;
         throw VmlException(kVmlReadFailure);
     }
-    record.crc = core_.runningCrc;
-    record.unpackedSize = size;
-    previous.carrying.clear();
+    carrying_.clear();
 }
 
-uint32_t ArchiveWriter::PreviousEntrySource::Read(void* buffer, uint32_t count) {
-    try {
-        reader_.ReadEntryContent(static_cast<uint8_t*>(buffer), count);
-    } catch (const VmlException&) {
-        previous_.readFailed = true;
-        return 0;
-    }
-    return count;
+void ArchiveUpdate::ReportReadFailure() {
+    if (!carrying_.empty() && !damageReported_) ReportCarriedDamage(carrying_, kDamageUnreadable);
+    core_.RaiseEvent(kEventArchiveReadFailed, std::string());
 }

@@ -8,6 +8,7 @@
 #include "archive/directory_parser.h"
 #include "archive/archive_lock.h"
 #include "archive/archive_output.h"
+#include "archive/archive_update.h"
 #include "archive/build_state.h"
 #include "archive/engine_core.h"
 #include "archive/engine_options.h"
@@ -266,29 +267,35 @@ bool ArchiveWriter::Build() {
     RestoreInterruptedReplace();
     if (!CheckArchivePath(&exists)) return false;
     SweepTemporaries();
-    if (exists && OpenPrevious() == kPreviousFailed) {
-        previous_.reset();
-        return false;
-    }
+    if (exists && !OpenUpdate()) return false;
     // The walk runs before the temporary file exists, so that packing the
     // folder the archive goes to never packs the unfinished archive.
     std::vector<PendingEntry> list;
     bool complete = GatherEntries(list, exists ? FileSizeOf(options_.archivePath) : UINT64_MAX);
-    if (complete && previous_) complete = LeaveOutClashesWithPrevious(list);
+    if (complete && update_) complete = update_->LeaveOutClashes(list, &clashingSource_);
     results_.itemsGathered = list.size();
-    if (complete && previous_) {
+    if (complete && update_) {
         // Nothing to add and nothing to take out: the archive stays as it is.
-        if (!MergeWithPrevious(list)) {
-            previous_.reset();
+        if (!update_->Merge(list)) {
+            update_.reset();
             return true;
         }
-        complete = CheckCarriedEntries(list);
+        complete = update_->CheckCarriedEntries(list);
     } else if (list.empty()) {
         complete = false;
     }
     if (complete) complete = WriteTemporary(list);
-    previous_.reset();
+    update_.reset();
     return complete;
+}
+
+// The archive at archivePath, when Build updates it, as one more source;
+// false when it may not be replaced.
+bool ArchiveWriter::OpenUpdate() {
+    std::unique_ptr<ArchiveUpdate> update(new ArchiveUpdate(core_, options_));
+    const ArchiveUpdate::Opening opened = update->Open();
+    if (opened == ArchiveUpdate::kOpened) update_ = std::move(update);
+    return opened != ArchiveUpdate::kFailed;
 }
 
 // Writes the archive under a temporary name and puts it in place.
@@ -325,8 +332,8 @@ bool ArchiveWriter::WriteTemporary(std::vector<PendingEntry>& list) {
     try {
         if (options_.hasPrefix && options_.prefix != nullptr && options_.prefixLength > 0) {
             core_.WriteLimited(archive, options_.prefix, options_.prefixLength);
-        } else if (previous_) {
-            CopyPreviousPrefix(archive);
+        } else if (update_) {
+            CopyUpdatedFront(archive);
         }
         complete = WriteArchive(archive, list);
     } catch (const VmlException& e) {
@@ -336,11 +343,8 @@ bool ArchiveWriter::WriteTemporary(std::vector<PendingEntry>& list) {
             core_.RaiseEvent(kEventCancelled, std::string());
         } else if (code == kVmlWriteFailure) {
             core_.RaiseEvent(kEventArchiveWriteFailed, std::string());
-        } else if (previous_ && previous_->readFailed) {
-            if (!previous_->carrying.empty() && !previous_->damageReported) {
-                ReportCarriedDamage(previous_->carrying, kDamageUnreadable);
-            }
-            core_.RaiseEvent(kEventArchiveReadFailed, std::string());
+        } else if (update_ && update_->ReadFailed()) {
+            update_->ReportReadFailure();
         } else {
             core_.RaiseEvent(kEventSourceReadFailed, filePath_);
         }
@@ -350,7 +354,7 @@ bool ArchiveWriter::WriteTemporary(std::vector<PendingEntry>& list) {
     archive.Close();
     // The old archive is closed before it is replaced (Windows does not
     // move a file that is open).
-    previous_.reset();
+    update_.reset();
     if (complete) {
         const PathKind kind = GetPathKind(options_.archivePath);
         ProtectClosedReplacement(temporary, protection);
@@ -369,9 +373,7 @@ bool ArchiveWriter::WriteTemporary(std::vector<PendingEntry>& list) {
 uint64_t ArchiveWriter::ProgressBytesOf(const PendingEntry& entry) const {
     if (IsFolderEntry(entry.walk.attributes)) return 0;
     // Copied entries move their stored bytes; all others code their content.
-    if (entry.previousIndex >= 0 && previous_->copyStored) {
-        return previous_->reader->Results().entries[static_cast<size_t>(entry.previousIndex)].storedSize;
-    }
+    if (entry.previousIndex >= 0 && update_->CopiesStored()) return update_->OldRecord(entry).storedSize;
     return entry.walk.size;
 }
 
@@ -445,6 +447,60 @@ bool ArchiveWriter::WriteEntryData(FileStream& archive, PendingEntry& entry, Ent
     record.unpackedSize = size;
     source.Close();
     return true;
+}
+
+// A self-extracting executable stays one: its stub and marker block go in
+// front of the new archive as they were.
+void ArchiveWriter::CopyUpdatedFront(FileStream& archive) {
+    uint32_t left = update_->FrontLength();
+    if (left == 0) return;
+    update_->BeginFront();
+    while (left > 0) {
+        const uint32_t chunk = left < kPieceSize ? left : kPieceSize;
+        update_->ReadStored(workspace_.Buffer2(), chunk);
+        core_.WriteLimited(archive, workspace_.Buffer2(), chunk);
+        left -= chunk;
+    }
+}
+
+void ArchiveWriter::CarryOverEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record) {
+    if (update_->CopiesStored()) {
+        CopyStoredEntry(archive, entry, record);
+    } else {
+        RecodeEntry(archive, entry, record);
+    }
+}
+
+void ArchiveWriter::CopyStoredEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record) {
+    const EntryRecord& old = update_->OldRecord(entry);
+    // The copied bytes go behind every block still coding on the pool.
+    packing_.CompleteQueuedSteps(archive);
+    update_->BeginStored(entry);
+    if (options_.encryptFiles != 0) packing_.KeyEntryCipher(EntryKey(options_.key, entry.stored));
+    uint64_t left = old.storedSize;
+    while (left > 0) {
+        const uint32_t chunk = left < kPieceSize ? static_cast<uint32_t>(left) : kPieceSize;
+        update_->ReadStored(workspace_.Buffer2(), chunk);
+        core_.WriteArchiveChunk(archive, workspace_.Buffer2(), chunk);
+        core_.AddProgress(chunk);
+        left -= chunk;
+    }
+    update_->EndStored();
+    record.crc = old.crc;
+    record.unpackedSize = old.unpackedSize;
+    record.storedSize = old.storedSize;
+}
+
+// The old entry's content, decoded by the update, is coded again as if it
+// came from a file.
+void ArchiveWriter::RecodeEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record) {
+    const uint64_t size = update_->OldRecord(entry).unpackedSize;
+    Stream& source = update_->BeginContent(entry);
+    core_.runningCrc = 0;
+    WriteEntryContent(archive, source, size, entry.stored, &record.storedSize);
+    update_->EndContent(entry);
+    record.crc = core_.runningCrc;
+    record.unpackedSize = size;
 }
 
 void ArchiveWriter::WriteEntryContent(FileStream& archive, Stream& source, uint64_t size,

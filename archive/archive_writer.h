@@ -4,7 +4,7 @@
 // last and patches the lead record to point at it. The archive is written
 // under a temporary name and put in place only when it is complete. On an
 // archive that exists and updateExisting, its entries are carried into the
-// new one (archive_update.cpp).
+// new one (ArchiveUpdate, archive_update.h).
 //
 // The writer works on its engine's core, options, results and workspace,
 // which the engine hands it by reference. Build changes two things of the
@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "archive/archive_format.h"
-#include "archive/engine_results.h"
 #include "archive/packing_pool.h"
 
 class ArchiveWriterLock;
@@ -28,8 +27,9 @@ class EngineWorkspace;
 class FileStream;
 class Stream;
 struct EngineOptions;
-struct PendingEntry;     // archive/build_state.h
-struct PreviousArchive;  // archive/build_state.h
+struct EngineResults;
+class ArchiveUpdate;
+struct PendingEntry;  // archive/build_state.h
 
 class ArchiveWriter {
 public:
@@ -67,26 +67,20 @@ private:
     void WriteDirectory(FileStream& archive, const std::vector<PendingEntry>& list,
                         const std::vector<EntryRecord>& records);
 
-    // Updating (archive_update.cpp): the archive that was at archivePath,
-    // read through an engine of its own.
-    enum PreviousState { kNoPrevious, kPreviousOpen, kPreviousFailed };
-    PreviousState OpenPrevious();
-    bool LeaveOutClashesWithPrevious(std::vector<PendingEntry>& list);
-    bool MergeWithPrevious(std::vector<PendingEntry>& list);
-    bool CheckCarriedEntries(const std::vector<PendingEntry>& list);
-    void ReportCarriedDamage(const std::string& stored, EntryDamageKind kind);
-    void CopyPreviousPrefix(FileStream& archive);
+    // Updating: the archive that was at archivePath, carried over.
+    bool OpenUpdate();
+    void CopyUpdatedFront(FileStream& archive);
     void CarryOverEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record);
     void CopyStoredEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record);
     void RecodeEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record);
-    class PreviousEntrySource;
 
     EngineCore& core_;
     EngineOptions& options_;
     EngineResults& results_;
     EngineWorkspace& workspace_;
     PackingPool packing_;
-    std::unique_ptr<PreviousArchive> previous_;
+    // While Build updates an archive: that archive.
+    std::unique_ptr<ArchiveUpdate> update_;
     std::string clashingSource_;
     // The file being read, named in the event of its read failure.
     std::string filePath_;

@@ -1,16 +1,13 @@
 // What Build keeps while it works: the entries it is going to write and,
-// when it updates an archive, that archive opened through an engine of its
-// own together with where that engine stands in its data area.
+// when it updates an archive, where the reader of the old archive stands
+// in its data area (the update hands it to that reader's content reads).
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/directory_walk.h"
-
-class ArchiveEngine;
 
 struct PendingEntry {
     FileEntry walk;        // as the walk reported it (native name)
@@ -20,22 +17,12 @@ struct PendingEntry {
     long previousIndex = -1;
 };
 
+// Where an update's reader stands in the old archive's data area: where
+// each entry's data starts (per-file archives), and in a solid one, which
+// is read once in entry order, whether the stream has begun and the entry
+// it stands at (entries before it are decoded or skipped).
 struct PreviousArchive {
-    std::unique_ptr<ArchiveEngine> reader;
-    // Entries are copied as stored (per-file data of the level being
-    // written, with CRCs); otherwise each is decoded and coded again.
-    bool copyStored = false;
-    // Per-file archives: where each entry's data starts in the data area.
     std::vector<uint64_t> offsets;
-    // Solid archives: the stream is read once, in entry order; the entry
-    // it stands at (entries before it are decoded or skipped).
     bool solidStarted = false;
     size_t solidNext = 0;
-    // Reading the old archive failed (short, damaged, a CRC mismatch), as
-    // opposed to reading a source file or writing the new archive.
-    bool readFailed = false;
-    // The stored name of the entry being carried over, named when reading
-    // it fails; whether its damage has been reported already.
-    std::string carrying;
-    bool damageReported = false;
 };
