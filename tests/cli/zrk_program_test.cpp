@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -30,6 +29,10 @@ struct ZrkRun {
     int status;
     std::string output;  // standard output and error together
 };
+
+static bool Mentions(const ZrkRun& run, const std::string& part) {
+    return run.output.find(part) != std::string::npos;
+}
 
 class ZrkProgram : public ::testing::Test {
 protected:
@@ -67,6 +70,28 @@ protected:
         run.output = text.str();
         return run;
     }
+    // Runs zrk, which must fail (exit status 2) and say `text`; the run,
+    // for further checks.
+    ZrkRun ExpectFailure(const std::string& arguments, const std::string& text) {
+        ZrkRun run = Zrk(arguments);
+        EXPECT_EQ(run.status, 2) << arguments << ": " << run.output;
+        EXPECT_TRUE(Mentions(run, text)) << arguments << " does not say \"" << text << "\": " << run.output;
+        return run;
+    }
+    // The stored paths `zrk l -slt` lists for `archive` (below root), in
+    // its order, without the archive's own path.
+    std::vector<std::string> StoredPaths(const std::string& archive) {
+        const ZrkRun listed = Zrk("l -slt '" + archive + "'");
+        std::vector<std::string> stored;
+        std::istringstream lines(listed.output);
+        bool first = true;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("Path = ", 0) != 0) continue;
+            if (!first) stored.push_back(line.substr(7));
+            first = false;
+        }
+        return stored;
+    }
     void FlipByte(const std::string& relative, uint64_t position) {
         std::fstream file(root / relative, std::ios::in | std::ios::out | std::ios::binary);
         file.seekg(static_cast<std::streamoff>(position));
@@ -101,6 +126,22 @@ protected:
             _exit(127);
         }
         return child;
+    }
+    // Starts zrk with `arguments` in root and kills it once the temporary
+    // of `target` (below root) holds more than `bytes` bytes: the path of
+    // the temporary it left, empty when none grew that far.
+    std::string KillWhenTemporaryPasses(const std::string& arguments, const std::string& target, uintmax_t bytes) {
+        const pid_t run = StartZrk(arguments, "killed.log");
+        const bool grew = WaitFor([&] {
+            const std::string name = TemporaryOf(target);
+            std::error_code error;
+            return !name.empty() && fs::file_size(root / name, error) > bytes;
+        });
+        EXPECT_TRUE(grew) << Read("killed.log");
+        const std::string left = grew ? TemporaryOf(target) : std::string();
+        kill(run, SIGKILL);
+        waitpid(run, nullptr, 0);
+        return left;
     }
     // Waits for `done` within a generous bound; false when it never came.
     template <typename Condition>
@@ -164,12 +205,8 @@ TEST_F(ZrkProgram, PasswordsAndKeyFiles) {
     Write("s/secret.txt", "top secret");
     Write("key.bin", "the key file's bytes");
     ASSERT_EQ(Zrk("a -pOpenSesame p.zrk s").status, 0);
-    ZrkRun wrong = Zrk("x -pwrong p.zrk -o w");
-    EXPECT_EQ(wrong.status, 2);
-    EXPECT_NE(wrong.output.find("wrong password or key file"), std::string::npos) << wrong.output;
-    ZrkRun missing = Zrk("x p.zrk -o w");
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.output.find("is protected"), std::string::npos) << missing.output;
+    ExpectFailure("x -pwrong p.zrk -o w", "wrong password or key file");
+    ExpectFailure("x p.zrk -o w", "is protected");
     ASSERT_EQ(Zrk("x -pOpenSesame p.zrk -o right").status, 0);
     EXPECT_EQ(Read("right/s/secret.txt"), "top secret");
     // -p without a value reads the password from the input.
@@ -179,18 +216,14 @@ TEST_F(ZrkProgram, PasswordsAndKeyFiles) {
     ASSERT_EQ(Zrk("a -k key.bin k.zrk s").status, 0);
     ASSERT_EQ(Zrk("x -k key.bin k.zrk -o keyed").status, 0);
     EXPECT_EQ(Read("keyed/s/secret.txt"), "top secret");
-    ZrkRun noKeyFile = Zrk("x -k nowhere.bin k.zrk");
-    EXPECT_EQ(noKeyFile.status, 2);
-    EXPECT_NE(noKeyFile.output.find("nowhere.bin"), std::string::npos);
+    ExpectFailure("x -k nowhere.bin k.zrk", "nowhere.bin");
 }
 
 TEST_F(ZrkProgram, ExistingFilesAskOrFollowTheSwitch) {
     Write("s/f.txt", "new");
     ASSERT_EQ(Zrk("a e.zrk s").status, 0);
     Write("out/s/f.txt", "old");
-    ZrkRun asked = Zrk("x e.zrk -o out");  // no terminal to ask on
-    EXPECT_EQ(asked.status, 2);
-    EXPECT_NE(asked.output.find("already exists"), std::string::npos) << asked.output;
+    ExpectFailure("x e.zrk -o out", "already exists");  // no terminal to ask on
     EXPECT_EQ(Zrk("x -n e.zrk -o out").status, 0);
     EXPECT_EQ(Read("out/s/f.txt"), "old");
     EXPECT_EQ(Zrk("x -y e.zrk -o out").status, 0);
@@ -198,15 +231,11 @@ TEST_F(ZrkProgram, ExistingFilesAskOrFollowTheSwitch) {
 }
 
 TEST_F(ZrkProgram, FailuresNameTheFileAndSetTheStatus) {
-    ZrkRun noSource = Zrk("a x.zrk no-such-folder");
-    EXPECT_EQ(noSource.status, 2);
-    EXPECT_NE(noSource.output.find("no-such-folder"), std::string::npos);
+    ExpectFailure("a x.zrk no-such-folder", "no-such-folder");
     EXPECT_FALSE(fs::exists(root / "x.zrk"));
 
     Write("not-an-archive.zrk", "just some text, long enough to be looked at");
-    ZrkRun notArchive = Zrk("l not-an-archive.zrk");
-    EXPECT_EQ(notArchive.status, 2);
-    EXPECT_NE(notArchive.output.find("not-an-archive.zrk"), std::string::npos);
+    ExpectFailure("l not-an-archive.zrk", "not-an-archive.zrk");
 
     Write("s/f.txt", std::string(5000, 'q'));
     ASSERT_EQ(Zrk("a -0 d.zrk s").status, 0);
@@ -215,9 +244,7 @@ TEST_F(ZrkProgram, FailuresNameTheFileAndSetTheStatus) {
         file.seekp(100);
         file.put('!');
     }
-    ZrkRun damaged = Zrk("t d.zrk");
-    EXPECT_EQ(damaged.status, 2) << damaged.output;
-    EXPECT_NE(damaged.output.find("f.txt"), std::string::npos);
+    ZrkRun damaged = ExpectFailure("t d.zrk", "f.txt");
     EXPECT_NE(damaged.output.find("checksum"), std::string::npos);
     EXPECT_EQ(Zrk("x d.zrk -o dd").status, 2);
 
@@ -250,10 +277,6 @@ TEST_F(ZrkProgram, DamagedEntriesAreNamedAndTheRestComesBack) {
     EXPECT_EQ(Read("out/t/c.txt"), std::string(3000, 'c') + "third");
 }
 
-static bool Mentions(const ZrkRun& run, const std::string& part) {
-    return run.output.find(part) != std::string::npos;
-}
-
 TEST_F(ZrkProgram, NamesWithoutAFormInTheCodePageAreLeftOutAndNamed) {
     Write("e/smile-\xF0\x9F\x98\x80.txt", "no code page 932 form");
     Write("e/kept.txt", "kept");
@@ -268,9 +291,7 @@ TEST_F(ZrkProgram, NamesWithoutAFormInTheCodePageAreLeftOutAndNamed) {
     ASSERT_EQ(Zrk("x --codepage 65001 e8.zrk -o out").status, 0);
     EXPECT_EQ(Read("out/e/smile-\xF0\x9F\x98\x80.txt"), "no code page 932 form");
     // Read in code page 932, that name is not valid: the message says so.
-    ZrkRun wrongPage = Zrk("x e8.zrk -o other");
-    EXPECT_EQ(wrongPage.status, 2) << wrongPage.output;
-    EXPECT_TRUE(Mentions(wrongPage, "not valid in code page 932")) << wrongPage.output;
+    ZrkRun wrongPage = ExpectFailure("x e8.zrk -o other", "not valid in code page 932");
     EXPECT_TRUE(Mentions(wrongPage, "--codepage")) << wrongPage.output;
     EXPECT_FALSE(Mentions(wrongPage, "outside the output folder")) << wrongPage.output;
     EXPECT_EQ(Read("other/e/kept.txt"), "kept");
@@ -380,9 +401,7 @@ TEST_F(ZrkProgram, WhatTheWalkLeavesOutIsNamedWithItsReason) {
     ASSERT_EQ(Zrk("x s.zrk -o out").status, 0);
     EXPECT_EQ(Read("out/s/file.txt"), "kept");
     // Named directly, a link gets its real reason and nothing is written.
-    ZrkRun link = Zrk("a l.zrk s/link");
-    EXPECT_EQ(link.status, 2) << link.output;
-    EXPECT_TRUE(Mentions(link, "symbolic link")) << link.output;
+    ZrkRun link = ExpectFailure("a l.zrk s/link", "symbolic link");
     EXPECT_FALSE(Mentions(link, "no permission")) << link.output;
     EXPECT_FALSE(fs::exists(root / "l.zrk"));
 }
@@ -463,9 +482,7 @@ TEST_F(ZrkProgram, PasswordsAreKeyedInTheArchiveCodePage) {
     ASSERT_EQ(Zrk("x --codepage 65001 -p\x83\x70\x83\x58 p.zrk -o raw").status, 0);
     EXPECT_EQ(Read("raw/s/secret.txt"), "secret");
     ASSERT_EQ(Zrk("x -p\xE3\x83\x91\xE3\x82\xB9 p.zrk -o typed").status, 0);
-    ZrkRun noForm = Zrk("a -p\xC3\xA9t\xC3\xA9 q.zrk s");
-    EXPECT_EQ(noForm.status, 2) << noForm.output;
-    EXPECT_TRUE(Mentions(noForm, "password has no exact form in code page 932")) << noForm.output;
+    ExpectFailure("a -p\xC3\xA9t\xC3\xA9 q.zrk s", "password has no exact form in code page 932");
     EXPECT_FALSE(fs::exists(root / "q.zrk"));
 }
 
@@ -587,9 +604,7 @@ TEST_F(ZrkProgram, OnlyTheDataOfChosenEntriesIsRead) {
     ASSERT_EQ(Zrk("a -0 p.zrk t").status, 0);
     FlipByte("p.zrk", 16 + 1048576);  // inside big, the first entry's raw data
     EXPECT_EQ(Zrk("t p.zrk t/small.txt").status, 0);
-    ZrkRun all = Zrk("t p.zrk");
-    EXPECT_EQ(all.status, 2) << all.output;
-    EXPECT_NE(all.output.find("'t/big' is damaged"), std::string::npos) << all.output;
+    ExpectFailure("t p.zrk", "'t/big' is damaged");
 
     ASSERT_EQ(Zrk("a -2 s.zrk t").status, 0);
     FlipByte("s.zrk", HeaderOffset("s.zrk") - 3);  // the last block: small.txt
@@ -608,9 +623,7 @@ TEST_F(ZrkProgram, ExclusionsWhenPacking) {
     EXPECT_EQ(listed.output.find("y.txt"), std::string::npos) << listed.output;
     EXPECT_EQ(listed.output.find("skip.tmp"), std::string::npos) << listed.output;
     EXPECT_EQ(listed.output.find("t/big"), std::string::npos) << listed.output;
-    ZrkRun noList = Zrk("a e2.zrk t -x@missing.txt");
-    EXPECT_EQ(noList.status, 2);
-    EXPECT_NE(noList.output.find("cannot read the list file 'missing.txt'"), std::string::npos);
+    ExpectFailure("a e2.zrk t -x@missing.txt", "cannot read the list file 'missing.txt'");
 }
 
 TEST_F(ZrkProgram, OneFileToStandardOutput) {
@@ -637,9 +650,7 @@ TEST_F(ZrkProgram, OneFileToStandardOutput) {
     EXPECT_NE(Read("tty.txt").find("standard output, which is a terminal"), std::string::npos)
         << Read("tty.txt");
 
-    ZrkRun pipe = Zrk("a - t");
-    EXPECT_EQ(pipe.status, 2);
-    EXPECT_NE(pipe.output.find("cannot be written to a pipe"), std::string::npos) << pipe.output;
+    ExpectFailure("a - t", "cannot be written to a pipe");
 }
 
 TEST_F(ZrkProgram, ListingsForPeopleAndMachines) {
@@ -715,9 +726,7 @@ TEST_F(ZrkProgram, MessagesNameWhatIsReallyThere) {
     ASSERT_EQ(Zrk("a -0 d.zrk t").status, 0);
     FlipByte("d.zrk", 100);
     // zrk t writes nothing, so the damaged file is named as stored.
-    ZrkRun tested = Zrk("t d.zrk");
-    EXPECT_EQ(tested.status, 2);
-    EXPECT_NE(tested.output.find("'t/f.txt' is damaged"), std::string::npos) << tested.output;
+    ZrkRun tested = ExpectFailure("t d.zrk", "'t/f.txt' is damaged");
     EXPECT_EQ(tested.output.find(root.string()), std::string::npos) << tested.output;
     ZrkRun unpacked = Zrk("x d.zrk -o out");
     EXPECT_NE(unpacked.output.find("'t/f.txt' is damaged"), std::string::npos) << unpacked.output;
@@ -728,12 +737,8 @@ TEST_F(ZrkProgram, MessagesNameWhatIsReallyThere) {
     ZrkRun chosen = Zrk("t d2.zrk t/f.txt");
     EXPECT_NE(chosen.output.find("1 of 1 file damaged"), std::string::npos) << chosen.output;
 
-    ZrkRun folder = Zrk("l t");
-    EXPECT_EQ(folder.status, 2);
-    EXPECT_NE(folder.output.find("is a folder, not an archive"), std::string::npos) << folder.output;
-    ZrkRun codePage = Zrk("a --codepage 12345 c.zrk t");
-    EXPECT_EQ(codePage.status, 2);
-    EXPECT_NE(codePage.output.find("code page 12345 is not available"), std::string::npos) << codePage.output;
+    ExpectFailure("l t", "is a folder, not an archive");
+    ExpectFailure("a --codepage 12345 c.zrk t", "code page 12345 is not available");
     EXPECT_FALSE(fs::exists(root / "c.zrk"));
 }
 
@@ -741,9 +746,7 @@ TEST_F(ZrkProgram, EmptyKeyFilesAreRefusedForPackingOnly) {
     Write("t/f.txt", "secret");
     Write("empty.key", "");
     for (const char* pack : {"a -k empty.key k.zrk t", "a --sfx -k empty.key k.exe t"}) {
-        ZrkRun refused = Zrk(pack);
-        EXPECT_EQ(refused.status, 2) << pack;
-        EXPECT_NE(refused.output.find("'empty.key' is empty"), std::string::npos) << refused.output;
+        ExpectFailure(pack, "'empty.key' is empty");
         EXPECT_FALSE(fs::exists(root / "k.zrk"));
         EXPECT_FALSE(fs::exists(root / "k.exe"));
     }
@@ -766,9 +769,7 @@ TEST_F(ZrkProgram, ArchivePathThatIsNoFileIsRefused) {
         const char* kind;
     } cases[] = {{"victim", "is a folder"}, {"link.zrk", "is a symbolic link"}, {"fifo.zrk", "FIFO"}};
     for (const Case& c : cases) {
-        ZrkRun run = Zrk(std::string("a ") + c.name + " f.txt");
-        EXPECT_EQ(run.status, 2) << c.name;
-        EXPECT_NE(run.output.find(c.name), std::string::npos) << run.output;
+        ZrkRun run = ExpectFailure(std::string("a ") + c.name + " f.txt", c.name);
         EXPECT_NE(run.output.find(c.kind), std::string::npos) << run.output;
     }
     EXPECT_EQ(Read("victim/inside.txt"), "keep me");
@@ -807,12 +808,8 @@ TEST_F(ZrkProgram, UpdatingAProtectedArchiveNeedsItsKey) {
     Write("b.txt", "secret b");
     ASSERT_EQ(Zrk("a -pright p.zrk s").status, 0);
     const std::string before = Read("p.zrk");
-    ZrkRun wrong = Zrk("a -pwrong p.zrk b.txt");
-    EXPECT_EQ(wrong.status, 2);
-    EXPECT_NE(wrong.output.find("wrong password"), std::string::npos) << wrong.output;
-    ZrkRun missing = Zrk("a p.zrk b.txt");
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.output.find("is protected"), std::string::npos) << missing.output;
+    ExpectFailure("a -pwrong p.zrk b.txt", "wrong password");
+    ExpectFailure("a p.zrk b.txt", "is protected");
     EXPECT_EQ(Read("p.zrk"), before);
     ASSERT_EQ(Zrk("a -pright p.zrk b.txt").status, 0);
     EXPECT_EQ(Zrk("x p.zrk -o no-key").status, 2);
@@ -824,9 +821,7 @@ TEST_F(ZrkProgram, UpdatingAProtectedArchiveNeedsItsKey) {
 TEST_F(ZrkProgram, FileThatIsNoArchiveIsReplacedOnlyWithY) {
     Write("notes.zrk", "my notes, not an archive");
     Write("f.txt", "data");
-    ZrkRun refused = Zrk("a notes.zrk f.txt");
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.output.find("not a ZRK archive"), std::string::npos) << refused.output;
+    ZrkRun refused = ExpectFailure("a notes.zrk f.txt", "not a ZRK archive");
     EXPECT_NE(refused.output.find("-y"), std::string::npos) << refused.output;
     EXPECT_EQ(Read("notes.zrk"), "my notes, not an archive");
     ASSERT_EQ(Zrk("a -y notes.zrk f.txt").status, 0);
@@ -839,15 +834,8 @@ TEST_F(ZrkProgram, LeftoversOfKilledRunsAreRemovedAndUsersFilesKept) {
     Write("f.txt", "data");
     Write("big/data.bin", Pseudorandom(6000000, 1));
     Write("k.zrk.2024-05.partial", "notes");
-    const pid_t writer = StartZrk("a -j 1 k.zrk big", "killed.log");
-    ASSERT_TRUE(WaitFor([&] {
-        const std::string name = TemporaryOf("k.zrk");
-        std::error_code error;
-        return !name.empty() && fs::file_size(root / name, error) > 100000;
-    })) << Read("killed.log");
-    const std::string left = TemporaryOf("k.zrk");
-    kill(writer, SIGKILL);
-    waitpid(writer, nullptr, 0);
+    const std::string left = KillWhenTemporaryPasses("a -j 1 k.zrk big", "k.zrk", 100000);
+    ASSERT_FALSE(left.empty());
     ASSERT_TRUE(fs::exists(root / left));
     ZrkRun run = Zrk("a k.zrk f.txt");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -870,15 +858,8 @@ TEST_F(ZrkProgram, AKilledUnpackLeavesTheOldFileAndTheNextRemovesItsTemporary) {
     ASSERT_EQ(Zrk("a -j 1 k.zrk src").status, 0);
     Write("out/src/big.txt", "the old file");
     Write("out/src/big.txt.2024-05.partial", "notes");
-    const pid_t unpacker = StartZrk("x -y -j 1 -o out k.zrk", "killed.log");
-    ASSERT_TRUE(WaitFor([&] {
-        const std::string name = TemporaryOf("out/src/big.txt");
-        std::error_code error;
-        return !name.empty() && fs::file_size(root / name, error) > 0;
-    })) << Read("killed.log");
-    const std::string left = TemporaryOf("out/src/big.txt");
-    kill(unpacker, SIGKILL);
-    waitpid(unpacker, nullptr, 0);
+    const std::string left = KillWhenTemporaryPasses("x -y -j 1 -o out k.zrk", "out/src/big.txt", 0);
+    ASSERT_FALSE(left.empty());
     EXPECT_EQ(Read("out/src/big.txt"), "the old file");
     ASSERT_TRUE(fs::exists(root / left));
     EXPECT_LT(fs::file_size(root / left), text.size());
@@ -932,9 +913,7 @@ TEST_F(ZrkProgram, LockedArchiveWaitsOrFailsAtOnce) {
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     for (const char* command : {"a --no-wait c.zrk b.txt", "d --no-wait c.zrk tree/t.txt"}) {
-        ZrkRun refused = Zrk(command);
-        EXPECT_EQ(refused.status, 2) << command;
-        EXPECT_NE(refused.output.find("another run is writing"), std::string::npos) << refused.output;
+        ExpectFailure(command, "another run is writing");
         EXPECT_EQ(Read("c.zrk"), before);
     }
     const pid_t waiting = StartZrk("a c.zrk b.txt", "waiting.log");
@@ -961,9 +940,7 @@ TEST_F(ZrkProgram, DamagedArchiveIsNeverReplaced) {
     const std::string cut = Read("day.zrk").substr(0, 5000);
     Write("t.zrk", cut);
     for (const char* options : {"", "-y "}) {
-        ZrkRun run = Zrk(std::string("a ") + options + "t.zrk lib/a.txt");
-        EXPECT_EQ(run.status, 2) << options;
-        EXPECT_NE(run.output.find("is a damaged archive"), std::string::npos) << run.output;
+        ZrkRun run = ExpectFailure(std::string("a ") + options + "t.zrk lib/a.txt", "is a damaged archive");
         EXPECT_EQ(run.output.find("give -y"), std::string::npos) << run.output;
         EXPECT_EQ(Read("t.zrk"), cut);
     }
@@ -986,9 +963,7 @@ TEST_F(ZrkProgram, UpdateAndDeleteKeepPermissions) {
     ASSERT_EQ(chmod((root / "priv.zrk").c_str(), 0444), 0);
     const std::string before = Read("priv.zrk");
     for (const char* command : {"a priv.zrk b.txt", "d priv.zrk s/a.txt"}) {
-        ZrkRun refused = Zrk(command);
-        EXPECT_EQ(refused.status, 2) << command;
-        EXPECT_NE(refused.output.find("is read-only"), std::string::npos) << refused.output;
+        ExpectFailure(command, "is read-only");
         EXPECT_EQ(Read("priv.zrk"), before);
         ASSERT_EQ(stat((root / "priv.zrk").c_str(), &facts), 0);
         EXPECT_EQ(facts.st_mode & 07777, 0444u) << command;
@@ -1004,9 +979,7 @@ TEST_F(ZrkProgram, LongNamesAndMissingFolders) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(Zrk("a " + name + " f.txt").status, 0);
     EXPECT_EQ(Zrk("t " + name).status, 0);
-    ZrkRun missing = Zrk("a no/such/folder/a.zrk f.txt");
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.output.find("the folder does not exist"), std::string::npos) << missing.output;
+    ExpectFailure("a no/such/folder/a.zrk f.txt", "the folder does not exist");
 }
 
 // The old archive that an interrupted Windows replacement moved aside goes
@@ -1030,9 +1003,7 @@ TEST_F(ZrkProgram, ArchiveMovedAsideIsPutBack) {
 // An empty password would make an archive anyone opens.
 TEST_F(ZrkProgram, EmptyPasswordIsRefusedForPacking) {
     Write("s/a.txt", "a");
-    ZrkRun refused = Zrk("a --password= e.zrk s");
-    EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.output.find("the password is empty"), std::string::npos) << refused.output;
+    ExpectFailure("a --password= e.zrk s", "the password is empty");
     EXPECT_FALSE(fs::exists(root / "e.zrk"));
     ZrkRun typed = Zrk("a -p e.zrk s", "\\n\\n");
     EXPECT_EQ(typed.status, 2) << typed.output;
@@ -1254,16 +1225,7 @@ TEST_F(ZrkProgram, InputsAreStoredAsTyped) {
         const std::string archive = (root / ("s" + std::to_string(++n) + ".zrk")).string();
         ZrkRun packed = Zrk("a -q '" + archive + "' " + c.inputs, "", c.folder);
         ASSERT_EQ(packed.status, 0) << c.inputs << ": " << packed.output;
-        ZrkRun listed = Zrk("l -slt '" + archive + "'");
-        std::vector<std::string> stored;
-        std::istringstream lines(listed.output);
-        bool first = true;
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("Path = ", 0) != 0) continue;
-            if (!first) stored.push_back(line.substr(7));
-            first = false;
-        }
-        EXPECT_EQ(stored, c.stored) << "in " << c.folder << ": zrk a " << c.inputs;
+        EXPECT_EQ(StoredPaths(archive), c.stored) << "in " << c.folder << ": zrk a " << c.inputs;
     }
     // Packing a file again by the same path updates its entry.
     Write("top/src/a.txt", "a again");
@@ -1342,16 +1304,7 @@ TEST_F(ZrkProgram, DeleteChoosesAsEveryCommandDoes) {
         ASSERT_EQ(Zrk("a -q d.zrk src top.txt").status, 0);
         ZrkRun deleted = Zrk(std::string("d d.zrk ") + c.names);
         EXPECT_EQ(deleted.status, c.status) << c.names << ": " << deleted.output;
-        ZrkRun listed = Zrk("l -slt d.zrk");
-        std::vector<std::string> left;
-        std::istringstream lines(listed.output);
-        bool first = true;
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("Path = ", 0) != 0) continue;
-            if (!first) left.push_back(line.substr(7));
-            first = false;
-        }
-        EXPECT_EQ(left, c.left) << c.names;
+        EXPECT_EQ(StoredPaths("d.zrk"), c.left) << c.names;
     }
 }
 
