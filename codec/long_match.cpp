@@ -30,11 +30,15 @@ inline uint32_t LoadFourBytes(const uint8_t* p) {
 
 // Whether the bytes from here may repeat those from an earlier position for
 // kMinimumLongMatch bytes: they must, in their first eight bytes and in
-// their last one. Most predictions fail that test, without being measured.
+// their last one. Most predictions fail that test, without being measured;
+// its three parts are taken together, since each alone often holds.
 inline bool MayRepeatLong(const uint8_t* earlier, const uint8_t* here, uint32_t remaining) {
     const uint32_t last = kMinimumLongMatch - 1;
-    return remaining >= kMinimumLongMatch && earlier[last] == here[last] &&
-           LoadFourBytes(earlier) == LoadFourBytes(here) && LoadFourBytes(earlier + 4) == LoadFourBytes(here + 4);
+    if (remaining < kMinimumLongMatch) return false;
+    const uint32_t differences = (uint32_t(earlier[last]) ^ here[last]) |
+                                 (LoadFourBytes(earlier) ^ LoadFourBytes(here)) |
+                                 (LoadFourBytes(earlier + 4) ^ LoadFourBytes(here + 4));
+    return differences == 0;
 }
 
 [[noreturn]] void Corrupt() { throw VmlException(kVmlReadFailure); }
