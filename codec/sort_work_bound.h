@@ -66,8 +66,14 @@ public:
     // group of rotation i - 1 closes. Returns false once the verdict can
     // no longer be kFinishes and is known.
     bool Add(uint32_t i, uint32_t common) {
-        if (common >= kRadixSortedBytes) {
-            groupSum_ += (common < n_ - 1 ? common : n_ - 1) - kRadixSortedBytes;
+        // Whether rotation i joins is as good as random; whether a group of
+        // two or more closes (nothing else counts) is rarer. One branch on
+        // the latter, the rest by selection.
+        const bool joins = common >= kRadixSortedBytes;
+        if (joins | (groupStart_ + 1 == i)) {
+            const uint32_t capped = common < n_ - 1 ? common : n_ - 1;
+            groupSum_ += joins ? capped - kRadixSortedBytes : 0;  // a group of one has no sum
+            groupStart_ = joins ? groupStart_ : i;
             return true;
         }
         CloseGroup(i);
