@@ -81,20 +81,6 @@ inline uint32_t MixedProbability(BitModel first, BitModel second, unsigned weigh
     return (weight * second + (4u - weight) * first) >> 2;
 }
 
-// bit ? ifOne : ifZero by a conditional move, where the compiler would
-// branch on bit.
-inline uint32_t SelectIf(uint32_t bit, uint32_t ifOne, uint32_t ifZero) {
-#if defined(__GNUC__)
-    asm("test %[bit], %[bit]\n\tcmovnz %[one], %[zero]"
-        : [zero] "+r"(ifZero)
-        : [one] "rm"(ifOne), [bit] "r"(bit)
-        : "cc");
-    return ifZero;
-#else
-    return bit ? ifOne : ifZero;
-#endif
-}
-
 inline void ResetBitModels(BitModel* models, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) models[i] = kBitModelStart;
 }
@@ -203,14 +189,16 @@ public:
         KeepAsOnePointer(tree1);
         const unsigned top = value >> 7;
         MixedBit(r, tree0[1], tree1[1], shift0, shift1, weight, top);
-        size_t node = 2 + top;
+        const uint32_t path = value | 0x100u;
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC unroll 7
 #endif
         for (int i = 6; i >= 0; --i) {
-            const uint32_t bit = (value >> i) & 1u;
-            UnbranchedMixedBit(r, tree0 + node, tree1 + node, adapt0, adapt1, weight, bit);
-            node = 2 * node + bit;
+            // The node above the bit, and the bit as the offset of the
+            // adaptation after a 1.
+            const size_t node = path >> (i + 1);
+            const uint32_t bitOffset = (path << (12 - i)) & 4096u;
+            UnbranchedMixedBit(r, tree0, tree1, node, adapt0, adapt1, weight, bitOffset);
         }
         Store(r);
     }
@@ -270,17 +258,37 @@ private:
         first = AdaptedBitModel(p0, shift0, bit);
         second = AdaptedBitModel(p1, shift1, bit);
     }
-    ZRK_CODER_INLINE void UnbranchedMixedBit(CoderInterval& r, BitModel* first, BitModel* second,
+    // The same without a branch: conditional moves keep the side, where the
+    // compiler would branch on bit.
+    static void DecideUnbranched(CoderInterval& r, uint32_t bound, uint32_t bit) {
+        uint32_t low = r.low;
+        uint32_t range = bound;
+        const uint32_t raised = r.low + bound;
+        const uint32_t rest = r.range - bound;
+#if defined(__GNUC__)
+        asm("test %[bit], %[bit]\n\tcmovnz %[raised], %[low]\n\tcmovnz %[rest], %[range]"
+            : [low] "+r"(low), [range] "+r"(range)
+            : [raised] "rm"(raised), [rest] "rm"(rest), [bit] "r"(bit)
+            : "cc");
+#else
+        if (bit) {
+            low = raised;
+            range = rest;
+        }
+#endif
+        r.low = low;
+        r.range = range;
+    }
+    // bitOffset: 0 for a 0, 4096 for a 1.
+    ZRK_CODER_INLINE void UnbranchedMixedBit(CoderInterval& r, BitModel* tree0, BitModel* tree1, size_t node,
                                              const BitModel* adapt0, const BitModel* adapt1, unsigned weight,
-                                             uint32_t bit) {
+                                             uint32_t bitOffset) {
         Normalize(r);
-        const uint32_t p0 = *first;
-        const uint32_t p1 = *second;
-        const uint32_t bound = MixedProbability(p0, p1, weight) * (r.range >> 12);
-        r.low = SelectIf(bit, r.low + bound, r.low);
-        r.range = SelectIf(bit, r.range - bound, bound);
-        *first = adapt0[p0 + (bit << 12)];
-        *second = adapt1[p1 + (bit << 12)];
+        const uint32_t p0 = tree0[node];
+        const uint32_t p1 = tree1[node];
+        DecideUnbranched(r, MixedProbability(p0, p1, weight) * (r.range >> 12), bitOffset);
+        tree0[node] = adapt0[p0 + bitOffset];
+        tree1[node] = adapt1[p1 + bitOffset];
     }
     void Widen();
     void ShiftLow();
