@@ -42,11 +42,6 @@ class LeftTemporaries;
 struct BlockSlot;
 struct PreviousArchive;  // archive/build_state.h
 
-const uint32_t kPieceSize = 1048576;
-
-// The pieces (blocks) that `bytes` of file data, or of a solid stream, make.
-inline uint64_t PiecesIn(uint64_t bytes) { return (bytes + kPieceSize - 1) / kPieceSize; }
-
 // The engine keeps its options as its own copy and stands on its core
 // (engine_core.h: chunk input and output, cipher, events, progress,
 // control, and the callbacks); both are private bases, so that its members

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <map>
 
-#include "archive/archive_engine.h"
 #include "archive/entry_keys.h"
 #include "archive/directory_parser.h"
 #include "archive/archive_lock.h"
@@ -11,6 +10,7 @@
 #include "archive/archive_update.h"
 #include "archive/build_state.h"
 #include "archive/engine_core.h"
+#include "archive/engine_events.h"
 #include "archive/engine_options.h"
 #include "archive/engine_workspace.h"
 #include "archive/entry_order.h"

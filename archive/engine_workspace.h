@@ -16,9 +16,16 @@ class CoreBlockProgress;
 class EngineCore;
 struct PoolWork;  // archive/parallel_work.h
 
+// Data moves in pieces of at most 1 MiB; each piece of a file, or of a
+// solid stream, is one block.
+const uint32_t kPieceSize = 1048576;
+
+// The pieces (blocks) that `bytes` of file data, or of a solid stream, make.
+inline uint64_t PiecesIn(uint64_t bytes) { return (bytes + kPieceSize - 1) / kPieceSize; }
+
 // Work buffers 1 and 2: a piece, the solid collection, an encoded block; a
 // compressed block, a decoded block, raw chunks.
-const uint32_t kWorkBufferSize = 1048576 + 32;
+const uint32_t kWorkBufferSize = kPieceSize + 32;
 
 class EngineWorkspace {
 public:

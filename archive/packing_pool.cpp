@@ -1,7 +1,7 @@
 #include "archive/packing_pool.h"
 
-#include "archive/archive_engine.h"
 #include "archive/engine_core.h"
+#include "archive/engine_events.h"
 #include "archive/engine_workspace.h"
 #include "archive/parallel_work.h"
 #include "platform/file_stream.h"
