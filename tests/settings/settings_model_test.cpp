@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/settings_model.h"
@@ -24,6 +25,15 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
     return a;
 }
 
+// The environment flags by the names of their stored values, in the stored
+// order.
+std::vector<std::pair<std::string, int>> FlagsOf(const EnvironmentSettings& e) {
+    return {{"SendTo", e.SendTo},       {"SetupArc", e.SetupArc},   {"SetupExt", e.SetupExt},
+            {"EndArcMB", e.EndArcMB},   {"EndExtMB", e.EndExtMB},   {"AutoClose", e.AutoClose},
+            {"TaskTray", e.TaskTray},   {"Minimize", e.Minimize},   {"Animation", e.Animation},
+            {"Priority", e.Priority}};
+}
+
 class SettingsModelTest : public ::testing::Test {
 protected:
     void Load() {
@@ -39,16 +49,10 @@ protected:
 
 TEST_F(SettingsModelTest, FirstRunTakesEveryDefault) {
     Load();
-    EXPECT_EQ(environment.SendTo, 0);
-    EXPECT_EQ(environment.SetupArc, 1);
-    EXPECT_EQ(environment.SetupExt, 1);
-    EXPECT_EQ(environment.EndArcMB, 1);
-    EXPECT_EQ(environment.EndExtMB, 1);
-    EXPECT_EQ(environment.AutoClose, 0);
-    EXPECT_EQ(environment.TaskTray, 0);
-    EXPECT_EQ(environment.Minimize, 0);
-    EXPECT_EQ(environment.Animation, 0);
-    EXPECT_EQ(environment.Priority, 0);
+    const std::vector<std::pair<std::string, int>> defaults = {
+        {"SendTo", 0},    {"SetupArc", 1}, {"SetupExt", 1}, {"EndArcMB", 1},  {"EndExtMB", 1},
+        {"AutoClose", 0}, {"TaskTray", 0}, {"Minimize", 0}, {"Animation", 0}, {"Priority", 0}};
+    EXPECT_EQ(FlagsOf(environment), defaults);
     EXPECT_EQ(compress.level, 1);
     EXPECT_EQ(compress.cryptoType, kCryptoNone);
     EXPECT_EQ(compress.password, "");
@@ -148,11 +152,7 @@ TEST_F(SettingsModelTest, SaveAndLoadRoundTripEveryGroup) {
     WriteCompressValues(store, savedCompress);
     WriteExtractValues(store, savedExtract);
     Load();
-    EXPECT_EQ(environment.SendTo, 1);
-    EXPECT_EQ(environment.SetupArc, 0);
-    EXPECT_EQ(environment.EndExtMB, 0);
-    EXPECT_EQ(environment.Animation, 1);
-    EXPECT_EQ(environment.Priority, 2);
+    EXPECT_EQ(FlagsOf(environment), FlagsOf(savedEnvironment));
     EXPECT_EQ(compress.level, 0);
     EXPECT_EQ(compress.selfExtract, 1);
     EXPECT_EQ(compress.password, "secret");
