@@ -94,6 +94,19 @@ Bytes BuildCurrentArchive(const std::vector<FixtureEntry>& entries, const Fixtur
     return AssembleArchive(data, HeaderBlockOf(flags, records.size(), body, o.encrypt, o.key));
 }
 
+std::vector<FixtureEntry> MixedEntries(const std::vector<std::pair<std::string, size_t>>& namesAndSizes,
+                                       uint32_t firstSeed) {
+    std::vector<FixtureEntry> entries;
+    uint32_t seed = firstSeed;
+    for (const auto& file : namesAndSizes) {
+        FixtureEntry entry;
+        entry.name = file.first;
+        entry.content = MakeData(DataKind::kMixed, file.second, seed++);
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
 std::vector<FixtureEntry> BadNamesAndOneGoodEntry(const std::vector<std::string>& badNames, size_t badSize,
                                                   const std::string& goodName, size_t goodSize) {
     std::vector<FixtureEntry> entries;

@@ -3,7 +3,9 @@
 // and data a hostile or damaged archive could carry.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/archive_format.h"
@@ -33,6 +35,11 @@ Bytes BuildLegacyArchive(const std::vector<FixtureEntry>& entries, const Fixture
 // the contents unless `records` gives them (same order, all fields used).
 Bytes BuildCurrentArchive(const std::vector<FixtureEntry>& entries, const FixtureOptions& options,
                           const std::vector<EntryRecord>* records = nullptr);
+
+// One file entry for each name and size, in order, with mixed contents of
+// the seeds firstSeed, firstSeed + 1, ...
+std::vector<FixtureEntry> MixedEntries(const std::vector<std::pair<std::string, size_t>>& namesAndSizes,
+                                       uint32_t firstSeed = 1);
 
 // The entries of a refusal test: one of `badSize` bytes for each of
 // `badNames`, then one good entry `goodName` of `goodSize` bytes (last,

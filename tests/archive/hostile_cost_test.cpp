@@ -164,11 +164,8 @@ TEST(LongNames, OverFourKibibytesIsDamage) {
     ScratchFolder scratch;
     for (const Case& c : cases) {
         for (int layout = 0; layout < 3; ++layout) {
-            std::vector<FixtureEntry> entries(2);
-            entries[0].name = "short.txt";
-            entries[0].content = MakeData(DataKind::kMixed, 100, 1);
-            entries[1].name = std::string(c.length, 'n');
-            entries[1].content = MakeData(DataKind::kMixed, 100, 2);
+            const std::vector<FixtureEntry> entries =
+                MixedEntries({{"short.txt", 100}, {std::string(c.length, 'n'), 100}});
             FixtureOptions options;
             options.compressBody = layout == 2;
             const Bytes bytes =

@@ -83,12 +83,7 @@ protected:
     }
     // a.txt and b.txt, 2000 bytes each.
     static std::vector<FixtureEntry> TwoSmallFiles() {
-        std::vector<FixtureEntry> entries(2);
-        entries[0].name = "a.txt";
-        entries[0].content = MakeData(DataKind::kMixed, 2000, 1);
-        entries[1].name = "b.txt";
-        entries[1].content = MakeData(DataKind::kMixed, 2000, 2);
-        return entries;
+        return MixedEntries({{"a.txt", 2000}, {"b.txt", 2000}});
     }
     ScratchFolder scratch;
     EventLog log;
@@ -123,13 +118,8 @@ TEST_F(Hostile, LinksInsideTheOutputFolderAreNotFollowed) {
     ASSERT_EQ(symlink(scratch.At("elsewhere").c_str(), scratch.At("root\\out\\link").c_str()), 0);
     ASSERT_EQ(symlink(scratch.At("elsewhere\\target.txt").c_str(),
                       scratch.At("root\\out\\file-link.txt").c_str()), 0);
-    std::vector<FixtureEntry> entries(3);
-    entries[0].name = "link\\planted.txt";
-    entries[0].content = MakeData(DataKind::kMixed, 100, 1);
-    entries[1].name = "file-link.txt";
-    entries[1].content = MakeData(DataKind::kMixed, 100, 2);
-    entries[2].name = "fine.txt";
-    entries[2].content = MakeData(DataKind::kMixed, 100, 3);
+    const std::vector<FixtureEntry> entries =
+        MixedEntries({{"link\\planted.txt", 100}, {"file-link.txt", 100}, {"fine.txt", 100}});
     log.fallback = 0;  // even "overwrite" must not write through the link
     EXPECT_TRUE(Extract(BuildCurrentArchive(entries, FixtureOptions())));
     EXPECT_EQ(log.Count(kEventUnsafeEntryName), 2);
@@ -222,13 +212,7 @@ TEST_F(Hostile, BlockHeadOverOneMebibyteIsCorrupt) {
 
 // Cut short anywhere: per-file, solid, raw, compressed directory, encrypted.
 TEST_F(Hostile, TruncationAnywhere) {
-    std::vector<FixtureEntry> entries(3);
-    entries[0].name = "a.txt";
-    entries[0].content = MakeData(DataKind::kMixed, 3000, 1);
-    entries[1].name = "sub\\b.txt";
-    entries[1].content = MakeData(DataKind::kMixed, 70000, 2);
-    entries[2].name = "c.txt";
-    entries[2].content = MakeData(DataKind::kMixed, 100, 3);
+    const std::vector<FixtureEntry> entries = MixedEntries({{"a.txt", 3000}, {"sub\\b.txt", 70000}, {"c.txt", 100}});
     std::vector<Bytes> archives;
     for (int variant = 0; variant < 4; ++variant) {
         FixtureOptions o;
@@ -257,11 +241,7 @@ TEST_F(Hostile, TruncationAnywhere) {
     // there), so the data really ends early.
     FixtureOptions solid;
     solid.solid = true;
-    std::vector<FixtureEntry> big(2);
-    big[0].name = "x.bin";
-    big[0].content = MakeData(DataKind::kMixed, 1048576 + 5000, 4);
-    big[1].name = "y.bin";
-    big[1].content = MakeData(DataKind::kMixed, 1048576, 5);
+    const std::vector<FixtureEntry> big = MixedEntries({{"x.bin", 1048576 + 5000}, {"y.bin", 1048576}}, 4);
     solid.afterLead = false;
     const Bytes legacy = BuildLegacyArchive(big, solid);
     const uint32_t headerLength = GetU32(legacy.data() + 12);

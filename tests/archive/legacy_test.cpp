@@ -8,15 +8,10 @@
 // longName: a 300-byte name, which needs the two-byte length; extraction
 // tests on Windows keep below its 260-byte path limit.
 static std::vector<FixtureEntry> LegacyEntries(bool longName) {
-    std::vector<FixtureEntry> entries(4);
-    entries[0].name = "docs\\readme.txt";
-    entries[0].content = MakeData(DataKind::kMixed, 4000, 1);
-    entries[1].name = "docs\\big.bin";
-    entries[1].content = MakeData(DataKind::kMixed, 1048576 + 300, 2);
-    entries[2].name = longName ? "docs\\" + std::string(150, 'n') + "\\" + std::string(144, 'm')
-                               : "docs\\" + std::string(150, 'n');
-    entries[2].content = MakeData(DataKind::kMixed, 10, 3);
-    entries[3].name = "empty.txt";
+    const std::string named = longName ? "docs\\" + std::string(150, 'n') + "\\" + std::string(144, 'm')
+                                       : "docs\\" + std::string(150, 'n');
+    std::vector<FixtureEntry> entries =
+        MixedEntries({{"docs\\readme.txt", 4000}, {"docs\\big.bin", 1048576 + 300}, {named, 10}, {"empty.txt", 0}});
     entries[3].lastWriteTime = 126000000000000000ull;
     return entries;
 }

@@ -230,11 +230,8 @@ TEST_F(SourceNames, DeviceNamesAreRefusedByWindowsExtraction) {
 // A drive's root, with or without its separator, is a folder that exists.
 TEST_F(SourceNames, ExtractionIntoADriveRoot) {
     const std::string unique = "zrk-root-" + std::to_string(GetCurrentProcessId());
-    std::vector<FixtureEntry> entries(2);
-    entries[0].name = unique + ".txt";
-    entries[0].content = MakeData(DataKind::kMixed, 300, 1);
-    entries[1].name = unique + "\\inner.txt";
-    entries[1].content = MakeData(DataKind::kMixed, 300, 2);
+    const std::vector<FixtureEntry> entries =
+        MixedEntries({{unique + ".txt", 300}, {unique + "\\inner.txt", 300}});
     ASSERT_TRUE(WriteWholeFile(scratch.At("r.zrk"), BuildCurrentArchive(entries, FixtureOptions())));
     // The root itself, and a folder to be made below it given with its separator.
     const std::string folderBelow = "C:\\" + unique + "-dest\\";

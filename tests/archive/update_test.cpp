@@ -335,11 +335,8 @@ TEST_F(Update, SelfExtractorIsKept) {
 
 // The layouts that are only ever read are decoded and written anew.
 TEST_F(Update, LegacyArchivesAreCarriedOver) {
-    std::vector<FixtureEntry> entries(2);
-    entries[0].name = "old\\a.txt";
-    entries[0].content = MakeData(DataKind::kMixed, 4000, 14);
-    entries[1].name = "old\\b.bin";
-    entries[1].content = MakeData(DataKind::kMixed, 1048576 + 9, 15);
+    const std::vector<FixtureEntry> entries =
+        MixedEntries({{"old\\a.txt", 4000}, {"old\\b.bin", 1048576 + 9}}, 14);
     for (bool solidLegacy : {false, true}) {
         FixtureOptions options;
         options.solid = solidLegacy;
