@@ -2,8 +2,9 @@
 // A job creates an engine, hands it its options and callbacks whole
 // (archive/engine_options.h), runs one operation (Build, or Open and
 // ExtractAll) and destroys it. The engine owns its block codec,
-// its two piece buffers, the CRC calculator, the cipher and the open archive;
-// it reports through two plain callbacks (progress, and events with answers).
+// its two piece buffers, the CRC calculator, the cipher and (through its
+// reader) the open archive; it reports through two plain callbacks
+// (progress, and events with answers).
 //
 // Inside the engine failures unwind as VmlException (code 5: a short or
 // corrupt read, code 6: a short write) to the top of Build and ExtractAll,
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_extractor.h"
 #include "archive/archive_facts.h"
 #include "archive/archive_format.h"
 #include "archive/archive_reader.h"
@@ -27,8 +29,6 @@
 #include "archive/engine_results.h"
 #include "archive/engine_workspace.h"
 #include "archive/entry_patterns.h"
-#include "archive/solid_recovery.h"
-#include "archive/solid_stream.h"
 #include "codec/block_codec.h"
 #include "crypto/crc32.h"
 #include "crypto/keystream_cipher.h"
@@ -36,17 +36,16 @@
 #include "platform/file_stream.h"
 
 class ArchiveEngine;
-class ArchiveWriterLock;
-class OutputNameSet;
-class LeftTemporaries;
-struct BlockSlot;
 struct PreviousArchive;  // archive/build_state.h
 
 // The engine keeps its options as its own copy and stands on its core
 // (engine_core.h: chunk input and output, cipher, events, progress,
-// control, and the callbacks); both are private bases, so that its members
-// use them by name. Clients hand in options and callbacks whole and read
-// them back, never field by field.
+// control, and the callbacks); both are private bases, which it hands by
+// reference, with its workspace and results, to the objects that do the
+// work: the writer (archive_writer.h), the reader (archive_reader.h) and
+// the extractor (archive_extractor.h). Its operations forward to them.
+// Clients hand in options and callbacks whole and read them back, and read
+// the results through Results(), never field by field.
 class ArchiveEngine : private EngineOptions, private EngineCore {
 public:
     ArchiveEngine();
@@ -93,9 +92,9 @@ public:
     // directory; empty: all of them. A per-file archive reads only the
     // chosen entries' blocks; a solid archive is decoded up to the last
     // chosen entry and no further.
-    void ChooseEntries(std::vector<bool> choice) { entryChoice.swap(choice); }
-    const std::vector<bool>& EntryChoice() const { return entryChoice; }
-    bool ExtractAll();
+    void ChooseEntries(std::vector<bool> choice) { extractor_.ChooseEntries(std::move(choice)); }
+    const std::vector<bool>& EntryChoice() const { return extractor_.EntryChoice(); }
+    bool ExtractAll() { return extractor_.ExtractAll(); }
     // When nothing is at archivePath but a replacement on Windows was cut
     // off after it moved the old archive aside, and no writer is at work:
     // moves that copy back and raises kEventArchiveRestored. Open does this
@@ -118,9 +117,9 @@ public:
     // data area (`state` is the update's record of this archive), Read
     // gives the next bytes (code 5 when they cannot be read or the entry
     // met damage), End says whether the entry was whole and its CRC holds.
-    void BeginEntryContent(size_t index, PreviousArchive& state);
-    void ReadEntryContent(uint8_t* buffer, uint32_t count);
-    bool EndEntryContent(size_t index, PreviousArchive& state);
+    void BeginEntryContent(size_t index, PreviousArchive& state) { extractor_.BeginEntryContent(index, state); }
+    void ReadEntryContent(uint8_t* buffer, uint32_t count) { extractor_.ReadEntryContent(buffer, count); }
+    bool EndEntryContent(size_t index, PreviousArchive& state) { return extractor_.EndEntryContent(index, state); }
 
     // What the operations left to read (engine_results.h).
     const EngineResults& Results() const { return results_; }
@@ -133,79 +132,10 @@ public:
 
 private:
     EngineResults results_;
-    std::vector<bool> entryChoice;
-    // ExtractAll: the folders it made for folder entries and their times,
-    // set once every entry is written (writing into a folder changes its
-    // time).
-    std::vector<std::pair<std::string, uint64_t>> folderTimes_;
-    void SetFolderTimes();
-
-
-    // Decode loops: per-file blocks, raw copy, solid stream. `output` null
-    // drops the bytes.
-    uint32_t ReadOneBlock(Stream& archive, uint32_t* containerLength = nullptr);
-    void DecodeBlocks(Stream& archive, Stream* output, uint64_t count);
-    void CopyRaw(Stream& archive, Stream* output, uint64_t count);
-    void DecodeSolid(Stream& archive, Stream* output, uint64_t count);
-    void DeliverSolid(Stream* output, uint32_t take);
-    uint64_t TakeDamagedSolid(uint64_t count);
-    void FetchSolidBlock(Stream& archive);
-
-    // Solid archives: going on behind a block that cannot be read, where
-    // solidRecovery_ finds the next good one.
-    void SkipDamagedSolid(Stream& archive, uint64_t failedAt);
-
-
-    // Extractor.
-    bool IsChosen(size_t index) const;
-    size_t EndOfChoice() const;
-    bool ExtractEntry(size_t index, uint64_t* runningOffset);
-    void PassOverEntry(size_t index, uint64_t* runningOffset);
-    int DecodeAndCheck(size_t index, uint64_t offset, Stream* output, const std::string& outputPath);
-    void SkipEntryData(size_t index);
-    void DecodeEntryData(size_t index, uint64_t offset, Stream* output);
-    bool VerifyEntry(size_t index, uint64_t offset, const std::string& outputPath);
-    bool RefuseEntry(size_t index, const std::string& reason);
-    bool FailEntry(size_t index, const std::string& outputPath, EntryFailureKind kind, const std::string& why,
-                   bool dataTaken = false);
-    bool CreateFolderFor(size_t index, const std::string& outputPath, const std::string& folder, bool* created);
-    std::string FileInTheWay(const std::string& folder) const;
-    std::string BelowOutputFolder(const std::string& path) const;
-
-    // Decoding on the workspace's pool of workers (parallel_decoder.cpp).
-    void PreparePool(bool wanted, uint64_t blocks) { workspace_.PreparePool(wanted, blocks, workerCount); }
-    bool UsingPool() const { return workspace_.UsingPool(); }
-    void ReadAheadChunk(Stream& archive, KeystreamCipher* decrypt, uint8_t* buffer, uint32_t count);
-    uint32_t ReadContainerAhead(Stream& archive, BlockSlot& slot, KeystreamCipher* decrypt);
-    void CutAtEntryEnds(BlockSlot& slot, uint32_t length);
-    void DeliverDecoded(Stream* output, const BlockSlot& slot, uint32_t offset, uint32_t count);
-    bool ReadAheadOne(Stream& archive, uint64_t* unread);
-    BlockSlot& TakeDecodedBlock();
-    void ReadAheadEntries(Stream& archive);
-    void CountEntryOffsets(size_t first, uint64_t offset);
-    void RestartReadAhead(size_t index);
-    void DecodeEntryOnPool(size_t index, uint64_t offset, Stream* output);
-    void ReadAheadWhileWanted(Stream& archive);
-    void DropReadAhead();
-    void FetchSolidBlockOnPool(Stream& archive);
-    void BeginDecodingOnPool();
-    uint64_t SolidBytesWanted(uint64_t from) const;
-
-    // ExtractAll: what this run has written, so that no entry lands on
-    // another's path.
-    std::unique_ptr<OutputNameSet> written_;
-    // ExtractAll: the temporaries killed runs left beside its files.
-    std::unique_ptr<LeftTemporaries> leftTemporaries_;
-    // The buffers, the codec and the pool of workers, and the writer.
+    // The buffers, the codec and the pool of workers; the writer, the
+    // reader and the extractor, each handed what it works on.
     EngineWorkspace workspace_;
     ArchiveWriter writer_;
     ArchiveReader reader_;
-    size_t choiceEnd_ = 0;       // ExtractAll: one past the last chosen entry
-    // The file ExtractAll is writing, named in the event of its write
-    // failure.
-    std::string filePath_;
-
-    // The solid stream while ExtractAll or an update reads it.
-    SolidStream solidStream_;
-    SolidRecovery solidRecovery_;
+    ArchiveExtractor extractor_;
 };

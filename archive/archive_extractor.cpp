@@ -1,4 +1,4 @@
-// ExtractAll: turns the opened archive's data area back into files and
+// The extractor: ExtractAll turns the opened archive's data area back into files and
 // folders below outputFolder, with their times and attributes, checking each
 // file's CRC and asking what to do with files that already exist. An entry
 // whose name would land outside outputFolder is refused, one that cannot be
@@ -7,9 +7,16 @@
 #include <cstdio>
 #include <new>
 
+#include "archive/archive_extractor.h"
+
 #include "archive/archive_engine.h"
 #include "archive/archive_output.h"
+#include "archive/archive_reader.h"
 #include "archive/build_state.h"
+#include "archive/engine_core.h"
+#include "archive/engine_options.h"
+#include "archive/engine_workspace.h"
+#include "archive/entry_choice.h"
 #include "archive/entry_keys.h"
 #include "archive/left_temporaries.h"
 #include "archive/output_names.h"
@@ -28,12 +35,23 @@
 
 static bool IsFolderEntry(uint32_t attributes) { return (attributes & kAttributeDirectory) != 0; }
 
-bool ArchiveEngine::IsChosen(size_t index) const {
-    return entryChoice.size() != results_.entries.size() || entryChoice[index];
+ArchiveExtractor::ArchiveExtractor(const EngineOptions& options, EngineCore& core, EngineWorkspace& workspace,
+                                   EngineResults& results, ArchiveReader& reader)
+    : options_(options),
+      core_(core),
+      workspace_(workspace),
+      results_(results),
+      reader_(reader),
+      decoder_(options, core, workspace, results, reader, solid_) {}
+
+ArchiveExtractor::~ArchiveExtractor() {}
+
+bool ArchiveExtractor::IsChosen(size_t index) const {
+    return IsEntryChosen(entryChoice_, results_.entries.size(), index);
 }
 
 // One past the last chosen entry: where a solid stream stops decoding.
-size_t ArchiveEngine::EndOfChoice() const {
+size_t ArchiveExtractor::EndOfChoice() const {
     size_t end = results_.entries.size();
     while (end > 0 && !IsChosen(end - 1)) --end;
     return end;
@@ -50,82 +68,83 @@ static uint64_t SolidStreamLength(const std::vector<EntryRecord>& entries) {
     return total;
 }
 
-void ArchiveEngine::SetFolderTimes() {
+void ArchiveExtractor::SetFolderTimes() {
     for (const auto& folder : folderTimes_) SetFolderLastWriteTime(folder.first, folder.second);
     folderTimes_.clear();
 }
 
-bool ArchiveEngine::ExtractAll() {
+bool ArchiveExtractor::ExtractAll() {
     // However ExtractAll ends, the folders it made get their times.
     struct FolderTimesAtEnd {
-        ArchiveEngine* engine;
-        ~FolderTimesAtEnd() { engine->SetFolderTimes(); }
+        ArchiveExtractor* extractor;
+        ~FolderTimesAtEnd() { extractor->SetFolderTimes(); }
     } folderTimesAtEnd{this};
     folderTimes_.clear();
-    if (!reader_.Loaded() && !Open()) return false;
-    if (!BuffersReady() && !AllocateWorkBuffers()) return false;
-    ResetWriteCount();
+    if (!reader_.Loaded() && !reader_.Open()) return false;
+    if (!workspace_.Ready() && !workspace_.Allocate()) return false;
+    core_.ResetWriteCount();
     filePath_.clear();
     const size_t end = choiceEnd_ = EndOfChoice();
     // Solid archives decode everything before the last chosen entry.
-    progressTotal = 0;
+    core_.progressTotal = 0;
     uint64_t fileBlocks = 0;
     for (size_t i = 0; i < end; ++i) {
         if (!reader_.Facts().solid && !IsChosen(i)) continue;
-        progressTotal += results_.entries[i].unpackedSize;
+        core_.progressTotal += results_.entries[i].unpackedSize;
         fileBlocks += PiecesIn(results_.entries[i].unpackedSize);
     }
-    progressDone = 0;
+    core_.progressDone = 0;
     results_.damagedEntries.clear();
     results_.unwrittenEntries.clear();
     results_.readFailureCount = 0;
     written_.reset(new OutputNameSet(RunningSystemRule()));
     leftTemporaries_.reset(new LeftTemporaries);
     // Without the output folder no entry can be written.
-    if (!verifyOnly && !outputFolder.empty() && !CreateDirectoryChain(outputFolder)) {
-        RaiseEvent(kEventFolderCreateFailed, outputFolder);
+    if (!options_.verifyOnly && !options_.outputFolder.empty() && !CreateDirectoryChain(options_.outputFolder)) {
+        core_.RaiseEvent(kEventFolderCreateFailed, options_.outputFolder);
         return false;
     }
     try {
         const uint64_t dataAt = reader_.DataAt();
         if (!reader_.Archive().Seek(dataAt)) throw VmlException(kVmlReadFailure);
-        solidStream_.Start(dataAt, SolidStreamLength(results_.entries));
+        solid_.Start(dataAt, SolidStreamLength(results_.entries));
         solidRecovery_.Forget();
-        cipherActive = false;
-        if (reader_.Facts().filesEncrypted) cipher.SetKey(StreamKey(key));
-        PreparePool(reader_.Facts().filesCompressed, reader_.Facts().solid ? PiecesIn(progressTotal) : fileBlocks);
-        BeginDecodingOnPool();
+        core_.cipherActive = false;
+        if (reader_.Facts().filesEncrypted) core_.cipher.SetKey(StreamKey(options_.key));
+        workspace_.PreparePool(reader_.Facts().filesCompressed,
+                               reader_.Facts().solid ? PiecesIn(core_.progressTotal) : fileBlocks, options_.workerCount);
+        decoder_.Begin(entryChoice_, choiceEnd_);
         uint64_t runningOffset = 0;
         for (size_t i = 0; i < end; ++i) {
-            ObeyControl();
+            core_.ObeyControl();
             if (!IsChosen(i)) {
                 PassOverEntry(i, &runningOffset);
                 continue;
             }
             if (!ExtractEntry(i, &runningOffset)) {
-                cipherActive = false;
+                core_.cipherActive = false;
                 return false;
             }
         }
     } catch (const VmlException& e) {
-        cipherActive = false;
+        core_.cipherActive = false;
         if (e.Code() == kVmlCancelled) {
-            RaiseEvent(kEventCancelled, std::string());
+            core_.RaiseEvent(kEventCancelled, std::string());
         } else if (e.Code() == kVmlWriteFailure) {
-            RaiseEvent(kEventOutputWriteFailed, filePath_);
+            core_.RaiseEvent(kEventOutputWriteFailed, filePath_);
         } else {
             ++results_.readFailureCount;
-            RaiseEvent(kEventArchiveReadFailed, std::string());
+            core_.RaiseEvent(kEventArchiveReadFailed, std::string());
         }
         return false;
     } catch (const std::bad_alloc&) {
         // Memory ran short for what the archive asked: it cannot be read.
-        cipherActive = false;
+        core_.cipherActive = false;
         ++results_.readFailureCount;
-        RaiseEvent(kEventArchiveReadFailed, std::string());
+        core_.RaiseEvent(kEventArchiveReadFailed, std::string());
         return false;
     }
-    cipherActive = false;
+    core_.cipherActive = false;
     if (!results_.unwrittenEntries.empty()) return false;
     for (const EntryDamage& damage : results_.damagedEntries) {
         if (damage.kind == kDamageUnreadable) return false;
@@ -135,26 +154,26 @@ bool ArchiveEngine::ExtractAll() {
 
 // Solid archives decode and drop the bytes of an entry that is not written,
 // so that the stream stays in step; per-file archives just move on.
-void ArchiveEngine::SkipEntryData(size_t index) {
+void ArchiveExtractor::SkipEntryData(size_t index) {
     if (!reader_.Facts().solid || IsFolderEntry(results_.entries[index].attributes)) return;
-    cipherActive = reader_.Facts().filesEncrypted;
-    solidStream_.entryDamaged = false;
+    core_.cipherActive = reader_.Facts().filesEncrypted;
+    solid_.entryDamaged = false;
     DecodeSolid(reader_.Archive(), nullptr, results_.entries[index].unpackedSize);
 }
 
-bool ArchiveEngine::RefuseEntry(size_t index, const std::string& reason) {
-    RaiseEvent(kEventUnsafeEntryName, results_.entryNames[index], reason);
+bool ArchiveExtractor::RefuseEntry(size_t index, const std::string& reason) {
+    core_.RaiseEvent(kEventUnsafeEntryName, results_.entryNames[index], reason);
     SkipEntryData(index);
     return true;
 }
 
 // An entry that cannot be written: it is named with the cause, its data
 // passed over, and the extraction goes on.
-bool ArchiveEngine::FailEntry(size_t index, const std::string& outputPath, EntryFailureKind kind,
+bool ArchiveExtractor::FailEntry(size_t index, const std::string& outputPath, EntryFailureKind kind,
                               const std::string& why, bool dataTaken) {
     results_.entryFailure = kind;
     results_.unwrittenEntries.push_back(index);
-    RaiseEvent(kEventEntryNotWritten, outputPath, why);
+    core_.RaiseEvent(kEventEntryNotWritten, outputPath, why);
     if (!dataTaken) SkipEntryData(index);
     return true;
 }
@@ -177,8 +196,8 @@ static std::string CreateFailureText(CreateFailure failure, unsigned long system
 
 // The first folder on the way to `folder`, below outputFolder, that is
 // something other than a folder; empty when there is none.
-std::string ArchiveEngine::FileInTheWay(const std::string& folder) const {
-    size_t at = outputFolder.size();
+std::string ArchiveExtractor::FileInTheWay(const std::string& folder) const {
+    size_t at = options_.outputFolder.size();
     for (;;) {
         size_t next = at + 1;
         while (next < folder.size() && folder[next] != kPathSeparator) {
@@ -195,15 +214,15 @@ std::string ArchiveEngine::FileInTheWay(const std::string& folder) const {
 }
 
 // `path` (below outputFolder) relative to outputFolder.
-std::string ArchiveEngine::BelowOutputFolder(const std::string& path) const {
-    size_t at = outputFolder.size();
+std::string ArchiveExtractor::BelowOutputFolder(const std::string& path) const {
+    size_t at = options_.outputFolder.size();
     while (at < path.size() && path[at] == kPathSeparator) ++at;
     return path.substr(at);
 }
 
 // Creates `folder` with every folder above it; on failure the entry fails
 // with the cause. A full disk ends the extraction.
-bool ArchiveEngine::CreateFolderFor(size_t index, const std::string& outputPath, const std::string& folder,
+bool ArchiveExtractor::CreateFolderFor(size_t index, const std::string& outputPath, const std::string& folder,
                                     bool* created) {
     *created = CreateDirectoryChain(folder) != 0;
     if (*created) return true;
@@ -237,14 +256,14 @@ static std::string ClashText(OutputNameSet::Clash clash, const std::string& othe
 
 // An entry that was not chosen: its data is passed over (decoded and dropped
 // in a solid archive, not read at all in a per-file one).
-void ArchiveEngine::PassOverEntry(size_t index, uint64_t* runningOffset) {
+void ArchiveExtractor::PassOverEntry(size_t index, uint64_t* runningOffset) {
     if (!IsFolderEntry(results_.entries[index].attributes)) *runningOffset += results_.entries[index].storedSize;
     SkipEntryData(index);
 }
 
-void ArchiveEngine::DecodeEntryData(size_t index, uint64_t offset, Stream* output) {
+void ArchiveExtractor::DecodeEntryData(size_t index, uint64_t offset, Stream* output) {
     const EntryRecord& record = results_.entries[index];
-    cipherActive = reader_.Facts().filesEncrypted;
+    core_.cipherActive = reader_.Facts().filesEncrypted;
     if (reader_.Facts().solid) {
         // The one keystream of the data area runs on.
         DecodeSolid(reader_.Archive(), output, record.unpackedSize);
@@ -252,11 +271,11 @@ void ArchiveEngine::DecodeEntryData(size_t index, uint64_t offset, Stream* outpu
     }
     // On the pool the blocks of the next entries are read ahead with a
     // keystream of their own.
-    if (reader_.Facts().filesCompressed && UsingPool()) return DecodeEntryOnPool(index, offset, output);
+    if (reader_.Facts().filesCompressed && decoder_.Active()) return decoder_.DecodeEntry(index, offset, output);
     if (!reader_.Archive().Seek(reader_.DataAt() + offset)) {
         throw VmlException(kVmlReadFailure);
     }
-    if (cipherActive) cipher.SetKey(EntryKey(key, results_.entryNames[index]));
+    if (core_.cipherActive) core_.cipher.SetKey(EntryKey(options_.key, results_.entryNames[index]));
     if (reader_.Facts().filesCompressed) {
         DecodeBlocks(reader_.Archive(), output, record.unpackedSize);
     } else {
@@ -270,58 +289,58 @@ void ArchiveEngine::DecodeEntryData(size_t index, uint64_t offset, Stream* outpu
 // the damaged block. The output keeps what was written before the damage.
 // Gives kDamageUnreadable, kDamageCrcMismatch (both reported and listed in
 // damagedEntries), or -1 when the entry is intact.
-int ArchiveEngine::DecodeAndCheck(size_t index, uint64_t offset, Stream* output,
+int ArchiveExtractor::DecodeAndCheck(size_t index, uint64_t offset, Stream* output,
                                   const std::string& outputPath) {
     const EntryRecord& record = results_.entries[index];
-    const uint64_t progressAtStart = progressDone;
-    runningCrc = 0;
-    solidStream_.entryDamaged = false;
+    const uint64_t progressAtStart = core_.progressDone;
+    core_.runningCrc = 0;
+    solid_.entryDamaged = false;
     try {
         DecodeEntryData(index, offset, output);
     } catch (const VmlException& e) {
         if (e.Code() != kVmlReadFailure) throw;
-        solidStream_.entryDamaged = true;
+        solid_.entryDamaged = true;
     }
     EntryDamage damage;
     damage.index = index;
-    if (solidStream_.entryDamaged) {
-        solidStream_.entryDamaged = false;
+    if (solid_.entryDamaged) {
+        solid_.entryDamaged = false;
         if (!reader_.Facts().solid) {
             // What the entry did not deliver still counts as done.
             const uint64_t done = UINT64_MAX - progressAtStart < record.unpackedSize
                                       ? UINT64_MAX
                                       : progressAtStart + record.unpackedSize;
-            if (done > progressDone) {
-                progressDone = done;
-                ReportProgress(progressDone);
+            if (done > core_.progressDone) {
+                core_.progressDone = done;
+                core_.ReportProgress(core_.progressDone);
             }
         }
         damage.kind = kDamageUnreadable;
         results_.damagedEntries.push_back(damage);
         ++results_.readFailureCount;
-        RaiseEvent(kEventArchiveReadFailed, outputPath);
+        core_.RaiseEvent(kEventArchiveReadFailed, outputPath);
         return kDamageUnreadable;
     }
-    if (reader_.Facts().fileCrcs && runningCrc != record.crc) {
+    if (reader_.Facts().fileCrcs && core_.runningCrc != record.crc) {
         damage.kind = kDamageCrcMismatch;
         results_.damagedEntries.push_back(damage);
-        RaiseEvent(kEventFileCrcMismatch, outputPath);
+        core_.RaiseEvent(kEventFileCrcMismatch, outputPath);
         return kDamageCrcMismatch;
     }
     return -1;
 }
 
-bool ArchiveEngine::VerifyEntry(size_t index, uint64_t offset, const std::string& outputPath) {
-    RaiseEvent(kEventExtractingEntry, outputPath);
+bool ArchiveExtractor::VerifyEntry(size_t index, uint64_t offset, const std::string& outputPath) {
+    core_.RaiseEvent(kEventExtractingEntry, outputPath);
     if (!IsFolderEntry(results_.entries[index].attributes) &&
-        DecodeAndCheck(index, offset, verifyOutput, outputPath) == kDamageUnreadable) {
+        DecodeAndCheck(index, offset, options_.verifyOutput, outputPath) == kDamageUnreadable) {
         return true;
     }
-    RaiseEvent(kEventEntryExtracted, outputPath);
+    core_.RaiseEvent(kEventEntryExtracted, outputPath);
     return true;
 }
 
-bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
+bool ArchiveExtractor::ExtractEntry(size_t index, uint64_t* runningOffset) {
     const EntryRecord& record = results_.entries[index];
     const std::string& stored = results_.entryNames[index];
     // Whatever happens to this entry, the next one's data starts behind it;
@@ -332,19 +351,19 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
     *runningOffset = nextOffset;
 
     std::string native;
-    const std::string refusal = WhyNotExtracted(outputFolder, stored, &native);
+    const std::string refusal = WhyNotExtracted(options_.outputFolder, stored, &native);
     if (!refusal.empty()) return RefuseEntry(index, refusal);
-    if (withoutFolders && !verifyOnly) {
+    if (options_.withoutFolders && !options_.verifyOnly) {
         if (IsFolderEntry(record.attributes)) return true;
         native = native.substr(static_cast<size_t>(FindLastChar(native, kPathSeparator) + 1));
     }
-    const std::string outputPath = JoinPath(outputFolder, native);
-    if (verifyOnly) return VerifyEntry(index, offset, outputPath);
+    const std::string outputPath = JoinPath(options_.outputFolder, native);
+    if (options_.verifyOnly) return VerifyEntry(index, offset, outputPath);
     const bool folderEntry = IsFolderEntry(record.attributes);
     std::string other;
     // Without folders, files of one name meet as existing files do.
     const OutputNameSet::Clash clash =
-        withoutFolders ? OutputNameSet::kNoClash : written_->Check(stored, folderEntry, &other);
+        options_.withoutFolders ? OutputNameSet::kNoClash : written_->Check(stored, folderEntry, &other);
     if (clash == OutputNameSet::kClashInvalidName) {
         return FailEntry(index, outputPath, kFailureNameInvalid,
                          "its name is not valid in code page " + std::to_string(GetArchiveCodePage()));
@@ -362,19 +381,19 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
         if (!created) return true;
     }
     if (folderEntry) {
-        RaiseEvent(kEventExtractingEntry, outputPath);
+        core_.RaiseEvent(kEventExtractingEntry, outputPath);
         bool created = false;
         CreateFolderFor(index, outputPath, outputPath, &created);
         if (!created) return true;
         written_->Add(stored, true, stored);
         SetPathAttributes(MakeFullPath(outputPath), record.attributes);
         folderTimes_.emplace_back(outputPath, record.lastWriteTime);
-        RaiseEvent(kEventEntryExtracted, outputPath);
+        core_.RaiseEvent(kEventEntryExtracted, outputPath);
         return true;
     }
 
-    RaiseEvent(kEventExtractingEntry, outputPath);
-    runningCrc = 0;
+    core_.RaiseEvent(kEventExtractingEntry, outputPath);
+    core_.runningCrc = 0;
     if (GetPathKind(outputPath) == kPathFolder) {
         return FailEntry(index, outputPath, kFailureFolderInTheWay, "a folder of this name already exists");
     }
@@ -385,7 +404,7 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
     bool existed = false;
     bool resetAttributes = false;
     if (PathExists(outputPath)) {
-        const int answer = RaiseEvent(kEventOutputExists, outputPath);
+        const int answer = core_.RaiseEvent(kEventOutputExists, outputPath);
         if (answer == kAnswerSkip) {
             SkipEntryData(index);
             return true;
@@ -436,33 +455,175 @@ bool ArchiveEngine::ExtractEntry(size_t index, uint64_t* runningOffset) {
     }
     SetPathAttributes(MakeFullPath(outputPath), record.attributes);
     for (const std::string& left : leftTemporaries_->RemoveUnfinishedCopiesOf(outputPath)) {
-        RaiseEvent(kEventStaleTemporaryRemoved, left);
+        core_.RaiseEvent(kEventStaleTemporaryRemoved, left);
     }
-    RaiseEvent(kEventEntryExtracted, outputPath);
+    core_.RaiseEvent(kEventEntryExtracted, outputPath);
     return true;
 }
 
-// The reader's side: positions its data area for one entry's content.
+// The decode loops: per-file blocks, raw copies and the solid stream.
+
+uint32_t ArchiveExtractor::ReadOneBlock(Stream& archive, uint32_t* containerLength) {
+    CoreArchiveSource source(core_, archive);
+    const uint32_t length = workspace_.Codec().ReadBlock(workspace_.Buffer2(), source);
+    // 0 is a foreign tag; no writer makes a block of more than 1 MiB.
+    if (length == 0 || length > kMaxBlockLength) throw VmlException(kVmlReadFailure);
+    if (containerLength != nullptr) *containerLength = source.bytesRead;
+    return length;
+}
+
+void ArchiveExtractor::DecodeBlocks(Stream& archive, Stream* output, uint64_t count) {
+    while (count > 0) {
+        const uint32_t length = ReadOneBlock(archive);
+        // A block that runs past the entry's size belongs to a damaged archive.
+        if (length > count) throw VmlException(kVmlReadFailure);
+        core_.WriteOutputChunk(output, workspace_.Buffer2(), length);
+        core_.AddProgress(length);
+        count -= length;
+    }
+}
+
+void ArchiveExtractor::CopyRaw(Stream& archive, Stream* output, uint64_t count) {
+    while (count > 0) {
+        const uint32_t length = count < kPieceSize ? static_cast<uint32_t>(count) : kPieceSize;
+        core_.ReadArchiveChunk(archive, workspace_.Buffer2(), length);
+        core_.WriteOutputChunk(output, workspace_.Buffer2(), length);
+        core_.AddProgress(length);
+        count -= length;
+    }
+}
+
+// The next block of the solid stream into work buffer 2, or, when it cannot
+// be read, the span of unpacked bytes that is lost with it.
+void ArchiveExtractor::FetchSolidBlock(Stream& archive) {
+    const uint64_t at = solid_.blockAt;
+    uint32_t container = 0;
+    try {
+        solid_.fill = ReadOneBlock(archive, &container);
+    } catch (const VmlException& e) {
+        if (e.Code() != kVmlReadFailure) throw;
+        solid_.fill = 0;
+        SkipDamagedSolid(archive, at);
+        return;
+    }
+    solid_.blockAt = at + container;
+    solid_.readPos = 0;
+    solid_.fetched += solid_.fill;
+    core_.AddProgress(solid_.fill);
+}
+
+// The block at `failedAt` could not be read: the bytes up to the next good
+// block become a damaged span, and reading goes on there (with the keystream
+// of that position). When no good block follows, the rest of the stream is
+// damaged.
+void ArchiveExtractor::SkipDamagedSolid(Stream& archive, uint64_t failedAt) {
+    SolidSearch search;
+    search.dataStart = reader_.DataAt();
+    search.dataEnd = reader_.DataEnd();
+    search.pieceSize = kPieceSize;
+    search.encrypted = reader_.Facts().filesEncrypted;
+    if (search.encrypted) search.key = options_.key;
+    search.total = solid_.total;
+    search.fetched = solid_.fetched;
+    SolidResume resume;
+    if (!solidRecovery_.FindResume(reader_.Archive(), search, failedAt, &resume)) {
+        // Nothing more can be read: every byte still asked for is lost.
+        const uint64_t lost = solid_.total > solid_.fetched ? solid_.total - solid_.fetched : 0;
+        solid_.damagedLeft = UINT64_MAX;
+        solid_.fetched = solid_.total;
+        solid_.blockAt = reader_.DataEnd();
+        core_.AddProgress(lost);
+        return;
+    }
+    solid_.damagedLeft = resume.unpackedAt - solid_.fetched;
+    solid_.fetched = resume.unpackedAt;
+    solid_.blockAt = resume.at;
+    if (!archive.Seek(resume.at)) throw VmlException(kVmlReadFailure);
+    if (resume.keyed) core_.cipher = resume.cipher;
+    core_.AddProgress(solid_.damagedLeft);
+}
+
+// As FetchSolidBlock, with the block decoded on the pool.
+void ArchiveExtractor::FetchSolidBlockOnPool(Stream& archive) {
+    uint64_t failedAt = 0;
+    if (decoder_.FetchSolidBlock(archive, &failedAt)) return;
+    SkipDamagedSolid(archive, failedAt);
+    decoder_.ResumeSolid();
+}
+
+// Delivers `take` bytes of the decoded block. An entry that met a damaged
+// span keeps what it had before it and takes nothing more.
+void ArchiveExtractor::DeliverSolid(Stream* output, uint32_t take) {
+    if (!solid_.entryDamaged) {
+        if (decoder_.Active()) {
+            decoder_.DeliverHeld(output, take);
+        } else {
+            core_.WriteOutputChunk(output, workspace_.Buffer2() + solid_.readPos, take);
+        }
+    }
+    solid_.readPos += take;
+    solid_.fill -= take;
+}
+
+// Consumes up to `count` bytes of a damaged span; the entry they belong to
+// is damaged.
+uint64_t ArchiveExtractor::TakeDamagedSolid(uint64_t count) {
+    const uint64_t take = count < solid_.damagedLeft ? count : solid_.damagedLeft;
+    solid_.damagedLeft -= take;
+    solid_.entryDamaged = true;
+    return take;
+}
+
+// The one loop over the solid stream, with one codec or on the pool: damaged
+// spans are consumed, blocks fetched when the last one is used up, and the
+// bytes delivered; on the pool the workers are kept busy after each delivery.
+void ArchiveExtractor::DecodeSolid(Stream& archive, Stream* output, uint64_t count) {
+    try {
+        while (count > 0) {
+            if (solid_.damagedLeft > 0) {
+                count -= TakeDamagedSolid(count);
+                continue;
+            }
+            if (solid_.fill == 0) {
+                if (decoder_.Active()) {
+                    FetchSolidBlockOnPool(archive);
+                } else {
+                    FetchSolidBlock(archive);
+                }
+                continue;
+            }
+            const uint32_t take = count < solid_.fill ? static_cast<uint32_t>(count) : solid_.fill;
+            DeliverSolid(output, take);
+            count -= take;
+            if (decoder_.Active()) decoder_.ReadAheadWhileWanted(archive);
+        }
+    } catch (...) {
+        if (decoder_.Active()) decoder_.DropReadAhead();
+        throw;
+    }
+}
+
+// An update's reading of one entry's content: positions the data area.
 // `state` is the writer's record of this engine's archive. The decode
 // state is set up as ExtractAll sets it, so that a damaged block is met the
 // same way; here it ends the entry's content (ReadEntryContent).
-void ArchiveEngine::BeginEntryContent(size_t index, PreviousArchive& state) {
-    runningCrc = 0;
-    solidStream_.entryDamaged = false;
-    cipherActive = reader_.Facts().filesEncrypted;
+void ArchiveExtractor::BeginEntryContent(size_t index, PreviousArchive& state) {
+    core_.runningCrc = 0;
+    solid_.entryDamaged = false;
+    core_.cipherActive = reader_.Facts().filesEncrypted;
     if (!reader_.Facts().solid) {
         const uint64_t position = reader_.DataAt() + state.offsets[index];
         if (!reader_.Archive().Seek(position)) throw VmlException(kVmlReadFailure);
-        if (cipherActive) cipher.SetKey(EntryKey(key, results_.entryNames[index]));
-        solidStream_.Start(position, results_.entries[index].unpackedSize);
+        if (core_.cipherActive) core_.cipher.SetKey(EntryKey(options_.key, results_.entryNames[index]));
+        solid_.Start(position, results_.entries[index].unpackedSize);
         return;
     }
     if (!state.solidStarted) {
         // The one keystream of the data area runs from its first byte.
         const uint64_t dataAt = reader_.DataAt();
         if (!reader_.Archive().Seek(dataAt)) throw VmlException(kVmlReadFailure);
-        if (cipherActive) cipher.SetKey(StreamKey(key));
-        solidStream_.Start(dataAt, SolidStreamLength(results_.entries));
+        if (core_.cipherActive) core_.cipher.SetKey(StreamKey(options_.key));
+        solid_.Start(dataAt, SolidStreamLength(results_.entries));
         state.solidStarted = true;
         state.solidNext = 0;
     }
@@ -472,11 +633,11 @@ void ArchiveEngine::BeginEntryContent(size_t index, PreviousArchive& state) {
             DecodeSolid(reader_.Archive(), nullptr, results_.entries[state.solidNext].unpackedSize);
         }
     }
-    runningCrc = 0;
-    solidStream_.entryDamaged = false;
+    core_.runningCrc = 0;
+    solid_.entryDamaged = false;
 }
 
-void ArchiveEngine::ReadEntryContent(uint8_t* buffer, uint32_t count) {
+void ArchiveExtractor::ReadEntryContent(uint8_t* buffer, uint32_t count) {
     MemoryStream into;
     into.Attach(buffer, count);
     // Per-file blocks are taken apart like the solid stream: one decoded
@@ -488,13 +649,13 @@ void ArchiveEngine::ReadEntryContent(uint8_t* buffer, uint32_t count) {
     }
     // Unpacking goes on behind a damaged block; carrying an entry over never
     // does, since what it has would be coded again as sound.
-    if (solidStream_.entryDamaged) throw VmlException(kVmlReadFailure);
+    if (solid_.entryDamaged) throw VmlException(kVmlReadFailure);
 }
 
-bool ArchiveEngine::EndEntryContent(size_t index, PreviousArchive& state) {
-    cipherActive = false;
+bool ArchiveExtractor::EndEntryContent(size_t index, PreviousArchive& state) {
+    core_.cipherActive = false;
     // A per-file block that runs past its entry belongs to a damaged archive.
-    const bool intact = (reader_.Facts().solid || solidStream_.fill == 0) && (!reader_.Facts().fileCrcs || runningCrc == results_.entries[index].crc);
+    const bool intact = (reader_.Facts().solid || solid_.fill == 0) && (!reader_.Facts().fileCrcs || core_.runningCrc == results_.entries[index].crc);
     if (reader_.Facts().solid) state.solidNext = index + 1;
     return intact;
 }

@@ -1,34 +1,48 @@
-// ExtractAll's side of the pool: block containers are read ahead on the
-// engine's thread (decrypted in stream order), decoded by the workers and
-// delivered in order through the engine's chunk output.
+#include "archive/parallel_decoder.h"
+
 #include <algorithm>
 #include <new>
 
 #include "archive/archive_engine.h"
+#include "archive/archive_reader.h"
+#include "archive/engine_core.h"
+#include "archive/engine_options.h"
+#include "archive/engine_results.h"
+#include "archive/engine_workspace.h"
+#include "archive/entry_choice.h"
 #include "archive/entry_keys.h"
 #include "archive/parallel_work.h"
+#include "archive/solid_stream.h"
 #include "codec/block_head.h"
 #include "platform/file_attributes.h"
 #include "platform/vml_exception.h"
 
+ParallelDecoder::ParallelDecoder(const EngineOptions& options, EngineCore& core, EngineWorkspace& workspace,
+                                 const EngineResults& results, ArchiveReader& reader, SolidStream& solid)
+    : options_(options), core_(core), workspace_(workspace), results_(results), reader_(reader), solid_(solid) {}
+
+bool ParallelDecoder::Active() const { return workspace_.UsingPool(); }
+
+bool ParallelDecoder::IsChosen(size_t index) const { return IsEntryChosen(*choice_, results_.entries.size(), index); }
+
 // Chunk input 3 with the reader's own cipher (none: as stored).
-void ArchiveEngine::ReadAheadChunk(Stream& archive, KeystreamCipher* decrypt, uint8_t* buffer,
+void ParallelDecoder::ReadAheadChunk(Stream& archive, KeystreamCipher* decrypt, uint8_t* buffer,
                                    uint32_t count) {
-    const bool active = cipherActive;
-    cipherActive = false;
+    const bool active = core_.cipherActive;
+    core_.cipherActive = false;
     try {
-        ReadArchiveChunk(archive, buffer, count);
+        core_.ReadArchiveChunk(archive, buffer, count);
     } catch (...) {
-        cipherActive = active;
+        core_.cipherActive = active;
         throw;
     }
-    cipherActive = active;
+    core_.cipherActive = active;
     if (decrypt != nullptr) decrypt->Decrypt(buffer, count);
 }
 
 // Reads one whole container into `slot` as the codec's ReadBlock would read
 // it, with the same checks in the same order; returns its unpacked length.
-uint32_t ArchiveEngine::ReadContainerAhead(Stream& archive, BlockSlot& slot, KeystreamCipher* decrypt) {
+uint32_t ParallelDecoder::ReadContainerAhead(Stream& archive, BlockSlot& slot, KeystreamCipher* decrypt) {
     uint8_t* buffer = slot.input;
     ReadAheadChunk(archive, decrypt, buffer, kHeadStartLength);
     BlockHead head = ReadHeadStart(buffer);
@@ -54,14 +68,14 @@ uint32_t ArchiveEngine::ReadContainerAhead(Stream& archive, BlockSlot& slot, Key
 
 // Reads one container ahead into the pool's next slot and submits it. A
 // failure is kept for the delivery to raise in its place.
-bool ArchiveEngine::ReadAheadOne(Stream& archive, uint64_t* unread) {
+bool ParallelDecoder::ReadAheadOne(Stream& archive, uint64_t* unread) {
     // The one keystream of the data area runs on through the reads ahead.
     BlockPool& pool = workspace_.Pool().pool;
     if (workspace_.Pool().readFailure || pool.IsFull()) return false;
     BlockSlot& slot = pool.NextFree();
     uint32_t length = 0;
     try {
-        length = ReadContainerAhead(archive, slot, cipherActive ? &cipher : nullptr);
+        length = ReadContainerAhead(archive, slot, core_.cipherActive ? &core_.cipher : nullptr);
     } catch (...) {
         workspace_.Pool().readFailure = std::current_exception();
         workspace_.Pool().readFailureAt = workspace_.Pool().aheadAt;
@@ -76,7 +90,7 @@ bool ArchiveEngine::ReadAheadOne(Stream& archive, uint64_t* unread) {
 
 // Solid stream: asks the worker for the CRC of every entry's piece of the
 // block about to be submitted, `length` unpacked bytes long.
-void ArchiveEngine::CutAtEntryEnds(BlockSlot& slot, uint32_t length) {
+void ParallelDecoder::CutAtEntryEnds(BlockSlot& slot, uint32_t length) {
     PoolWork& work = workspace_.Pool();
     const uint64_t start = work.aheadStreamOffset;
     const uint64_t end = start + length;
@@ -94,7 +108,7 @@ void ArchiveEngine::CutAtEntryEnds(BlockSlot& slot, uint32_t length) {
 // Chunk output of `count` decoded bytes at `offset` of a slot: when the
 // worker took the CRC of exactly these bytes it is joined, otherwise the
 // bytes are checked here.
-void ArchiveEngine::DeliverDecoded(Stream* output, const BlockSlot& slot, uint32_t offset, uint32_t count) {
+void ParallelDecoder::DeliverDecoded(Stream* output, const BlockSlot& slot, uint32_t offset, uint32_t count) {
     const uint8_t* bytes = slot.output + offset;
     if (reader_.Facts().fileCrcs && slot.takeCrcs) {
         // Piece i runs from cut i - 1 (or 0) to cut i (or the block's end).
@@ -104,16 +118,16 @@ void ArchiveEngine::DeliverDecoded(Stream* output, const BlockSlot& slot, uint32
         const uint32_t start = piece == 0 ? 0 : cuts[piece - 1];
         const uint32_t end = piece < cuts.size() ? cuts[piece] : slot.outputLength;
         if (piece < slot.pieceCrcs.size() && start == offset && end - start == count) {
-            WriteOutputChunkWithCrc(output, bytes, count, slot.pieceCrcs[piece]);
+            core_.WriteOutputChunkWithCrc(output, bytes, count, slot.pieceCrcs[piece]);
             return;
         }
     }
-    WriteOutputChunk(output, bytes, count);
+    core_.WriteOutputChunk(output, bytes, count);
 }
 
 // The oldest block once decoded; raises what the codec raised, and a
 // decoded length no block can have.
-BlockSlot& ArchiveEngine::TakeDecodedBlock() {
+BlockSlot& ParallelDecoder::TakeDecodedBlock() {
     BlockSlot& slot = workspace_.WaitOldestBlock();
     if (slot.outputLength == 0 || slot.outputLength > kMaxBlockLength) {
         workspace_.Pool().pool.ReleaseOldest();
@@ -124,7 +138,7 @@ BlockSlot& ArchiveEngine::TakeDecodedBlock() {
 
 // Per-file archives: reads ahead the blocks of the entries to come, each
 // from its own place with its own key, as far as the slots allow.
-void ArchiveEngine::ReadAheadEntries(Stream& archive) {
+void ParallelDecoder::ReadAheadEntries(Stream& archive) {
     PoolWork& work = workspace_.Pool();
     BlockPool& pool = work.pool;
     while (!pool.IsFull() && !work.readFailure) {
@@ -146,7 +160,7 @@ void ArchiveEngine::ReadAheadEntries(Stream& archive) {
                 work.readFailure = std::make_exception_ptr(VmlException(kVmlReadFailure));
                 return;
             }
-            if (reader_.Facts().filesEncrypted) work.aheadCipher.SetKey(EntryKey(key, results_.entryNames[work.aheadEntry]));
+            if (reader_.Facts().filesEncrypted) work.aheadCipher.SetKey(EntryKey(options_.key, results_.entryNames[work.aheadEntry]));
         }
         BlockSlot& slot = pool.NextFree();
         uint32_t length = 0;
@@ -166,7 +180,7 @@ void ArchiveEngine::ReadAheadEntries(Stream& archive) {
 
 // Where each entry's data starts, counted as ExtractAll counts it, from
 // entry `first` on, whose data starts at `offset`.
-void ArchiveEngine::CountEntryOffsets(size_t first, uint64_t offset) {
+void ParallelDecoder::CountEntryOffsets(size_t first, uint64_t offset) {
     std::vector<uint64_t>& offsets = workspace_.Pool().entryOffsets;
     offsets.resize(results_.entries.size());
     for (size_t i = first; i < results_.entries.size(); ++i) {
@@ -176,7 +190,7 @@ void ArchiveEngine::CountEntryOffsets(size_t first, uint64_t offset) {
 }
 
 // Sets the reader ahead back to entry `index`, forgetting what it read.
-void ArchiveEngine::RestartReadAhead(size_t index) {
+void ParallelDecoder::RestartReadAhead(size_t index) {
     PoolWork& work = workspace_.Pool();
     work.pool.Abandon();
     work.readFailure = nullptr;
@@ -185,7 +199,7 @@ void ArchiveEngine::RestartReadAhead(size_t index) {
     work.aheadLeft = 0;
 }
 
-void ArchiveEngine::DecodeEntryOnPool(size_t index, uint64_t offset, Stream* output) {
+void ParallelDecoder::DecodeEntry(size_t index, uint64_t offset, Stream* output) {
     PoolWork& work = workspace_.Pool();
     BlockPool& pool = work.pool;
     Stream& archive = reader_.Archive();
@@ -217,7 +231,7 @@ void ArchiveEngine::DecodeEntryOnPool(size_t index, uint64_t offset, Stream* out
             }
             DeliverDecoded(output, slot, 0, length);
             pool.ReleaseOldest();
-            AddProgress(length);
+            core_.AddProgress(length);
             count -= length;
         }
         ReadAheadEntries(archive);
@@ -228,16 +242,14 @@ void ArchiveEngine::DecodeEntryOnPool(size_t index, uint64_t offset, Stream* out
     }
 }
 
-// As FetchSolidBlock, with the block decoded on the pool: a block that was
-// read ahead and failed is met here, in stream order, and the stream goes
-// on behind it as a single codec would.
-void ArchiveEngine::FetchSolidBlockOnPool(Stream& archive) {
+// A block that was read ahead and failed is met here, in stream order, so
+// that the stream goes on behind it as a single codec would.
+bool ParallelDecoder::FetchSolidBlock(Stream& archive, uint64_t* failedAt) {
     PoolWork& work = workspace_.Pool();
     BlockPool& pool = work.pool;
     if (work.holdingBlock) pool.ReleaseOldest();
     work.holdingBlock = false;
     ReadAheadWhileWanted(archive);
-    uint64_t failedAt = 0;
     bool failed = false;
     if (pool.IsEmpty() && !ReadAheadOne(archive, &work.unreadHint)) {
         std::exception_ptr failure = work.readFailure;
@@ -250,51 +262,59 @@ void ArchiveEngine::FetchSolidBlockOnPool(Stream& archive) {
             }
         }
         failed = true;
-        failedAt = work.readFailureAt;
+        *failedAt = work.readFailureAt;
     } else {
-        failedAt = pool.OldestMark();
+        *failedAt = pool.OldestMark();
         try {
-            solidStream_.fill = TakeDecodedBlock().outputLength;
+            solid_.fill = TakeDecodedBlock().outputLength;
         } catch (const VmlException& e) {
             if (e.Code() != kVmlReadFailure) throw;
             failed = true;
         }
     }
     if (failed) {
-        // What was read ahead behind the damage is read again from where
-        // the stream goes on.
         work.Reset();
-        solidStream_.fill = 0;
-        SkipDamagedSolid(archive, failedAt);
-        work.aheadAt = solidStream_.blockAt;
-        work.unreadHint = SolidBytesWanted(solidStream_.fetched);
-        work.aheadStreamOffset = solidStream_.fetched;
-        work.nextEntryEnd = 0;
-        return;
+        solid_.fill = 0;
+        return false;
     }
     work.holdingBlock = true;
-    solidStream_.readPos = 0;
-    solidStream_.fetched += solidStream_.fill;
-    AddProgress(solidStream_.fill);
+    solid_.readPos = 0;
+    solid_.fetched += solid_.fill;
+    core_.AddProgress(solid_.fill);
+    return true;
+}
+
+// What was read ahead behind the damage is read again from where the
+// stream goes on.
+void ParallelDecoder::ResumeSolid() {
+    PoolWork& work = workspace_.Pool();
+    work.aheadAt = solid_.blockAt;
+    work.unreadHint = SolidBytesWanted(solid_.fetched);
+    work.aheadStreamOffset = solid_.fetched;
+    work.nextEntryEnd = 0;
+}
+
+void ParallelDecoder::DeliverHeld(Stream* output, uint32_t count) {
+    DeliverDecoded(output, workspace_.Workers().WaitOldest(), solid_.readPos, count);
 }
 
 // Reads containers ahead while the chosen entries still want them, so that
 // the workers stay busy while a block is being delivered.
-void ArchiveEngine::ReadAheadWhileWanted(Stream& archive) {
+void ParallelDecoder::ReadAheadWhileWanted(Stream& archive) {
     PoolWork& work = workspace_.Pool();
     while (work.unreadHint > 0 && ReadAheadOne(archive, &work.unreadHint)) {
     }
 }
 
 // After a failure of the solid stream: nothing read ahead is kept.
-void ArchiveEngine::DropReadAhead() {
+void ParallelDecoder::DropReadAhead() {
     workspace_.Pool().Reset();
-    solidStream_.fill = 0;
+    solid_.fill = 0;
 }
 
 // The unpacked bytes of the solid stream still wanted from position `from`
 // on: a solid stream is read ahead no further than the last chosen entry.
-uint64_t ArchiveEngine::SolidBytesWanted(uint64_t from) const {
+uint64_t ParallelDecoder::SolidBytesWanted(uint64_t from) const {
     uint64_t wanted = 0;
     for (size_t i = 0; i < choiceEnd_; ++i) {
         if ((results_.entries[i].attributes & kAttributeDirectory) == 0) wanted += results_.entries[i].unpackedSize;
@@ -302,12 +322,14 @@ uint64_t ArchiveEngine::SolidBytesWanted(uint64_t from) const {
     return wanted > from ? wanted - from : 0;
 }
 
-void ArchiveEngine::BeginDecodingOnPool() {
-    if (!UsingPool()) return;
+void ParallelDecoder::Begin(const std::vector<bool>& choice, size_t choiceEnd) {
+    choice_ = &choice;
+    choiceEnd_ = choiceEnd;
+    if (!Active()) return;
     workspace_.Pool().entryOffsets.clear();
     RestartReadAhead(0);
     workspace_.Pool().unreadHint = SolidBytesWanted(0);
-    workspace_.Pool().aheadAt = solidStream_.blockAt;
+    workspace_.Pool().aheadAt = solid_.blockAt;
     workspace_.Pool().entryEnds.clear();
     workspace_.Pool().aheadStreamOffset = 0;
     workspace_.Pool().nextEntryEnd = 0;
