@@ -39,3 +39,15 @@ function(zrk_build_for_speed target)
     target_compile_options(${target} PRIVATE -O2)
   endif()
 endfunction()
+
+# Adds every folder below the current source folder that has a
+# CMakeLists.txt, in name order: the one folder per layer of tests/, fuzz/
+# and bench/.
+function(zrk_add_layer_folders)
+  file(GLOB folders LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(folder ${folders})
+    if(IS_DIRECTORY ${folder} AND EXISTS ${folder}/CMakeLists.txt)
+      add_subdirectory(${folder})
+    endif()
+  endforeach()
+endfunction()

@@ -70,6 +70,12 @@ protected:
         run.output = text.str();
         return run;
     }
+    // Runs zrk in root bound by file permissions as any user is: root
+    // gives up the two capabilities that let it read every file and folder.
+    ZrkRun ZrkBoundByPermissions(const std::string& arguments) {
+        const char* withoutOverride = "setpriv --bounding-set -dac_override,-dac_read_search";
+        return Zrk(arguments, "", "", geteuid() == 0 ? withoutOverride : "");
+    }
     // Runs zrk, which must fail (exit status 2) and say `text`; the run,
     // for further checks.
     ZrkRun ExpectFailure(const std::string& arguments, const std::string& text) {
@@ -412,8 +418,7 @@ TEST_F(ZrkProgram, AFileThatCannotBeReadIsNamedAndTheRestPacked) {
     Write("r/secret.txt", "s");
     Write("r/z.txt", "z");
     fs::permissions(root / "r/secret.txt", fs::perms::none);
-    const char* withoutOverride = "setpriv --bounding-set -dac_override,-dac_read_search";
-    ZrkRun packed = Zrk("a r.zrk r", "", "", geteuid() == 0 ? withoutOverride : "");
+    ZrkRun packed = ZrkBoundByPermissions("a r.zrk r");
     fs::permissions(root / "r/secret.txt", fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(packed.status, 1) << packed.output;
     EXPECT_TRUE(Mentions(packed, "left out 'r/secret.txt': the file cannot be read")) << packed.output;
@@ -431,9 +436,7 @@ TEST_F(ZrkProgram, AFolderThatCannotBeListedIsNamedAndTheRestPacked) {
     Write("u/shell/closed/c.txt", "c");
     fs::permissions(root / "u/closed", fs::perms::none);
     fs::permissions(root / "u/shell/closed", fs::perms::none);
-    // Root reads every folder unless it gives up the two capabilities.
-    const char* withoutOverride = "setpriv --bounding-set -dac_override,-dac_read_search";
-    ZrkRun packed = Zrk("a u.zrk u", "", "", geteuid() == 0 ? withoutOverride : "");
+    ZrkRun packed = ZrkBoundByPermissions("a u.zrk u");
     fs::permissions(root / "u/closed", fs::perms::owner_all);
     fs::permissions(root / "u/shell/closed", fs::perms::owner_all);
     EXPECT_EQ(packed.status, 1) << packed.output;
