@@ -16,6 +16,7 @@
 #include "archive/archive_engine.h"
 #include "archive/archive_lock.h"
 #include "archive/self_extract_format.h"
+#include "archive_test_support.h"
 #include "platform/paths.h"
 #include "platform/system_thread.h"
 #include "file_contents.h"
@@ -49,17 +50,13 @@ protected:
     bool Unpack(const std::string& archive, const std::string& folder, const std::string& key = "",
                 int crypto = 0, uint32_t start = 0) {
         std::unique_ptr<ArchiveEngine> engine(new ArchiveEngine());
-        EngineOptions options;
-        if (!engine->AllocateBuffers()) return false;
-        options.archivePath = archive;
+        EngineOptions options = UnpackOptions(archive, folder);
         options.encryptFiles = crypto;
         options.encryptHeader = crypto;
         options.key = key;
         options.archiveStart = start;
         CreateDirectoryChain(folder);
-        options.outputFolder = folder;
-        engine->SetOptions(options);
-        return engine->ExtractAll();
+        return ReadyEngine(*engine, options) && engine->ExtractAll();
     }
 
     // Writes an archive of the input folder's "folder" with the engine.

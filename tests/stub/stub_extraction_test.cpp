@@ -11,6 +11,7 @@
 
 #include "archive/archive_engine.h"
 #include "archive/self_extract_format.h"
+#include "archive_test_support.h"
 #include "crypto/key_file.h"
 #include "name_cases.h"
 #include "platform/paths.h"
@@ -98,25 +99,10 @@ protected:
                                            optionsOn, flags ? flags : kNoFlags, texts ? texts : kNoTexts,
                                            &prefix));
         const std::string path = (root / "setup.exe").string();
-        ArchiveEngine engine;
-        EngineOptions options;
-        EXPECT_TRUE(engine.AllocateBuffers());
-        options.archivePath = path;
-        options.sources = {(root / "src" / "pack").string()};
-        options.hasPrefix = true;
-        options.prefix = prefix.data();
-        options.prefixLength = static_cast<uint32_t>(prefix.size());
-        if (stored) {
-            options.compressFiles = false;
-            options.compressHeader = false;
-        }
-        if (!key.empty()) {
-            options.encryptFiles = 1;
-            options.encryptHeader = 1;
-            options.key = key;
-        }
-        engine.SetOptions(options);
-        EXPECT_TRUE(engine.Build());
+        EngineOptions options = PackOptions(path, {(root / "src" / "pack").string()}, stored ? 0 : 1);
+        SetEnginePrefix(options, prefix);
+        if (!key.empty()) SetEngineKeyText(options, kCryptoPassword, key);
+        EXPECT_TRUE(BuildArchiveWith(options));
         return path;
     }
 
