@@ -8,13 +8,25 @@
 
 #include "platform/system_thread.h"
 
+// Units posted before anyone waits are kept: three Waits take them without
+// sleeping (one that slept would hang here), and a fourth sleeps, as
+// Post(0) added nothing, until another unit is posted.
 TEST(SemaphoreTest, UnitsPostedAheadAreTakenWithoutSleeping) {
     Semaphore semaphore;
     ASSERT_TRUE(semaphore.IsValid());
     semaphore.Post(3);
-    semaphore.Post(0);  // nothing
+    semaphore.Post(0);
     for (int i = 0; i < 3; ++i) semaphore.Wait();
-    SUCCEED();
+    std::atomic<bool> fourthTaken{false};
+    std::thread fourth([&] {
+        semaphore.Wait();
+        fourthTaken.store(true);
+    });
+    SleepMilliseconds(30);
+    EXPECT_FALSE(fourthTaken.load());
+    semaphore.Post();
+    fourth.join();
+    EXPECT_TRUE(fourthTaken.load());
 }
 
 TEST(SemaphoreTest, AWaiterSleepsUntilAUnitIsPosted) {
