@@ -103,7 +103,7 @@ public:
     bool RestoreMissingArchive() { return reader_.RestoreMissingArchive(); }
 
     // An opened archive read for an update that carries it into a new one
-    // (archive_update.cpp). Its bytes as stored: the self-extractor's front
+    // (archive_update.h). Its bytes as stored: the self-extractor's front
     // (the archiveStart bytes before the archive), or the data of entry
     // `index` at `offset` in the data area, decrypted when the archive's
     // files are encrypted; ReadStored gives the next bytes (code 5 when

@@ -596,8 +596,8 @@ void ArchiveWriter::WriteDirectory(FileStream& archive, const std::vector<Pendin
     header.entryCount = records.size();
     uint8_t fixed[kHeaderFixedSize];
     WriteHeaderFixed(header, fixed);
-    core_.runningCrc = core_.crc.Update(body.data(), body.size(), core_.crc.Compute(fixed, kHeaderFixedSize));
-    PutU32(fixed + 20, core_.runningCrc);
+    const uint32_t directoryCrc = core_.crc.Update(body.data(), body.size(), core_.crc.Compute(fixed, kHeaderFixedSize));
+    PutU32(fixed + 20, directoryCrc);
     if (options_.encryptHeader != 0) {
         core_.cipher.SetKey(DirectoryKey(options_.key));
         core_.cipher.Encrypt(fixed + 16, kHeaderFixedSize - 16);
