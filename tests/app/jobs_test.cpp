@@ -546,9 +546,7 @@ TEST_F(JobsTest, CancelledCompressionLeavesNothingAndSaysNothing) {
         EXPECT_EQ(host.messages[0].caption, kCaptionNotice);
         EXPECT_EQ(host.messages[0].buttons, kButtonsYesNo);
         EXPECT_EQ(PathExists(JoinPath(input, "folder.exe")), !yes);
-        for (const auto& item : ReadTree(input)) {
-            EXPECT_EQ(item.first.find(".partial"), std::string::npos) << item.first;
-        }
+        EXPECT_EQ(LeftoversBelow(input), std::vector<std::string>());
     }
 }
 

@@ -67,13 +67,6 @@ protected:
         EXPECT_TRUE(reader.Open()) << archive;
         return reader.Results().entryNames;
     }
-    // Nothing in the scratch folder carries a temporary or aside name.
-    void ExpectNoLeftovers() {
-        for (const std::string& item : ListEverything(scratch.Path())) {
-            EXPECT_EQ(item.find(".partial"), std::string::npos) << item;
-            EXPECT_EQ(item.find(".old"), std::string::npos) << item;
-        }
-    }
     ScratchFolder scratch;
     EventLog log;
     std::vector<std::string> sources;
@@ -88,7 +81,7 @@ TEST_F(ArchivePath, FolderIsNeverReplaced) {
         EXPECT_EQ(log.texts[0], scratch.At("victim"));
         EXPECT_EQ(GetPathKind(scratch.At("victim")), kPathFolder);
         EXPECT_EQ(ReadWholeFile(scratch.At("victim\\inside.txt")), MakeData(DataKind::kMixed, 10, 2));
-        ExpectNoLeftovers();
+        EXPECT_EQ(LeftoversBelow(scratch.Path(), true), std::vector<std::string>());
     }
 }
 
@@ -123,7 +116,7 @@ TEST_F(ArchivePath, LinksFifosAndSocketsAreNeverReplaced) {
     }
     close(server);
     EXPECT_EQ(ReadWholeFile(scratch.At("target.zrk")), MakeData(DataKind::kMixed, 50, 3));
-    ExpectNoLeftovers();
+    EXPECT_EQ(LeftoversBelow(scratch.Path(), true), std::vector<std::string>());
 }
 // Updating and deleting keep who may read and write the archive; an
 // archive that may not be written is never replaced, though its folder
@@ -150,7 +143,7 @@ TEST_F(ArchivePath, ProtectionOfTheArchiveIsKept) {
         ASSERT_EQ(stat(archive.c_str(), &facts), 0);
         EXPECT_EQ(facts.st_mode & 07777, 0444u);
     }
-    ExpectNoLeftovers();
+    EXPECT_EQ(LeftoversBelow(scratch.Path(), true), std::vector<std::string>());
 }
 #else
 // Windows keeps the attributes of the archive it replaces.
@@ -177,7 +170,7 @@ TEST_F(ArchivePath, DeviceNamesAreRefusedAtOnce) {
             EXPECT_EQ(log.Count(kEventArchivePathNotFile), 1) << name;
         }
     }
-    ExpectNoLeftovers();
+    EXPECT_EQ(LeftoversBelow(scratch.Path(), true), std::vector<std::string>());
 }
 #endif
 
@@ -189,7 +182,7 @@ TEST_F(ArchivePath, DeviceNamesAreNeverReplaced) {
         EXPECT_FALSE(Build(scratch.At(name), true)) << name;
         EXPECT_EQ(log.Count(kEventArchivePathNotFile), 1) << name;
     }
-    ExpectNoLeftovers();
+    EXPECT_EQ(LeftoversBelow(scratch.Path(), true), std::vector<std::string>());
 }
 
 // Windows renames a read-only file freely; the archive must still stay.
@@ -203,7 +196,7 @@ TEST_F(ArchivePath, ReadOnlyArchiveStaysOnWindows) {
         EXPECT_FALSE(Build(scratch.At("a.zrk"), update));
         EXPECT_TRUE(log.Saw(kEventArchiveReadOnly));
         EXPECT_EQ(ReadWholeFile(scratch.At("a.zrk")), before);
-        ExpectNoLeftovers();
+        EXPECT_EQ(LeftoversBelow(scratch.Path(), true), std::vector<std::string>());
     }
     SetPathAttributes(scratch.At("a.zrk"), kAttributeArchive);
 }
@@ -218,7 +211,7 @@ TEST_F(ArchivePath, FileThatIsNoArchiveIsReplacedOnlyWhenAllowed) {
     ASSERT_EQ(log.Count(kEventExistingNotArchive), 1);
     EXPECT_EQ(log.texts.back(), scratch.At("notes.zrk"));
     EXPECT_EQ(ReadWholeFile(scratch.At("notes.zrk")), document);
-    ExpectNoLeftovers();
+    EXPECT_EQ(LeftoversBelow(scratch.Path(), true), std::vector<std::string>());
     // Answer 0 replaces it.
     log.Clear();
     log.answers[kEventExistingNotArchive] = 0;
@@ -230,7 +223,7 @@ TEST_F(ArchivePath, FileThatIsNoArchiveIsReplacedOnlyWhenAllowed) {
     EXPECT_TRUE(Build(scratch.At("other.zrk"), false));
     EXPECT_FALSE(log.Saw(kEventExistingNotArchive));
     EXPECT_EQ(EntryNames(scratch.At("other.zrk")).size(), 1u);
-    ExpectNoLeftovers();
+    EXPECT_EQ(LeftoversBelow(scratch.Path(), true), std::vector<std::string>());
 }
 
 // A temporary is taken for a dead run's only when its name fits, it begins
@@ -312,7 +305,7 @@ TEST_F(ArchivePath, SecondWriterWaitsOrGivesUp) {
     EXPECT_EQ(EntryNames(scratch.At("a.zrk")), (std::vector<std::string>{"src\\f.txt", "src\\g.txt"}));
     // The lock file goes with its last holder.
     EXPECT_FALSE(PathExists(LockFileNameFor(scratch.At("a.zrk"))));
-    ExpectNoLeftovers();
+    EXPECT_EQ(LeftoversBelow(scratch.Path(), true), std::vector<std::string>());
 }
 
 // A lock file that is not ours (a user's file of that name) is locked but
@@ -367,7 +360,7 @@ TEST_F(ArchivePath, InterruptedReplaceIsRecovered) {
         ASSERT_EQ(log.Count(kEventArchiveRestored), 1);
         EXPECT_EQ(log.TextOf(kEventArchiveRestored), scratch.At("a.zrk"));
         EXPECT_FALSE(PathExists(aside));
-        ExpectNoLeftovers();
+        EXPECT_EQ(LeftoversBelow(scratch.Path(), true), std::vector<std::string>());
     }
     // A user's file of that name that is no archive never takes its place.
     std::remove(scratch.At("a.zrk").c_str());
@@ -394,7 +387,7 @@ TEST_F(ArchivePath, DamagedArchiveIsNeverReplaced) {
     EXPECT_EQ(log.Count(kEventExistingArchiveDamaged), 1);
     EXPECT_FALSE(log.Saw(kEventExistingNotArchive));
     EXPECT_EQ(ReadWholeFile(scratch.At("a.zrk")), cut);
-    ExpectNoLeftovers();
+    EXPECT_EQ(LeftoversBelow(scratch.Path(), true), std::vector<std::string>());
 }
 
 // A name that fits the file system keeps fitting with the temporary's
@@ -415,7 +408,7 @@ TEST_F(ArchivePath, LongArchiveNamesCanBeWritten) {
     MakeFile(scratch.At("src\\g.txt"), MakeData(DataKind::kMixed, 100, 4), kTime);
     ASSERT_TRUE(Build(name, true));
     EXPECT_EQ(EntryNames(name).size(), 2u);
-    ExpectNoLeftovers();
+    EXPECT_EQ(LeftoversBelow(scratch.Path(), true), std::vector<std::string>());
 }
 
 // A file beside the archive that cannot be created fails the build with

@@ -47,6 +47,16 @@ std::vector<std::string> ListEverything(const std::string& folder) {
     return names;
 }
 
+std::vector<std::string> LeftoversBelow(const std::string& folder, bool alsoAside) {
+    std::vector<std::string> left;
+    for (const std::string& item : ListEverything(folder)) {
+        if (item.find(".partial") != std::string::npos || (alsoAside && item.find(".old") != std::string::npos)) {
+            left.push_back(item);
+        }
+    }
+    return left;
+}
+
 bool EventLog::Saw(uint32_t code) const { return Count(code) > 0; }
 
 int EventLog::Count(uint32_t code) const {

@@ -31,6 +31,11 @@ std::map<std::string, TreeItem> SnapshotTree(const std::string& folder);
 // written" checks.
 std::vector<std::string> ListEverything(const std::string& folder);
 
+// The items below `folder` named as a temporary file (".partial") or, with
+// `alsoAside`, as an old archive moved aside (".old"): an operation leaves
+// none behind when it ends.
+std::vector<std::string> LeftoversBelow(const std::string& folder, bool alsoAside = false);
+
 // Records every event; answers from `answers` (by code), else `fallback`.
 struct EventLog {
     std::vector<uint32_t> codes;

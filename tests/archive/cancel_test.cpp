@@ -82,11 +82,6 @@ protected:
             EXPECT_FALSE(log.Saw(failure)) << std::hex << failure;
         }
     }
-    void ExpectNoPartialFiles() {
-        for (const std::string& item : ListEverything(scratch.Path())) {
-            EXPECT_EQ(item.find(".partial"), std::string::npos) << item;
-        }
-    }
 
     ScratchFolder scratch;
     EventLog log;
@@ -98,7 +93,7 @@ TEST_P(Cancel, BuildLeavesNoArchiveAndNoTemporaryFile) {
     EXPECT_FALSE(Build("new.zrk", true));
     ExpectOnlyTheCancelEvent();
     EXPECT_FALSE(PathExists(scratch.At("new.zrk")));
-    ExpectNoPartialFiles();
+    EXPECT_EQ(LeftoversBelow(scratch.Path()), std::vector<std::string>());
 }
 
 TEST_P(Cancel, BuildKeepsTheArchiveItWasReplacing) {
@@ -108,7 +103,7 @@ TEST_P(Cancel, BuildKeepsTheArchiveItWasReplacing) {
     EXPECT_FALSE(Build("old.zrk", true));
     ExpectOnlyTheCancelEvent();
     EXPECT_TRUE(ReadWholeFile(scratch.At("old.zrk")) == Bytes(old.begin(), old.end()));
-    ExpectNoPartialFiles();
+    EXPECT_EQ(LeftoversBelow(scratch.Path()), std::vector<std::string>());
 }
 
 TEST_P(Cancel, ExtractionKeepsFinishedFilesAndRemovesTheOneBeingWritten) {
@@ -130,7 +125,7 @@ TEST_P(Cancel, ACancelBeforeTheStartWritesNothing) {
     EXPECT_FALSE(Extract("a.zrk", "out"));
     EXPECT_EQ(log.Count(kEventCancelled), 2);
     EXPECT_TRUE(ListEverything(scratch.At("out")).empty());
-    ExpectNoPartialFiles();
+    EXPECT_EQ(LeftoversBelow(scratch.Path()), std::vector<std::string>());
 }
 
 // A cancel that comes with the last piece's progress ends the work like any
@@ -140,14 +135,14 @@ TEST_P(Cancel, ACancelAtTheLastPieceEndsTheWork) {
     script.atDone = 300000 + 3 * kMiB + 5000 + kMiB;
     EXPECT_FALSE(Extract("a.zrk", "out"));
     ExpectOnlyTheCancelEvent();
-    ExpectNoPartialFiles();
+    EXPECT_EQ(LeftoversBelow(scratch.Path()), std::vector<std::string>());
     script.acted.store(false);
     script.control.store(kControlRun);
     log.Clear();
     EXPECT_FALSE(Build("b.zrk", true));
     ExpectOnlyTheCancelEvent();
     EXPECT_FALSE(PathExists(scratch.At("b.zrk")));
-    ExpectNoPartialFiles();
+    EXPECT_EQ(LeftoversBelow(scratch.Path()), std::vector<std::string>());
 }
 
 // Held from the start: nothing happens until the owner lets it run on (the
@@ -168,7 +163,7 @@ TEST_P(Cancel, HoldWaitsThenRunsOnOrCancels) {
         EXPECT_EQ(log.Saw(kEventCancelled), release == kControlCancel);
     }
     EXPECT_FALSE(PathExists(scratch.At("never.zrk")));
-    ExpectNoPartialFiles();
+    EXPECT_EQ(LeftoversBelow(scratch.Path()), std::vector<std::string>());
     script.control.store(kControlRun);
     ASSERT_TRUE(Extract("held.zrk", "check"));
     EXPECT_TRUE(ReadWholeFile(scratch.At("check\\src\\b-big.bin")) == MakeData(DataKind::kMixed, 3 * kMiB + 5000, 2));

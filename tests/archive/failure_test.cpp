@@ -31,12 +31,6 @@ protected:
     void PrepareReader(ArchiveEngine& reader, const std::string& archive = "a.zrk") {
         ASSERT_TRUE(ReadyEngine(reader, UnpackOptions(scratch.At(archive), scratch.At("out")), log));
     }
-    // Nothing but the archive (if any) and the named items in the scratch root.
-    void ExpectNoPartialFiles() {
-        for (const std::string& item : ListEverything(scratch.Path())) {
-            EXPECT_EQ(item.find(".partial"), std::string::npos) << item;
-        }
-    }
     ScratchFolder scratch;
     EventLog log;
     uint64_t writeLimit = UINT64_MAX;
@@ -70,7 +64,7 @@ TEST_F(Failures, UnopenableSourceFailsOrBecomesEmptyEntry) {
                 EXPECT_EQ(log.texts[i], path);
             }
         }
-        ExpectNoPartialFiles();
+        EXPECT_EQ(LeftoversBelow(scratch.Path()), std::vector<std::string>());
         if (answer != 0) {
             EXPECT_FALSE(PathExists(scratch.At("a.zrk")));
             continue;
@@ -115,7 +109,7 @@ TEST_F(Failures, ShrinkingSourceFailsTheBuildAndKeepsTheOldArchive) {
         ASSERT_TRUE(log.Saw(kEventSourceReadFailed)) << level;
         EXPECT_EQ(log.TextOf(kEventSourceReadFailed), scratch.At("src\\shrinks.bin")) << level;
         EXPECT_TRUE(ReadWholeFile(scratch.At("a.zrk")) == previous);
-        ExpectNoPartialFiles();
+        EXPECT_EQ(LeftoversBelow(scratch.Path()), std::vector<std::string>());
     }
 }
 
@@ -141,7 +135,7 @@ TEST_F(Failures, FullDiskWhileBuildingKeepsTheOldArchive) {
             EXPECT_TRUE(ReadWholeFile(scratch.At("a.zrk")) == previous);
         }
         EXPECT_TRUE(log.Saw(kEventArchiveWriteFailed)) << limit;
-        ExpectNoPartialFiles();
+        EXPECT_EQ(LeftoversBelow(scratch.Path()), std::vector<std::string>());
     }
 }
 
@@ -161,7 +155,7 @@ TEST_F(Failures, NoEntriesFailWithoutEventAndUncreatableArchiveIsSaid) {
     EXPECT_FALSE(writer.Build());
     EXPECT_EQ(log.codes, (std::vector<uint32_t>{kEventArchiveWriteFailed}));
     EXPECT_FALSE(PathExists(scratch.At("a.zrk")));
-    ExpectNoPartialFiles();
+    EXPECT_EQ(LeftoversBelow(scratch.Path()), std::vector<std::string>());
 }
 
 TEST_F(Failures, FullDiskWhileExtractingStops) {

@@ -55,11 +55,6 @@ protected:
     void ExpectFile(const std::string& path, const Bytes& content) {
         EXPECT_TRUE(ReadWholeFile(scratch.At(path)) == content) << path;
     }
-    void ExpectNoLeftovers() {
-        for (const std::string& item : ListEverything(scratch.Path())) {
-            EXPECT_EQ(item.find(".partial"), std::string::npos) << item;
-        }
-    }
     ScratchFolder scratch;
     EventLog log;
     uint32_t workers = 1;
@@ -92,7 +87,7 @@ TEST_P(UpdateLevels, KeepsReplacesAndAdds) {
     ASSERT_TRUE(Build(before, {"one\\d"}));
     ASSERT_TRUE(Build(after, {"two\\d"}));
     EXPECT_FALSE(log.Saw(kEventArchiveReadFailed));
-    ExpectNoLeftovers();
+    EXPECT_EQ(LeftoversBelow(scratch.Path()), std::vector<std::string>());
     // The replaced entry keeps its place; the new name comes last.
     const std::vector<std::string> names = Extract(after.key, "out");
     EXPECT_EQ(names, (std::vector<std::string>{"d\\hollow", "d\\big.bin", "d\\keep.txt", "d\\swap.txt", "d\\add.c"}));
@@ -157,7 +152,7 @@ TEST_F(Update, WrongOrMissingKeyFailsBeforeAnythingIsWritten) {
     EXPECT_TRUE(log.Saw(kEventKeyMissing));
     EXPECT_FALSE(log.Saw(kEventCompressingFile));
     EXPECT_EQ(ReadWholeFile(scratch.At("a.zrk")), before);
-    ExpectNoLeftovers();
+    EXPECT_EQ(LeftoversBelow(scratch.Path()), std::vector<std::string>());
 }
 
 // A damaged entry never reaches the new archive: neither coded again under
@@ -184,7 +179,7 @@ TEST_F(Update, DamageIsNeverCarriedOver) {
         ASSERT_EQ(log.Count(kEventCarriedEntryDamaged), 1) << c.oldLevel << c.newLevel;
         EXPECT_EQ(log.TextOf(kEventCarriedEntryDamaged), "d\\f.txt");
         EXPECT_EQ(ReadWholeFile(scratch.At("a.zrk")), damaged);
-        ExpectNoLeftovers();
+        EXPECT_EQ(LeftoversBelow(scratch.Path()), std::vector<std::string>());
         std::remove(scratch.At("a.zrk").c_str());
     }
 }
@@ -206,7 +201,7 @@ TEST_F(Update, RemovesEntries) {
         EXPECT_TRUE(Extract(packing.key, out + "-empty").empty());
         std::remove(scratch.At("a.zrk").c_str());
     }
-    ExpectNoLeftovers();
+    EXPECT_EQ(LeftoversBelow(scratch.Path()), std::vector<std::string>());
 }
 
 TEST_F(Update, NothingToChangeLeavesTheArchiveAlone) {
