@@ -9,7 +9,7 @@
 
 #include "archive/archive_extractor.h"
 
-#include "archive/archive_engine.h"
+#include "archive/engine_events.h"
 #include "archive/archive_output.h"
 #include "archive/archive_reader.h"
 #include "archive/build_state.h"

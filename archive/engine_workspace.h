@@ -54,8 +54,7 @@ public:
     void StopPool();
     // The current operation codes on the pool.
     bool UsingPool() const;
-    // The pool and what an operation keeps while it codes on it; valid
-    // while UsingPool().
+    // The pool and its workers; valid while UsingPool().
     PoolWork& Pool() { return *pool_; }
     BlockPool& Workers();
     // The pool's oldest slot once its work is done, with the codec's

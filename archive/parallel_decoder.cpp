@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "archive/archive_engine.h"
+#include "archive/engine_events.h"
 #include "archive/archive_reader.h"
 #include "archive/engine_core.h"
 #include "archive/engine_options.h"
@@ -22,6 +22,14 @@ ParallelDecoder::ParallelDecoder(const EngineOptions& options, EngineCore& core,
     : options_(options), core_(core), workspace_(workspace), results_(results), reader_(reader), solid_(solid) {}
 
 bool ParallelDecoder::Active() const { return workspace_.UsingPool(); }
+
+void ParallelDecoder::Reset() {
+    workspace_.Workers().Abandon();
+    ahead_.holdingBlock = false;
+    ahead_.unreadHint = 0;
+    ahead_.readFailure = nullptr;
+    ahead_.readFailureAt = 0;
+}
 
 bool ParallelDecoder::IsChosen(size_t index) const { return IsEntryChosen(*choice_, results_.entries.size(), index); }
 
@@ -70,20 +78,20 @@ uint32_t ParallelDecoder::ReadContainerAhead(Stream& archive, BlockSlot& slot, K
 // failure is kept for the delivery to raise in its place.
 bool ParallelDecoder::ReadAheadOne(Stream& archive, uint64_t* unread) {
     // The one keystream of the data area runs on through the reads ahead.
-    BlockPool& pool = workspace_.Pool().pool;
-    if (workspace_.Pool().readFailure || pool.IsFull()) return false;
+    BlockPool& pool = workspace_.Workers();
+    if (ahead_.readFailure || pool.IsFull()) return false;
     BlockSlot& slot = pool.NextFree();
     uint32_t length = 0;
     try {
         length = ReadContainerAhead(archive, slot, core_.cipherActive ? &core_.cipher : nullptr);
     } catch (...) {
-        workspace_.Pool().readFailure = std::current_exception();
-        workspace_.Pool().readFailureAt = workspace_.Pool().aheadAt;
+        ahead_.readFailure = std::current_exception();
+        ahead_.readFailureAt = ahead_.aheadAt;
         return false;
     }
     CutAtEntryEnds(slot, length);
-    pool.Submit(BlockTask::kDecode, slot.inputLength, workspace_.Pool().aheadAt);
-    workspace_.Pool().aheadAt += slot.inputLength;
+    pool.Submit(BlockTask::kDecode, slot.inputLength, ahead_.aheadAt);
+    ahead_.aheadAt += slot.inputLength;
     *unread = *unread > length ? *unread - length : 0;
     return true;
 }
@@ -91,15 +99,14 @@ bool ParallelDecoder::ReadAheadOne(Stream& archive, uint64_t* unread) {
 // Solid stream: asks the worker for the CRC of every entry's piece of the
 // block about to be submitted, `length` unpacked bytes long.
 void ParallelDecoder::CutAtEntryEnds(BlockSlot& slot, uint32_t length) {
-    PoolWork& work = workspace_.Pool();
-    const uint64_t start = work.aheadStreamOffset;
+    const uint64_t start = ahead_.aheadStreamOffset;
     const uint64_t end = start + length;
-    work.aheadStreamOffset = end;
+    ahead_.aheadStreamOffset = end;
     slot.takeCrcs = reader_.Facts().fileCrcs;
     slot.cuts.clear();
-    std::vector<uint64_t>& ends = work.entryEnds;
-    while (work.nextEntryEnd < ends.size() && ends[work.nextEntryEnd] <= start) ++work.nextEntryEnd;
-    for (size_t k = work.nextEntryEnd; k < ends.size() && ends[k] < end; ++k) {
+    std::vector<uint64_t>& ends = ahead_.entryEnds;
+    while (ahead_.nextEntryEnd < ends.size() && ends[ahead_.nextEntryEnd] <= start) ++ahead_.nextEntryEnd;
+    for (size_t k = ahead_.nextEntryEnd; k < ends.size() && ends[k] < end; ++k) {
         if (slot.cuts.size() == BlockPool::kMaxCuts) break;  // the engine checks the rest itself
         slot.cuts.push_back(static_cast<uint32_t>(ends[k] - start));
     }
@@ -130,7 +137,7 @@ void ParallelDecoder::DeliverDecoded(Stream* output, const BlockSlot& slot, uint
 BlockSlot& ParallelDecoder::TakeDecodedBlock() {
     BlockSlot& slot = workspace_.WaitOldestBlock();
     if (slot.outputLength == 0 || slot.outputLength > kMaxBlockLength) {
-        workspace_.Pool().pool.ReleaseOldest();
+        workspace_.Workers().ReleaseOldest();
         throw VmlException(kVmlReadFailure);
     }
     return slot;
@@ -139,49 +146,48 @@ BlockSlot& ParallelDecoder::TakeDecodedBlock() {
 // Per-file archives: reads ahead the blocks of the entries to come, each
 // from its own place with its own key, as far as the slots allow.
 void ParallelDecoder::ReadAheadEntries(Stream& archive) {
-    PoolWork& work = workspace_.Pool();
-    BlockPool& pool = work.pool;
-    while (!pool.IsFull() && !work.readFailure) {
-        if (!work.aheadStarted || work.aheadLeft == 0) {
-            if (work.aheadStarted) ++work.aheadEntry;
+    BlockPool& pool = workspace_.Workers();
+    while (!pool.IsFull() && !ahead_.readFailure) {
+        if (!ahead_.aheadStarted || ahead_.aheadLeft == 0) {
+            if (ahead_.aheadStarted) ++ahead_.aheadEntry;
             // Entries that were not chosen are never read.
             const size_t end = choiceEnd_;
-            while (work.aheadEntry < end &&
-                   ((results_.entries[work.aheadEntry].attributes & kAttributeDirectory) != 0 ||
-                    results_.entries[work.aheadEntry].unpackedSize == 0 || !IsChosen(work.aheadEntry))) {
-                ++work.aheadEntry;
+            while (ahead_.aheadEntry < end &&
+                   ((results_.entries[ahead_.aheadEntry].attributes & kAttributeDirectory) != 0 ||
+                    results_.entries[ahead_.aheadEntry].unpackedSize == 0 || !IsChosen(ahead_.aheadEntry))) {
+                ++ahead_.aheadEntry;
             }
-            if (work.aheadEntry >= end) return;
-            work.aheadStarted = true;
-            work.aheadLeft = results_.entries[work.aheadEntry].unpackedSize;
+            if (ahead_.aheadEntry >= end) return;
+            ahead_.aheadStarted = true;
+            ahead_.aheadLeft = results_.entries[ahead_.aheadEntry].unpackedSize;
             const uint64_t position =
-                reader_.DataAt() + work.entryOffsets[work.aheadEntry];
+                reader_.DataAt() + ahead_.entryOffsets[ahead_.aheadEntry];
             if (!archive.Seek(position)) {
-                work.readFailure = std::make_exception_ptr(VmlException(kVmlReadFailure));
+                ahead_.readFailure = std::make_exception_ptr(VmlException(kVmlReadFailure));
                 return;
             }
-            if (reader_.Facts().filesEncrypted) work.aheadCipher.SetKey(EntryKey(options_.key, results_.entryNames[work.aheadEntry]));
+            if (reader_.Facts().filesEncrypted) ahead_.aheadCipher.SetKey(EntryKey(options_.key, results_.entryNames[ahead_.aheadEntry]));
         }
         BlockSlot& slot = pool.NextFree();
         uint32_t length = 0;
         try {
-            length = ReadContainerAhead(archive, slot, reader_.Facts().filesEncrypted ? &work.aheadCipher : nullptr);
+            length = ReadContainerAhead(archive, slot, reader_.Facts().filesEncrypted ? &ahead_.aheadCipher : nullptr);
         } catch (...) {
-            work.readFailure = std::current_exception();
+            ahead_.readFailure = std::current_exception();
             return;
         }
         // A per-file block belongs to one entry: one piece, the whole block.
         slot.takeCrcs = reader_.Facts().fileCrcs;
         slot.cuts.clear();
-        pool.Submit(BlockTask::kDecode, slot.inputLength, work.aheadEntry);
-        work.aheadLeft = work.aheadLeft > length ? work.aheadLeft - length : 0;
+        pool.Submit(BlockTask::kDecode, slot.inputLength, ahead_.aheadEntry);
+        ahead_.aheadLeft = ahead_.aheadLeft > length ? ahead_.aheadLeft - length : 0;
     }
 }
 
 // Where each entry's data starts, counted as ExtractAll counts it, from
 // entry `first` on, whose data starts at `offset`.
 void ParallelDecoder::CountEntryOffsets(size_t first, uint64_t offset) {
-    std::vector<uint64_t>& offsets = workspace_.Pool().entryOffsets;
+    std::vector<uint64_t>& offsets = ahead_.entryOffsets;
     offsets.resize(results_.entries.size());
     for (size_t i = first; i < results_.entries.size(); ++i) {
         offsets[i] = offset;
@@ -191,21 +197,19 @@ void ParallelDecoder::CountEntryOffsets(size_t first, uint64_t offset) {
 
 // Sets the reader ahead back to entry `index`, forgetting what it read.
 void ParallelDecoder::RestartReadAhead(size_t index) {
-    PoolWork& work = workspace_.Pool();
-    work.pool.Abandon();
-    work.readFailure = nullptr;
-    work.aheadEntry = index;
-    work.aheadStarted = false;
-    work.aheadLeft = 0;
+    workspace_.Workers().Abandon();
+    ahead_.readFailure = nullptr;
+    ahead_.aheadEntry = index;
+    ahead_.aheadStarted = false;
+    ahead_.aheadLeft = 0;
 }
 
 void ParallelDecoder::DecodeEntry(size_t index, uint64_t offset, Stream* output) {
-    PoolWork& work = workspace_.Pool();
-    BlockPool& pool = work.pool;
+    BlockPool& pool = workspace_.Workers();
     Stream& archive = reader_.Archive();
     uint64_t count = results_.entries[index].unpackedSize;
     try {
-        if (work.entryOffsets.size() != results_.entries.size() || work.entryOffsets[index] != offset) {
+        if (ahead_.entryOffsets.size() != results_.entries.size() || ahead_.entryOffsets[index] != offset) {
             CountEntryOffsets(index, offset);
             RestartReadAhead(index);
         }
@@ -214,11 +218,11 @@ void ParallelDecoder::DecodeEntry(size_t index, uint64_t offset, Stream* output)
             pool.WaitOldest();
             pool.ReleaseOldest();
         }
-        if (pool.IsEmpty() && (work.aheadEntry < index || work.readFailure)) RestartReadAhead(index);
+        if (pool.IsEmpty() && (ahead_.aheadEntry < index || ahead_.readFailure)) RestartReadAhead(index);
         while (count > 0) {
             ReadAheadEntries(archive);
             if (pool.IsEmpty()) {
-                std::exception_ptr failure = work.readFailure;
+                std::exception_ptr failure = ahead_.readFailure;
                 if (failure) std::rethrow_exception(failure);
                 throw VmlException(kVmlReadFailure);
             }
@@ -236,7 +240,7 @@ void ParallelDecoder::DecodeEntry(size_t index, uint64_t offset, Stream* output)
         }
         ReadAheadEntries(archive);
     } catch (...) {
-        work.Reset();
+        Reset();
         RestartReadAhead(index);
         throw;
     }
@@ -245,15 +249,14 @@ void ParallelDecoder::DecodeEntry(size_t index, uint64_t offset, Stream* output)
 // A block that was read ahead and failed is met here, in stream order, so
 // that the stream goes on behind it as a single codec would.
 bool ParallelDecoder::FetchSolidBlock(Stream& archive, uint64_t* failedAt) {
-    PoolWork& work = workspace_.Pool();
-    BlockPool& pool = work.pool;
-    if (work.holdingBlock) pool.ReleaseOldest();
-    work.holdingBlock = false;
+    BlockPool& pool = workspace_.Workers();
+    if (ahead_.holdingBlock) pool.ReleaseOldest();
+    ahead_.holdingBlock = false;
     ReadAheadWhileWanted(archive);
     bool failed = false;
-    if (pool.IsEmpty() && !ReadAheadOne(archive, &work.unreadHint)) {
-        std::exception_ptr failure = work.readFailure;
-        work.readFailure = nullptr;
+    if (pool.IsEmpty() && !ReadAheadOne(archive, &ahead_.unreadHint)) {
+        std::exception_ptr failure = ahead_.readFailure;
+        ahead_.readFailure = nullptr;
         if (failure) {
             try {
                 std::rethrow_exception(failure);
@@ -262,7 +265,7 @@ bool ParallelDecoder::FetchSolidBlock(Stream& archive, uint64_t* failedAt) {
             }
         }
         failed = true;
-        *failedAt = work.readFailureAt;
+        *failedAt = ahead_.readFailureAt;
     } else {
         *failedAt = pool.OldestMark();
         try {
@@ -273,11 +276,11 @@ bool ParallelDecoder::FetchSolidBlock(Stream& archive, uint64_t* failedAt) {
         }
     }
     if (failed) {
-        work.Reset();
+        Reset();
         solid_.fill = 0;
         return false;
     }
-    work.holdingBlock = true;
+    ahead_.holdingBlock = true;
     solid_.readPos = 0;
     solid_.fetched += solid_.fill;
     core_.AddProgress(solid_.fill);
@@ -287,11 +290,10 @@ bool ParallelDecoder::FetchSolidBlock(Stream& archive, uint64_t* failedAt) {
 // What was read ahead behind the damage is read again from where the
 // stream goes on.
 void ParallelDecoder::ResumeSolid() {
-    PoolWork& work = workspace_.Pool();
-    work.aheadAt = solid_.blockAt;
-    work.unreadHint = SolidBytesWanted(solid_.fetched);
-    work.aheadStreamOffset = solid_.fetched;
-    work.nextEntryEnd = 0;
+    ahead_.aheadAt = solid_.blockAt;
+    ahead_.unreadHint = SolidBytesWanted(solid_.fetched);
+    ahead_.aheadStreamOffset = solid_.fetched;
+    ahead_.nextEntryEnd = 0;
 }
 
 void ParallelDecoder::DeliverHeld(Stream* output, uint32_t count) {
@@ -301,14 +303,13 @@ void ParallelDecoder::DeliverHeld(Stream* output, uint32_t count) {
 // Reads containers ahead while the chosen entries still want them, so that
 // the workers stay busy while a block is being delivered.
 void ParallelDecoder::ReadAheadWhileWanted(Stream& archive) {
-    PoolWork& work = workspace_.Pool();
-    while (work.unreadHint > 0 && ReadAheadOne(archive, &work.unreadHint)) {
+    while (ahead_.unreadHint > 0 && ReadAheadOne(archive, &ahead_.unreadHint)) {
     }
 }
 
 // After a failure of the solid stream: nothing read ahead is kept.
 void ParallelDecoder::DropReadAhead() {
-    workspace_.Pool().Reset();
+    Reset();
     solid_.fill = 0;
 }
 
@@ -325,14 +326,15 @@ uint64_t ParallelDecoder::SolidBytesWanted(uint64_t from) const {
 void ParallelDecoder::Begin(const std::vector<bool>& choice, size_t choiceEnd) {
     choice_ = &choice;
     choiceEnd_ = choiceEnd;
+    ahead_ = DecodeAhead();
     if (!Active()) return;
-    workspace_.Pool().entryOffsets.clear();
+    ahead_.entryOffsets.clear();
     RestartReadAhead(0);
-    workspace_.Pool().unreadHint = SolidBytesWanted(0);
-    workspace_.Pool().aheadAt = solid_.blockAt;
-    workspace_.Pool().entryEnds.clear();
-    workspace_.Pool().aheadStreamOffset = 0;
-    workspace_.Pool().nextEntryEnd = 0;
+    ahead_.unreadHint = SolidBytesWanted(0);
+    ahead_.aheadAt = solid_.blockAt;
+    ahead_.entryEnds.clear();
+    ahead_.aheadStreamOffset = 0;
+    ahead_.nextEntryEnd = 0;
     const size_t end = choiceEnd_;
     if (!reader_.Facts().solid) return;
     uint64_t offset = 0;
@@ -340,10 +342,10 @@ void ParallelDecoder::Begin(const std::vector<bool>& choice, size_t choiceEnd) {
         for (size_t i = 0; i < end; ++i) {
             if ((results_.entries[i].attributes & kAttributeDirectory) != 0 || results_.entries[i].unpackedSize == 0) continue;
             offset += results_.entries[i].unpackedSize;
-            workspace_.Pool().entryEnds.push_back(offset);
+            ahead_.entryEnds.push_back(offset);
         }
     } catch (const std::bad_alloc&) {
         // Short of memory, the engine checks every piece itself.
-        workspace_.Pool().entryEnds.clear();
+        ahead_.entryEnds.clear();
     }
 }

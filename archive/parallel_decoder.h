@@ -2,22 +2,52 @@
 // engine's thread (decrypted in stream order), decoded by the workers and
 // delivered in order through the core's chunk output. A failure met ahead
 // is kept and raised only when the delivery reaches it, as a single codec
-// would meet it (archive/parallel_work.h says what the pool keeps).
+// would meet it. Where the reading ahead stands is the decoder's own
+// (DecodeAhead); the workers are the workspace's.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <vector>
+
+#include "crypto/keystream_cipher.h"
 
 class ArchiveReader;
 class EngineCore;
 class EngineWorkspace;
-class KeystreamCipher;
 class Stream;
 struct BlockSlot;
 struct EngineOptions;
 struct EngineResults;
 struct SolidStream;
+
+// Where the reading ahead stands.
+struct DecodeAhead {
+    // Solid archives: the block being delivered is the pool's
+    // oldest slot; the reader runs ahead by `unreadHint` unpacked bytes from
+    // the archive position `aheadAt` (each slot's mark is the position its
+    // container was read from).
+    bool holdingBlock = false;
+    uint64_t unreadHint = 0;
+    // Where the entries end in the solid stream (ascending, one per file
+    // with data), the stream offset of the next block read ahead and the
+    // first end not behind it: the cuts the workers take CRCs between.
+    std::vector<uint64_t> entryEnds;
+    uint64_t aheadStreamOffset = 0;
+    size_t nextEntryEnd = 0;
+    uint64_t aheadAt = 0;
+    std::exception_ptr readFailure;  // met while reading ahead
+    uint64_t readFailureAt = 0;      // where the container that failed starts
+
+    // Per-file archives: the reader runs ahead entry by entry,
+    // each from its own data offset and with its own keystream.
+    std::vector<uint64_t> entryOffsets;
+    size_t aheadEntry = 0;      // the entry being read ahead (the slots' mark)
+    uint64_t aheadLeft = 0;     // its unpacked bytes not read yet
+    bool aheadStarted = false;  // positioned and keyed for aheadEntry
+    KeystreamCipher aheadCipher;
+};
 
 class ParallelDecoder {
 public:
@@ -65,6 +95,8 @@ private:
     void CountEntryOffsets(size_t first, uint64_t offset);
     void RestartReadAhead(size_t index);
     uint64_t SolidBytesWanted(uint64_t from) const;
+    // Drops what the workers have in hand and what was read ahead.
+    void Reset();
 
     const EngineOptions& options_;
     EngineCore& core_;
@@ -75,4 +107,5 @@ private:
     // The run's choice (ExtractAll's, or all entries).
     const std::vector<bool>* choice_ = nullptr;
     size_t choiceEnd_ = 0;
+    DecodeAhead ahead_;
 };
