@@ -76,10 +76,12 @@ LeastRotation FindLeastRotation(const uint8_t* s, uint32_t n) {
 }
 
 // Rotation i of the least rotation is rotation start + i of the block.
+// Whether a start wraps is as good as random in sorted order: the
+// subtraction is masked, not branched on (vector code does the same).
 void ShiftToBlockStarts(uint32_t* rotations, uint32_t n, uint32_t start) {
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t s = rotations[i] + start;
-        rotations[i] = s >= n ? s - n : s;
+        rotations[i] = s - (n & (0u - static_cast<uint32_t>(s >= n)));
     }
 }
 
