@@ -36,7 +36,7 @@ function(zrk_add_fuzz_target name)
   endif()
   if(NOT ZRK_FUZZ)
     add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
-    target_link_libraries(${name} PRIVATE ${F_LIBS} zrk_options)
+    target_link_libraries(${name} PRIVATE ${F_LIBS} zrk_test_support zrk_options)
     add_test(NAME fuzz_replay.${name} COMMAND $<TARGET_FILE:${name}> ${seeds} ${kept}
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS native TIMEOUT 600)

@@ -15,6 +15,7 @@
 
 #include "archive/archive_engine.h"
 #include "archive_shapes.h"
+#include "file_contents.h"
 #include "platform/vml_exception.h"
 
 #ifndef ZRK_FUZZ_WORKERS
@@ -59,10 +60,7 @@ static void OpenAndExtract(const uint8_t* data, size_t size) {
     std::filesystem::remove_all(scratch, error);
     std::filesystem::create_directories(scratch / "out", error);
     const std::string archive = (scratch / "in.zrk").string();
-    if (FILE* file = std::fopen(archive.c_str(), "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
+    WriteWholeFile(archive, data, size);
     EngineOptions options;
     options.workerCount = ZRK_FUZZ_WORKERS;
     // Hostile sizes must not fill the disk.

@@ -11,6 +11,7 @@
 #include "archive/archive_engine.h"
 #include "archive/engine_setup.h"
 #include "crypto/key_kind.h"
+#include "file_contents.h"
 
 namespace fs = std::filesystem;
 
@@ -32,13 +33,6 @@ const Seed kSeeds[] = {
     {"m2.zrk", "m", 2, true},      {"m2plain.zrk", "m", 2, false},
 };
 
-bool WriteFile(const fs::path& path, const std::string& content) {
-    FILE* file = std::fopen(path.string().c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-    return std::fclose(file) == 0 && written;
-}
-
 // "s": a file, an empty folder and a file in a sub-folder. "m": a file one
 // block and a little long (runs, so the seed stays small) and a tiny one.
 bool MakeTrees(const fs::path& work) {
@@ -49,9 +43,10 @@ bool MakeTrees(const fs::path& work) {
     std::string runs;
     for (size_t i = 0; runs.size() < (1u << 20) + 25; ++i) runs.append(4096, static_cast<char>('a' + i % 23));
     runs.resize((1u << 20) + 25);
-    return !error && WriteFile(work / "s" / "a.txt", "archive fuzz seed\n") &&
-           WriteFile(work / "s" / "sub" / "b.c", "int main() { return 0; }\n") &&
-           WriteFile(work / "m" / "runs.bin", runs) && WriteFile(work / "m" / "tiny.txt", "tiny\n");
+    return !error && WriteWholeFile((work / "s" / "a.txt").string(), "archive fuzz seed\n") &&
+           WriteWholeFile((work / "s" / "sub" / "b.c").string(), "int main() { return 0; }\n") &&
+           WriteWholeFile((work / "m" / "runs.bin").string(), runs) &&
+           WriteWholeFile((work / "m" / "tiny.txt").string(), "tiny\n");
 }
 
 bool BuildSeed(const Seed& seed, const fs::path& work, const fs::path& output) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codec/block_codec.h"
+#include "file_contents.h"
 
 namespace {
 
@@ -50,10 +51,7 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> container(input.size() + 8);
         const uint32_t n = codec.CompressBlock(container.data(), input.data(), uint32_t(input.size()));
         const std::string path = std::string(argv[1]) + "/seed-" + std::to_string(index++);
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (f == nullptr) return 1;
-        std::fwrite(container.data(), 1, n, f);
-        std::fclose(f);
+        if (!WriteWholeFile(path, container.data(), n)) return 1;
     }
     return 0;
 }

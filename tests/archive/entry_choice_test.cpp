@@ -74,10 +74,9 @@ TEST_P(EntryChoice, DataThatIsNotNeededIsNotRead) {
     {
         ArchiveEngine reader;
         OpenReader(reader);
-        std::ifstream in(archive(), std::ios::binary);
-        uint8_t lead[kLeadRecordSize];
-        in.read(reinterpret_cast<char*>(lead), kLeadRecordSize);
-        headerOffset = ReadLeadRecord(lead).headerOffset;
+        const Bytes bytes = ReadWholeFile(archive());
+        ASSERT_GE(bytes.size(), kLeadRecordSize);
+        headerOffset = ReadLeadRecord(bytes.data()).headerOffset;
     }
     if (level == 2) {
         // Big fills the first three blocks exactly; the fourth holds the

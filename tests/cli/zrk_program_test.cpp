@@ -20,6 +20,7 @@
 #include <random>
 #include <sstream>
 
+#include "file_contents.h"
 #include "name_cases.h"
 #include "platform/stored_names.h"
 
@@ -64,10 +65,7 @@ protected:
         const int raw = std::system(command.c_str());
         ZrkRun run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        run.output = text.str();
+        run.output = ReadWholeFileText(log);
         return run;
     }
     // Runs zrk in root bound by file permissions as any user is: root
@@ -112,15 +110,9 @@ protected:
         return offset;
     }
     void Write(const std::string& relative, const std::string& content) {
-        fs::create_directories((root / relative).parent_path());
-        std::ofstream(root / relative, std::ios::binary) << content;
+        WriteWholeFileMakingFolders((root / relative).string(), content);
     }
-    std::string Read(const std::string& relative) {
-        std::ifstream in(root / relative, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Read(const std::string& relative) { return ReadWholeFileText((root / relative).string()); }
     // Starts zrk in root without waiting; its output goes to `log` (below
     // root). The process id, for waitpid.
     pid_t StartZrk(const std::string& arguments, const std::string& log) {
@@ -511,11 +503,9 @@ TEST_F(ZrkProgram, SelfExtractorWhenTheBuildHasOne) {
     EXPECT_EQ(Read("from-exe/s/f.txt"), "inside");
 #ifdef ZRK_STUB_IMAGE_PATH
     // The executable starts with the Windows build's stub.exe, byte for byte.
-    std::ifstream in(ZRK_STUB_IMAGE_PATH, std::ios::binary);
-    std::stringstream stub;
-    stub << in.rdbuf();
-    ASSERT_GT(stub.str().size(), 0u);
-    EXPECT_TRUE(Read("s.exe").compare(0, stub.str().size(), stub.str()) == 0);
+    const std::string stub = ReadWholeFileText(ZRK_STUB_IMAGE_PATH);
+    ASSERT_GT(stub.size(), 0u);
+    EXPECT_TRUE(Read("s.exe").compare(0, stub.size(), stub) == 0);
 #endif
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "hostile_archives.h"
+#include "file_contents.h"
 
 static int Usage() {
     std::fprintf(stderr,
@@ -53,13 +54,7 @@ int main(int argc, char** argv) {
     } else {
         return Usage();
     }
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        std::perror(path);
-        return 1;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
+    if (!WriteWholeFile(path, bytes)) {
         std::perror(path);
         return 1;
     }

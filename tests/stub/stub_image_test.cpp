@@ -8,6 +8,7 @@
 
 #include "stub/stub_image.h"
 #include "stub/stub_marker.h"
+#include "file_contents.h"
 
 TEST(StubImage, IsAWindowsProgramThatFitsTheMarkerSearch) {
     if (!HasStubImage()) GTEST_SKIP() << "this build has no cross compiler, hence no stub";
@@ -20,10 +21,7 @@ TEST(StubImage, IsAWindowsProgramThatFitsTheMarkerSearch) {
 TEST(StubImage, HoldsNoMarkerOfItsOwn) {
     if (!HasStubImage()) GTEST_SKIP() << "this build has no cross compiler, hence no stub";
     const std::string path = testing::TempDir() + "zrk_stub_image_alone.exe";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fwrite(kStubImage, 1, kStubImageSize, file), kStubImageSize);
-    std::fclose(file);
+    ASSERT_TRUE(WriteWholeFile(path, kStubImage, kStubImageSize));
     StubMarker marker;
     EXPECT_FALSE(LoadStubMarker(path, &marker));
     std::remove(path.c_str());

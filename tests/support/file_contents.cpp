@@ -21,6 +21,10 @@ bool WriteWholeFile(const std::string& path, const Bytes& content) {
     return WriteBytes(path, reinterpret_cast<const char*>(content.data()), content.size());
 }
 
+bool WriteWholeFile(const std::string& path, const uint8_t* data, size_t size) {
+    return WriteBytes(path, reinterpret_cast<const char*>(data), size);
+}
+
 static void MakeFoldersAbove(const std::string& path) {
     std::error_code ignored;
     const fs::path parent = fs::path(path).parent_path();

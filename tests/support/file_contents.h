@@ -4,6 +4,8 @@
 // build its ground truth with the code it checks.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 // cannot be made or not all of it was written.
 bool WriteWholeFile(const std::string& path, const std::string& content);
 bool WriteWholeFile(const std::string& path, const Bytes& content);
+bool WriteWholeFile(const std::string& path, const uint8_t* data, size_t size);
 // The same after making the folders above `path`.
 bool WriteWholeFileMakingFolders(const std::string& path, const std::string& content);
 bool WriteWholeFileMakingFolders(const std::string& path, const Bytes& content);
