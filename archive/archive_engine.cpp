@@ -1,6 +1,5 @@
 #include "archive/archive_engine.h"
 
-#include "archive/parallel_work.h"
 #include "archive/engine_setup.h"
 #include "archive/left_temporaries.h"
 #include "archive/output_names.h"

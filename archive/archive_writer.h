@@ -21,6 +21,7 @@
 #include "archive/archive_format.h"
 #include "archive/packing_pool.h"
 
+class ArchiveUpdate;
 class ArchiveWriterLock;
 class EngineCore;
 class EngineWorkspace;
@@ -28,7 +29,6 @@ class FileStream;
 class Stream;
 struct EngineOptions;
 struct EngineResults;
-class ArchiveUpdate;
 struct PendingEntry;  // archive/build_state.h
 
 class ArchiveWriter {

@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "archive/block_pool.h"
 #include "archive/engine_core.h"
-#include "archive/parallel_work.h"
 
 EngineWorkspace::EngineWorkspace(EngineCore& core) : core_(core), codecProgress_(new CoreBlockProgress(core)) {
     MakeCodec();
@@ -37,33 +37,38 @@ void EngineWorkspace::Free() {
 }
 
 void EngineWorkspace::PreparePool(bool wanted, uint64_t blocks, uint32_t workerCount) {
-    if (pool_) pool_->Reset();
-    if (pool_) pool_->active = false;
+    AbandonPoolWork();
+    poolActive_ = false;
     if (!wanted || blocks <= 1 || workerCount == 1) return;
     const uint32_t workers = BlockPool::WorkersThatFit(workerCount);
     if (workers <= 1) return;
-    if (!pool_) pool_.reset(new (std::nothrow) PoolWork);
+    if (!pool_) pool_.reset(new (std::nothrow) BlockPool);
     if (!pool_) return;
     // The codecs and slots are made once per engine and kept until the
     // work buffers go; a pool of another size is made anew.
-    if (pool_->pool.WorkerCount() != workers && !pool_->pool.Start(workers)) {
+    if (pool_->WorkerCount() != workers && !pool_->Start(workers)) {
         // Short of memory or threads: one codec on this thread does it all.
         pool_.reset();
         return;
     }
-    pool_->active = true;
+    poolActive_ = true;
 }
 
-void EngineWorkspace::StopPool() { pool_.reset(); }
+void EngineWorkspace::StopPool() {
+    pool_.reset();
+    poolActive_ = false;
+}
 
-bool EngineWorkspace::UsingPool() const { return pool_ && pool_->active; }
+bool EngineWorkspace::UsingPool() const { return pool_ && poolActive_; }
 
-BlockPool& EngineWorkspace::Workers() { return pool_->pool; }
+void EngineWorkspace::AbandonPoolWork() {
+    if (pool_) pool_->Abandon();
+}
 
-uint32_t EngineWorkspace::ActiveWorkerCount() const { return UsingPool() ? pool_->pool.WorkerCount() : 1; }
+uint32_t EngineWorkspace::ActiveWorkerCount() const { return UsingPool() ? pool_->WorkerCount() : 1; }
 
 BlockSlot& EngineWorkspace::WaitOldestBlock() {
-    BlockPool& pool = pool_->pool;
+    BlockPool& pool = *pool_;
     BlockSlot& slot = pool.WaitOldest();
     for (uint64_t value : slot.progressSteps) core_.ReportProgress(core_.progressDone + value);
     if (slot.failure) {

@@ -1,8 +1,11 @@
 // What one engine codes with: work buffers 1 and 2 and its own block codec
 // (allocated once per job; the codec reports its in-block progress through
 // the engine's core), and the pool of codec workers that an operation of
-// more than one block codes on. The engine owns it; its writer, reader and
-// extractor are handed it by reference.
+// more than one block codes on (archive/block_pool.h), with whether the
+// current operation codes on it. What an operation keeps while the pool
+// codes its blocks is its own: Build's steps (packing_pool.h), ExtractAll's
+// reading ahead (parallel_decoder.h). The engine owns the workspace; its
+// writer, reader and extractor are handed it by reference.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +17,6 @@ class BlockPool;
 struct BlockSlot;
 class CoreBlockProgress;
 class EngineCore;
-struct PoolWork;  // archive/parallel_work.h
 
 // Data moves in pieces of at most 1 MiB; each piece of a file, or of a
 // solid stream, is one block.
@@ -54,9 +56,10 @@ public:
     void StopPool();
     // The current operation codes on the pool.
     bool UsingPool() const;
-    // The pool and its workers; valid while UsingPool().
-    PoolWork& Pool() { return *pool_; }
-    BlockPool& Workers();
+    // The pool's workers; valid while UsingPool().
+    BlockPool& Workers() { return *pool_; }
+    // Waits for whatever the workers still have in hand and drops it.
+    void AbandonPoolWork();
     // The pool's oldest slot once its work is done, with the codec's
     // in-block progress reported as a single codec would have; raises what
     // the codec raised.
@@ -72,5 +75,6 @@ private:
     std::unique_ptr<BlockCodec> codec_;
     std::unique_ptr<uint8_t[]> buffer1_;
     std::unique_ptr<uint8_t[]> buffer2_;
-    std::unique_ptr<PoolWork> pool_;
+    std::unique_ptr<BlockPool> pool_;
+    bool poolActive_ = false;  // the current operation codes on the pool
 };

@@ -1,9 +1,9 @@
 #include "archive/packing_pool.h"
 
+#include "archive/block_pool.h"
 #include "archive/engine_core.h"
 #include "archive/engine_events.h"
 #include "archive/engine_workspace.h"
-#include "archive/parallel_work.h"
 #include "platform/file_stream.h"
 #include "platform/vml_exception.h"
 
@@ -110,7 +110,7 @@ uint32_t PackingPool::FinishAfterFailure(FileStream& archive, uint32_t code) {
             code = e.Code();
         }
     }
-    workspace_.Pool().Reset();
+    workspace_.AbandonPoolWork();
     Reset();
     return code;
 }

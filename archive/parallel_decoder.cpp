@@ -11,7 +11,7 @@
 #include "archive/engine_workspace.h"
 #include "archive/entry_choice.h"
 #include "archive/entry_keys.h"
-#include "archive/parallel_work.h"
+#include "archive/block_pool.h"
 #include "archive/solid_stream.h"
 #include "codec/block_head.h"
 #include "platform/file_attributes.h"
