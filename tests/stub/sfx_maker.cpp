@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/archive_engine.h"
 #include "archive/self_extract_format.h"
+#include "archive_test_support.h"
 #include "stub/stub_image.h"
 
 int main(int argc, char** argv) {
@@ -40,22 +40,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sfx_maker: no stub in this build, or an option text too long\n");
         return 1;
     }
-    ArchiveEngine* engine = new ArchiveEngine();
-    bool ok = engine->AllocateBuffers();
-    EngineOptions options;
-    options.archivePath = argv[1];
-    options.sources = sources;
-    options.hasPrefix = true;
-    options.prefix = prefix.data();
-    options.prefixLength = static_cast<uint32_t>(prefix.size());
-    if (!key.empty()) {
-        options.encryptFiles = 1;
-        options.encryptHeader = 1;
-        options.key = key;
-    }
-    engine->SetOptions(options);
-    ok = ok && engine->Build();
-    delete engine;
+    EngineOptions options = PackOptions(argv[1], sources);
+    SetEnginePrefix(options, prefix);
+    if (!key.empty()) SetEngineKeyText(options, kCryptoPassword, key);
+    const bool ok = BuildArchiveWith(options);
     if (!ok) std::fprintf(stderr, "sfx_maker: building %s failed\n", argv[1]);
     return ok ? 0 : 1;
 }
