@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "file_contents.h"
+
 struct CorpusFile {
     std::string kind;
     std::vector<uint8_t> bytes;
@@ -24,9 +26,9 @@ inline std::vector<CorpusFile> ReadCorpusList(const std::string& listPath) {
         std::string path;
         fields >> file.kind;
         std::getline(fields >> std::ws, path);
-        std::ifstream in(path, std::ios::binary);
-        if (!in) continue;
-        file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string content;
+        if (!ReadWholeFile(path, &content)) continue;
+        file.bytes.assign(content.begin(), content.end());
         files.push_back(std::move(file));
     }
     return files;

@@ -46,12 +46,6 @@ double ChildrenNow() {
     return Seconds(usage);
 }
 
-bool WriteFile(const std::string& path, const Bytes& data) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    return bool(out);
-}
-
 long long FileSize(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     return in ? static_cast<long long>(in.tellg()) : -1;
@@ -149,7 +143,7 @@ int main(int argc, char** argv) {
         const Result ours = RunCodec(codec, data, repetitions);
         Result bzip2, xz;
         if (withTools) {
-            WriteFile(input, data);
+            WriteWholeFile(input, data);
             bzip2 = RunTool("bzip2 -9 -c", "bzip2 -d -c", input, packed);
             xz = RunTool("xz -6 -T1 -c", "xz -d -T1 -c", input, packed);
         }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "file_contents.h"
 #include "hostile_archives.h"
 
 namespace {
@@ -26,13 +27,6 @@ struct Run {
     std::string file;
     std::string key;
 };
-
-bool WriteFile(const std::string& path, const Bytes& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
 
 long FileSize(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -126,7 +120,7 @@ std::vector<Run> PlannedRuns(const std::string& dir) {
 bool WriteArchives() {
     for (const Planned& plan : Plans()) {
         const Bytes bytes = plan.bomb ? MakeDirectoryBomb(DirectoryBombShape()) : MakeSolidArchive(plan.solid).bytes;
-        if (!WriteFile(plan.run.file, bytes)) return false;
+        if (!WriteWholeFile(plan.run.file, bytes)) return false;
     }
     return true;
 }
