@@ -36,7 +36,6 @@
 #include "platform/file_stream.h"
 
 class ArchiveEngine;
-struct PreviousArchive;  // archive/build_state.h
 
 // The engine keeps its options as its own copy and stands on its core
 // (engine_core.h: chunk input and output, cipher, events, progress,
@@ -114,12 +113,13 @@ public:
     void EndStored() { reader_.EndStored(); }
     // Its entries' content decoded, one entry at a time in any order for a
     // per-file archive, in entry order for a solid one: Begin positions the
-    // data area (`state` is the update's record of this archive), Read
-    // gives the next bytes (code 5 when they cannot be read or the entry
-    // met damage), End says whether the entry was whole and its CRC holds.
-    void BeginEntryContent(size_t index, PreviousArchive& state) { extractor_.BeginEntryContent(index, state); }
+    // data area (`offset`: where entry `index`'s data starts in it, for a
+    // per-file archive), Read gives the next bytes (code 5 when they cannot
+    // be read or the entry met damage), End says whether the entry was
+    // whole and its CRC holds.
+    void BeginEntryContent(size_t index, uint64_t offset) { extractor_.BeginEntryContent(index, offset); }
     void ReadEntryContent(uint8_t* buffer, uint32_t count) { extractor_.ReadEntryContent(buffer, count); }
-    bool EndEntryContent(size_t index, PreviousArchive& state) { return extractor_.EndEntryContent(index, state); }
+    bool EndEntryContent(size_t index) { return extractor_.EndEntryContent(index); }
 
     // What the operations left to read (engine_results.h).
     const EngineResults& Results() const { return results_; }

@@ -12,7 +12,6 @@
 #include "archive/engine_events.h"
 #include "archive/archive_output.h"
 #include "archive/archive_reader.h"
-#include "archive/build_state.h"
 #include "archive/engine_core.h"
 #include "archive/engine_options.h"
 #include "archive/engine_workspace.h"
@@ -108,6 +107,8 @@ bool ArchiveExtractor::ExtractAll() {
         const uint64_t dataAt = reader_.DataAt();
         if (!reader_.Archive().Seek(dataAt)) throw VmlException(kVmlReadFailure);
         solid_.Start(dataAt, SolidStreamLength(results_.entries));
+        // The content reads of an update begin the stream again after it.
+        contentStarted_ = false;
         solidRecovery_.Forget();
         core_.cipherActive = false;
         if (reader_.Facts().filesEncrypted) core_.cipher.SetKey(StreamKey(options_.key));
@@ -604,33 +605,32 @@ void ArchiveExtractor::DecodeSolid(Stream& archive, Stream* output, uint64_t cou
 }
 
 // An update's reading of one entry's content: positions the data area.
-// `state` is the writer's record of this engine's archive. The decode
-// state is set up as ExtractAll sets it, so that a damaged block is met the
-// same way; here it ends the entry's content (ReadEntryContent).
-void ArchiveExtractor::BeginEntryContent(size_t index, PreviousArchive& state) {
+// The decode state is set up as ExtractAll sets it, so that a damaged block
+// is met the same way; here it ends the entry's content (ReadEntryContent).
+void ArchiveExtractor::BeginEntryContent(size_t index, uint64_t offset) {
     core_.runningCrc = 0;
     solid_.entryDamaged = false;
     core_.cipherActive = reader_.Facts().filesEncrypted;
     if (!reader_.Facts().solid) {
-        const uint64_t position = reader_.DataAt() + state.offsets[index];
+        const uint64_t position = reader_.DataAt() + offset;
         if (!reader_.Archive().Seek(position)) throw VmlException(kVmlReadFailure);
         if (core_.cipherActive) core_.cipher.SetKey(EntryKey(options_.key, results_.entryNames[index]));
         solid_.Start(position, results_.entries[index].unpackedSize);
         return;
     }
-    if (!state.solidStarted) {
+    if (!contentStarted_) {
         // The one keystream of the data area runs from its first byte.
         const uint64_t dataAt = reader_.DataAt();
         if (!reader_.Archive().Seek(dataAt)) throw VmlException(kVmlReadFailure);
         if (core_.cipherActive) core_.cipher.SetKey(StreamKey(options_.key));
         solid_.Start(dataAt, SolidStreamLength(results_.entries));
-        state.solidStarted = true;
-        state.solidNext = 0;
+        contentStarted_ = true;
+        contentNext_ = 0;
     }
     // Entries left out still take their place in the stream.
-    for (; state.solidNext < index; ++state.solidNext) {
-        if (!IsFolderEntry(results_.entries[state.solidNext].attributes)) {
-            DecodeSolid(reader_.Archive(), nullptr, results_.entries[state.solidNext].unpackedSize);
+    for (; contentNext_ < index; ++contentNext_) {
+        if (!IsFolderEntry(results_.entries[contentNext_].attributes)) {
+            DecodeSolid(reader_.Archive(), nullptr, results_.entries[contentNext_].unpackedSize);
         }
     }
     core_.runningCrc = 0;
@@ -652,10 +652,11 @@ void ArchiveExtractor::ReadEntryContent(uint8_t* buffer, uint32_t count) {
     if (solid_.entryDamaged) throw VmlException(kVmlReadFailure);
 }
 
-bool ArchiveExtractor::EndEntryContent(size_t index, PreviousArchive& state) {
+bool ArchiveExtractor::EndEntryContent(size_t index) {
     core_.cipherActive = false;
     // A per-file block that runs past its entry belongs to a damaged archive.
-    const bool intact = (reader_.Facts().solid || solid_.fill == 0) && (!reader_.Facts().fileCrcs || core_.runningCrc == results_.entries[index].crc);
-    if (reader_.Facts().solid) state.solidNext = index + 1;
+    const bool intact = (reader_.Facts().solid || solid_.fill == 0) &&
+                        (!reader_.Facts().fileCrcs || core_.runningCrc == results_.entries[index].crc);
+    if (reader_.Facts().solid) contentNext_ = index + 1;
     return intact;
 }

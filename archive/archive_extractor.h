@@ -25,7 +25,6 @@ class LeftTemporaries;
 class OutputNameSet;
 class Stream;
 struct EngineOptions;
-struct PreviousArchive;  // archive/build_state.h
 
 class ArchiveExtractor {
 public:
@@ -45,9 +44,9 @@ public:
     bool ExtractAll();
 
     // One entry's content at a time, for an update (see ArchiveEngine).
-    void BeginEntryContent(size_t index, PreviousArchive& state);
+    void BeginEntryContent(size_t index, uint64_t offset);
     void ReadEntryContent(uint8_t* buffer, uint32_t count);
-    bool EndEntryContent(size_t index, PreviousArchive& state);
+    bool EndEntryContent(size_t index);
 
 private:
     bool IsChosen(size_t index) const;
@@ -99,6 +98,11 @@ private:
     std::string filePath_;
     // The solid stream while ExtractAll or an update reads it.
     SolidStream solid_;
+    // Solid archives, read entry by entry for an update: the stream has
+    // begun, and the entry it stands at (those before it were decoded or
+    // passed over).
+    bool contentStarted_ = false;
+    size_t contentNext_ = 0;
     SolidRecovery solidRecovery_;
     ParallelDecoder decoder_;
 };

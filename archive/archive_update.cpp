@@ -289,14 +289,14 @@ Stream& ArchiveUpdate::BeginContent(const PendingEntry& entry) {
     const size_t index = static_cast<size_t>(entry.previousIndex);
     carrying_ = Reader().Results().entryNames[index];
     readFailed_ = true;
-    Reader().BeginEntryContent(index, position_);
+    Reader().BeginEntryContent(index, position_.offsets[index]);
     readFailed_ = false;
     return *content_;
 }
 
 void ArchiveUpdate::EndContent(const PendingEntry& entry) {
     const size_t index = static_cast<size_t>(entry.previousIndex);
-    if (!Reader().EndEntryContent(index, position_)) {
+    if (!Reader().EndEntryContent(index)) {
         // The old content is damaged: it must not reach the new archive
         // under a checksum made from the damaged bytes.
         ReportCarriedDamage(carrying_, kDamageCrcMismatch);

@@ -1,6 +1,6 @@
 // What Build keeps while it works: the entries it is going to write and,
-// when it updates an archive, where the reader of the old archive stands
-// in its data area (the update hands it to that reader's content reads).
+// when it updates an archive, where the old archive's entries start in its
+// data area (the update hands them to that reader's reads).
 #pragma once
 
 #include <cstdint>
@@ -17,12 +17,9 @@ struct PendingEntry {
     long previousIndex = -1;
 };
 
-// Where an update's reader stands in the old archive's data area: where
-// each entry's data starts (per-file archives), and in a solid one, which
-// is read once in entry order, whether the stream has begun and the entry
-// it stands at (entries before it are decoded or skipped).
+// The old archive's data area as an update reads it: where each entry's
+// data starts (per-file archives; its reader's extractor keeps where a
+// solid stream stands).
 struct PreviousArchive {
     std::vector<uint64_t> offsets;
-    bool solidStarted = false;
-    size_t solidNext = 0;
 };
