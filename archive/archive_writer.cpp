@@ -400,6 +400,7 @@ bool ArchiveWriter::WriteArchive(FileStream& archive, std::vector<PendingEntry>&
         if (!WriteEntryData(archive, list[i], records[i])) return false;
     }
     if (options_.solid) FlushSolid(archive);
+    packing_.RetireWorkers();
     packing_.CompleteQueuedSteps(archive);
     // The cipher covers the data area only: the lead record patch and the
     // header block's clear bytes are written as they are.

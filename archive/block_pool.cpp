@@ -42,7 +42,9 @@ public:
 // One worker: its codec and its thread.
 class BlockPool::Worker {
 public:
-    explicit Worker(BlockPool& pool) : pool(pool) { codec.SetProgressSink(&recorder); }
+    explicit Worker(BlockPool& pool) : pool(pool), codec(new (std::nothrow) BlockCodec) {
+        if (codec) codec->SetProgressSink(&recorder);
+    }
 
     bool Launch() {
         uint32_t id = 0;
@@ -56,7 +58,8 @@ public:
     }
 
     BlockPool& pool;
-    BlockCodec codec;
+    // Freed by the worker's own thread when the pool is retired.
+    std::unique_ptr<BlockCodec> codec;
     Crc32 crc;
     ProgressRecorder recorder;
     SystemThreadHandle thread{};
@@ -105,7 +108,7 @@ bool BlockPool::Start(uint32_t workers) {
     }
     for (uint32_t i = 0; i < workers; ++i) {
         std::unique_ptr<Worker> worker(new (std::nothrow) Worker(*this));
-        if (!worker || !worker->codec.Allocate()) {
+        if (!worker || !worker->codec || !worker->codec->Allocate()) {
             Stop();
             return false;
         }
@@ -128,13 +131,25 @@ void BlockPool::EndWorkers() {
     uint32_t started = 0;
     for (std::unique_ptr<Worker>& worker : workers_) started += worker->hasThread ? 1 : 0;
     stopping_.store(true);
-    work_.Post(started);
+    // Retired workers end on the units Retire posted.
+    if (!retired_) work_.Post(started);
     for (std::unique_ptr<Worker>& worker : workers_) {
         if (worker->hasThread) JoinSystemThread(worker->thread);
         worker->hasThread = false;
     }
     // Every stop unit was taken: the count is back at zero for a new start.
     stopping_.store(false);
+    retired_ = false;
+}
+
+void BlockPool::Retire() {
+    if (retired_ || workers_.empty()) return;
+    retired_ = true;
+    uint32_t started = 0;
+    for (std::unique_ptr<Worker>& worker : workers_) started += worker->hasThread ? 1 : 0;
+    // One more unit per worker than there are slots to take: the one each
+    // worker finds nothing for.
+    work_.Post(started);
 }
 
 void BlockPool::Stop() {
@@ -178,19 +193,37 @@ void BlockPool::WorkerLoop(Worker& worker) {
         work_.Wait();
         // The stop units come only after every submitted slot is done.
         if (stopping_.load()) return;
-        // Each unit stands for one submitted slot: the one claimed here.
-        const uint32_t sequence = claimed_.fetch_add(1);
+        // Each unit stands for one submitted slot, or, once retired, for
+        // the end of one worker.
+        uint32_t sequence = 0;
+        if (!ClaimNext(&sequence)) {
+            worker.codec.reset();
+            return;
+        }
         RunSlot(worker, *slots_[sequence % slots_.size()]);
     }
+}
+
+// Units are posted only after their slot counts as submitted, so a worker
+// woken by one always finds a slot until Retire's units come.
+bool BlockPool::ClaimNext(uint32_t* sequence) {
+    uint32_t claimed = claimed_.load();
+    while (claimed != submitted_.load()) {
+        if (claimed_.compare_exchange_weak(claimed, claimed + 1)) {
+            *sequence = claimed;
+            return true;
+        }
+    }
+    return false;
 }
 
 void BlockPool::RunSlot(Worker& worker, BlockSlot& slot) {
     worker.recorder.target = &slot.progressSteps;
     try {
         if (slot.task == BlockTask::kCompress) {
-            slot.outputLength = worker.codec.CompressBlock(slot.output, slot.input, slot.inputLength);
+            slot.outputLength = worker.codec->CompressBlock(slot.output, slot.input, slot.inputLength);
         } else {
-            slot.outputLength = worker.codec.DecodeBlock(slot.output, slot.input, slot.inputLength);
+            slot.outputLength = worker.codec->DecodeBlock(slot.output, slot.input, slot.inputLength);
         }
         if (slot.takeCrcs) TakePieceCrcs(worker.crc, slot);
     } catch (...) {

@@ -14,6 +14,12 @@
 // a slot's own semaphore until that slot is done (platform/semaphore.h, which
 // calls the system only when someone really has to sleep). Stop wakes every
 // worker at once and waits for them all together.
+//
+// Giving back some 20 MiB of touched pages per worker takes the system tens
+// of milliseconds, one worker after the other. When the engine knows that no
+// more blocks come (Retire), each worker frees its codec and ends as soon as
+// nothing is left for it, while the others still code the last blocks and
+// the engine writes them; Stop then only waits for the threads.
 #pragma once
 
 #include <atomic>
@@ -98,6 +104,11 @@ public:
     bool Start(uint32_t workers);
     // Waits for the work in progress, ends the workers, frees everything.
     void Stop();
+    // No more slots are submitted until the next Start: each worker codes
+    // what is left to take, then frees its codec and ends. The slots stay
+    // until they are released or the pool stops.
+    void Retire();
+    bool IsRetired() const { return retired_; }
     bool IsStarted() const { return !workers_.empty(); }
     uint32_t WorkerCount() const { return static_cast<uint32_t>(workers_.size()); }
     // Sets the priority of every worker; false when the system refused one.
@@ -110,7 +121,7 @@ public:
 
     // The slot to fill next; valid while !IsFull().
     BlockSlot& NextFree();
-    // Hands the slot NextFree gave to the workers.
+    // Hands the slot NextFree gave to the workers; never once retired.
     void Submit(BlockTask task, uint32_t inputLength, uint64_t mark);
     // The oldest submitted slot, once its work is done; valid while !IsEmpty().
     BlockSlot& WaitOldest();
@@ -124,8 +135,12 @@ public:
 private:
     class Worker;
     friend class Worker;
-    // A worker's thread: takes submitted slots in order until told to stop.
+    // A worker's thread: takes submitted slots in order until told to stop,
+    // or until the pool is retired and nothing is left.
     void WorkerLoop(Worker& worker);
+    // Takes the oldest submitted slot no worker has taken; false when there
+    // is none, which happens only once the pool is retired.
+    bool ClaimNext(uint32_t* sequence);
     // Codes one claimed slot and tells the engine it is done.
     void RunSlot(Worker& worker, BlockSlot& slot);
     // Wakes the started workers with the order to stop and waits for them.
@@ -139,4 +154,5 @@ private:
     std::atomic<uint32_t> submitted_{0};  // slots handed to the workers
     std::atomic<uint32_t> claimed_{0};    // slots a worker has taken
     uint32_t released_ = 0;               // engine side only
+    bool retired_ = false;                // engine side only
 };

@@ -45,8 +45,8 @@ void EngineWorkspace::PreparePool(bool wanted, uint64_t blocks, uint32_t workerC
     if (!pool_) pool_.reset(new (std::nothrow) BlockPool);
     if (!pool_) return;
     // The codecs and slots are made once per engine and kept until the
-    // work buffers go; a pool of another size is made anew.
-    if (pool_->WorkerCount() != workers && !pool_->Start(workers)) {
+    // work buffers go; a pool of another size, or one retired, is made anew.
+    if ((pool_->WorkerCount() != workers || pool_->IsRetired()) && !pool_->Start(workers)) {
         // Short of memory or threads: one codec on this thread does it all.
         pool_.reset();
         return;

@@ -93,6 +93,10 @@ void PackingPool::RunStep(FileStream& archive, const PoolWorkStep& step) {
     core_.AddProgress(step.pieceLength);
 }
 
+void PackingPool::RetireWorkers() {
+    if (workspace_.UsingPool()) workspace_.Workers().Retire();
+}
+
 void PackingPool::CompleteQueuedSteps(FileStream& archive) {
     if (!workspace_.UsingPool()) return;
     while (!steps_.empty()) CompleteOldestBlock(archive);

@@ -42,6 +42,10 @@ public:
     void KeyEntryCipher(const std::string& entryKey);
     // Runs every queued step.
     void CompleteQueuedSteps(FileStream& archive);
+    // Once the last piece is handed over: the workers go as they finish
+    // (BlockPool::Retire), so their memory is freed while the last blocks
+    // are coded and written.
+    void RetireWorkers();
     // After a failure of code `code`: the steps queued before it are run
     // when the failure came from reading ahead, and the pool is emptied.
     // The code of the failure that counts.

@@ -154,6 +154,44 @@ TEST(BlockPoolTest, AbandonWaitsForTheWorkAndLeavesThePoolReusable) {
     EXPECT_EQ(got[1].container, CompressAlone(pieces[1]).container);
 }
 
+// Retired with more slots waiting than there are workers: every slot
+// submitted before is still coded and handed back in order, the pool stops
+// without waiting for anything more, and it starts again as new; one
+// retired with its work still in flight stops as well.
+TEST(BlockPoolTest, ARetiredPoolCodesWhatWasSubmittedAndStartsAgain) {
+    const std::vector<Bytes> pieces = SamplePieces();
+    for (uint32_t workers : {1u, 3u}) {
+        SCOPED_TRACE(workers);
+        BlockPool pool;
+        ASSERT_TRUE(pool.Start(workers));
+        size_t submitted = 0;
+        for (; submitted < pieces.size() && !pool.IsFull(); ++submitted) {
+            std::memcpy(pool.NextFree().input, pieces[submitted].data(), pieces[submitted].size());
+            pool.Submit(BlockTask::kCompress, static_cast<uint32_t>(pieces[submitted].size()), submitted);
+        }
+        ASSERT_GT(submitted, workers);
+        pool.Retire();
+        EXPECT_TRUE(pool.IsRetired());
+        for (size_t i = 0; i < submitted; ++i) {
+            BlockSlot& slot = pool.WaitOldest();
+            EXPECT_FALSE(slot.failure);
+            EXPECT_EQ(slot.mark, i);
+            EXPECT_EQ(Bytes(slot.output, slot.output + slot.outputLength), CompressAlone(pieces[i]).container)
+                << "piece " << i;
+            pool.ReleaseOldest();
+        }
+        pool.Stop();
+        EXPECT_FALSE(pool.IsRetired());
+        ASSERT_TRUE(pool.Start(workers));
+        EXPECT_EQ(CompressOnPool(pool, pieces).size(), pieces.size());
+        for (size_t i = 0; i < 2; ++i) {
+            std::memcpy(pool.NextFree().input, pieces[i].data(), pieces[i].size());
+            pool.Submit(BlockTask::kCompress, static_cast<uint32_t>(pieces[i].size()), i);
+        }
+        pool.Retire();
+    }
+}
+
 TEST(BlockPoolTest, WorkerCountStaysWithinProcessorsAndMemory) {
     const uint32_t automatic = BlockPool::WorkersThatFit(0);
     EXPECT_GE(automatic, 1u);
