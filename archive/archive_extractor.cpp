@@ -32,8 +32,6 @@
 #include "platform/stored_names.h"
 #include "platform/vml_exception.h"
 
-static bool IsFolderEntry(uint32_t attributes) { return (attributes & kAttributeDirectory) != 0; }
-
 ArchiveExtractor::ArchiveExtractor(const EngineOptions& options, EngineCore& core, EngineWorkspace& workspace,
                                    EngineResults& results, ArchiveReader& reader)
     : options_(options),
@@ -60,7 +58,7 @@ size_t ArchiveExtractor::EndOfChoice() const {
 static uint64_t SolidStreamLength(const std::vector<EntryRecord>& entries) {
     uint64_t total = 0;
     for (const EntryRecord& record : entries) {
-        if (IsFolderEntry(record.attributes)) continue;
+        if (IsFolderAttributes(record.attributes)) continue;
         // A hostile directory may claim more than 64 bits can count.
         total = UINT64_MAX - total < record.unpackedSize ? UINT64_MAX : total + record.unpackedSize;
     }
@@ -156,7 +154,7 @@ bool ArchiveExtractor::ExtractAll() {
 // Solid archives decode and drop the bytes of an entry that is not written,
 // so that the stream stays in step; per-file archives just move on.
 void ArchiveExtractor::SkipEntryData(size_t index) {
-    if (!reader_.Facts().solid || IsFolderEntry(results_.entries[index].attributes)) return;
+    if (!reader_.Facts().solid || IsFolderAttributes(results_.entries[index].attributes)) return;
     core_.cipherActive = reader_.Facts().filesEncrypted;
     solid_.entryDamaged = false;
     DecodeSolid(reader_.Archive(), nullptr, results_.entries[index].unpackedSize);
@@ -258,7 +256,7 @@ static std::string ClashText(OutputNameSet::Clash clash, const std::string& othe
 // An entry that was not chosen: its data is passed over (decoded and dropped
 // in a solid archive, not read at all in a per-file one).
 void ArchiveExtractor::PassOverEntry(size_t index, uint64_t* runningOffset) {
-    if (!IsFolderEntry(results_.entries[index].attributes)) *runningOffset += results_.entries[index].storedSize;
+    if (!IsFolderAttributes(results_.entries[index].attributes)) *runningOffset += results_.entries[index].storedSize;
     SkipEntryData(index);
 }
 
@@ -333,7 +331,7 @@ int ArchiveExtractor::DecodeAndCheck(size_t index, uint64_t offset, Stream* outp
 
 bool ArchiveExtractor::VerifyEntry(size_t index, uint64_t offset, const std::string& outputPath) {
     core_.RaiseEvent(kEventExtractingEntry, outputPath);
-    if (!IsFolderEntry(results_.entries[index].attributes) &&
+    if (!IsFolderAttributes(results_.entries[index].attributes) &&
         DecodeAndCheck(index, offset, options_.verifyOutput, outputPath) == kDamageUnreadable) {
         return true;
     }
@@ -347,7 +345,7 @@ bool ArchiveExtractor::ExtractEntry(size_t index, uint64_t* runningOffset) {
     // Whatever happens to this entry, the next one's data starts behind it;
     // a folder entry has no data, whatever its record says.
     const uint64_t nextOffset =
-        *runningOffset + (IsFolderEntry(record.attributes) ? 0 : record.storedSize);
+        *runningOffset + (IsFolderAttributes(record.attributes) ? 0 : record.storedSize);
     const uint64_t offset = *runningOffset;
     *runningOffset = nextOffset;
 
@@ -355,12 +353,12 @@ bool ArchiveExtractor::ExtractEntry(size_t index, uint64_t* runningOffset) {
     const std::string refusal = WhyNotExtracted(options_.outputFolder, stored, &native);
     if (!refusal.empty()) return RefuseEntry(index, refusal);
     if (options_.withoutFolders && !options_.verifyOnly) {
-        if (IsFolderEntry(record.attributes)) return true;
+        if (IsFolderAttributes(record.attributes)) return true;
         native = native.substr(static_cast<size_t>(FindLastChar(native, kPathSeparator) + 1));
     }
     const std::string outputPath = JoinPath(options_.outputFolder, native);
     if (options_.verifyOnly) return VerifyEntry(index, offset, outputPath);
-    const bool folderEntry = IsFolderEntry(record.attributes);
+    const bool folderEntry = IsFolderAttributes(record.attributes);
     std::string other;
     // Without folders, files of one name meet as existing files do.
     const OutputNameSet::Clash clash =
@@ -629,7 +627,7 @@ void ArchiveExtractor::BeginEntryContent(size_t index, uint64_t offset) {
     }
     // Entries left out still take their place in the stream.
     for (; contentNext_ < index; ++contentNext_) {
-        if (!IsFolderEntry(results_.entries[contentNext_].attributes)) {
+        if (!IsFolderAttributes(results_.entries[contentNext_].attributes)) {
             DecodeSolid(reader_.Archive(), nullptr, results_.entries[contentNext_].unpackedSize);
         }
     }

@@ -190,7 +190,7 @@ static std::vector<FileEntry> NumberedFilesOf(const std::string& target, const c
     FileEntry item;
     if (folder->empty() || !listing.OpenFolder(*folder, &item)) return found;
     do {
-        if ((item.attributes & kAttributeDirectory) == 0 && IsNumberedName(item.name, stem, suffix)) {
+        if (!IsFolderAttributes(item.attributes) && IsNumberedName(item.name, stem, suffix)) {
             found.push_back(item);
         }
     } while (listing.Next(&item));

@@ -16,8 +16,6 @@
 #include "platform/stream.h"
 #include "platform/vml_exception.h"
 
-static bool IsFolderEntry(uint32_t attributes) { return (attributes & kAttributeDirectory) != 0; }
-
 // Every folder that a stored name lies in ("a", "a\b" for "a\b\c.txt"),
 // with the second byte of double-byte characters never taken for "\".
 static void AddFoldersOf(const std::string& name, std::set<std::string>& folders) {
@@ -98,7 +96,7 @@ ArchiveUpdate::Opening ArchiveUpdate::Open() {
     uint64_t offset = 0;
     for (const EntryRecord& record : reader.Results().entries) {
         position_.offsets.push_back(offset);
-        if (!IsFolderEntry(record.attributes)) offset += record.storedSize;
+        if (!IsFolderAttributes(record.attributes)) offset += record.storedSize;
     }
     content_.reset(new ContentSource(reader, readFailed_));
     return kOpened;
@@ -120,13 +118,13 @@ bool ArchiveUpdate::LeaveOutClashes(std::vector<PendingEntry>& fresh, std::strin
     const ArchiveEngine& reader = Reader();
     const std::set<std::string> removed(options_.removeEntries.begin(), options_.removeEntries.end());
     std::map<std::string, bool> freshIsFolder;
-    for (const PendingEntry& entry : fresh) freshIsFolder[MergeKey(entry.stored)] = IsFolderEntry(entry.walk.attributes);
+    for (const PendingEntry& entry : fresh) freshIsFolder[MergeKey(entry.stored)] = IsFolderAttributes(entry.walk.attributes);
     std::map<std::string, bool> oldIsFolder;
     TakenNames staying;
     for (size_t i = 0; i < reader.Results().entries.size(); ++i) {
         const std::string& name = reader.Results().entryNames[i];
         if (removed.count(name) != 0) continue;
-        const bool folder = IsFolderEntry(reader.Results().entries[i].attributes);
+        const bool folder = IsFolderAttributes(reader.Results().entries[i].attributes);
         const std::string key = MergeKey(name);
         oldIsFolder[key] = folder;
         const auto same = freshIsFolder.find(key);
@@ -135,7 +133,7 @@ bool ArchiveUpdate::LeaveOutClashes(std::vector<PendingEntry>& fresh, std::strin
     }
     std::vector<PendingEntry> joining;
     for (const PendingEntry& entry : fresh) {
-        const bool folder = IsFolderEntry(entry.walk.attributes);
+        const bool folder = IsFolderAttributes(entry.walk.attributes);
         const auto old = oldIsFolder.find(MergeKey(entry.stored));
         if (old != oldIsFolder.end() && old->second == folder) {
             joining.push_back(entry);
@@ -187,7 +185,7 @@ bool ArchiveUpdate::Merge(std::vector<PendingEntry>& fresh) {
             continue;
         }
         // An empty folder that now holds something is implied by it.
-        if (IsFolderEntry(record.attributes) && freshFolders.count(name) != 0) continue;
+        if (IsFolderAttributes(record.attributes) && freshFolders.count(name) != 0) continue;
         PendingEntry kept;
         kept.walk.attributes = record.attributes;
         kept.walk.size = record.unpackedSize;
@@ -199,7 +197,7 @@ bool ArchiveUpdate::Merge(std::vector<PendingEntry>& fresh) {
     }
     for (size_t i = 0; i < fresh.size(); ++i) {
         if (placed[i]) continue;
-        if (IsFolderEntry(fresh[i].walk.attributes) && keptFolders.count(fresh[i].stored) != 0) continue;
+        if (IsFolderAttributes(fresh[i].walk.attributes) && keptFolders.count(fresh[i].stored) != 0) continue;
         merged.push_back(fresh[i]);
     }
     fresh.swap(merged);
@@ -215,7 +213,7 @@ bool ArchiveUpdate::CheckCarriedEntries(const std::vector<PendingEntry>& list) {
     std::vector<bool> carried(reader.Results().entries.size(), false);
     bool any = false;
     for (const PendingEntry& entry : list) {
-        if (entry.previousIndex < 0 || IsFolderEntry(entry.walk.attributes)) continue;
+        if (entry.previousIndex < 0 || IsFolderAttributes(entry.walk.attributes)) continue;
         carried[static_cast<size_t>(entry.previousIndex)] = true;
         any = true;
     }

@@ -45,8 +45,6 @@ static std::string DiskPrefix(std::string source) {
     return std::string();
 }
 
-static bool IsFolderEntry(uint32_t attributes) { return (attributes & kAttributeDirectory) != 0; }
-
 // Why a walk name cannot be stored exactly as it will be read back, or empty
 // when it can; fills `stored` when it can.
 static std::string WhyNotStorable(const std::string& walkName, std::string* stored) {
@@ -204,7 +202,7 @@ bool ArchiveWriter::GatherEntries(std::vector<PendingEntry>& list, uint64_t arch
             entry.diskPath = diskPath;
             // The lock file this run holds is no one's data.
             if (IsLockFileOf(entry.diskPath, options_.archivePath)) continue;
-            if (!IsFolderEntry(item.attributes) && IsArchiveItself(entry.diskPath, item.size, archiveSize)) {
+            if (!IsFolderAttributes(item.attributes) && IsArchiveItself(entry.diskPath, item.size, archiveSize)) {
                 core_.RaiseEvent(kEventSourceIsArchive, entry.diskPath);
                 continue;
             }
@@ -213,7 +211,7 @@ bool ArchiveWriter::GatherEntries(std::vector<PendingEntry>& list, uint64_t arch
                 if (core_.RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal) != 0) return false;
                 continue;
             }
-            const std::string unreadable = IsFolderEntry(item.attributes) ? "" : WhyUnreadable(entry.diskPath);
+            const std::string unreadable = IsFolderAttributes(item.attributes) ? "" : WhyUnreadable(entry.diskPath);
             if (!unreadable.empty()) {
                 if (core_.RaiseEvent(kEventSourceSkipped, entry.diskPath, unreadable) != 0) return false;
                 continue;
@@ -227,7 +225,7 @@ bool ArchiveWriter::GatherEntries(std::vector<PendingEntry>& list, uint64_t arch
         for (size_t i : order) {
             const PendingEntry& entry = fromSource[i];
             std::string notice;
-            const bool folder = IsFolderEntry(entry.walk.attributes);
+            const bool folder = IsFolderAttributes(entry.walk.attributes);
             const std::string refusal = WhyNotJoining(entry.stored, folder, taken, &clashingSource_, &notice);
             if (!refusal.empty()) {
                 const int answer = core_.RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal);
@@ -371,7 +369,7 @@ bool ArchiveWriter::WriteTemporary(std::vector<PendingEntry>& list) {
 }
 
 uint64_t ArchiveWriter::ProgressBytesOf(const PendingEntry& entry) const {
-    if (IsFolderEntry(entry.walk.attributes)) return 0;
+    if (IsFolderAttributes(entry.walk.attributes)) return 0;
     // Copied entries move their stored bytes; all others code their content.
     if (entry.previousIndex >= 0 && update_->CopiesStored()) return update_->OldRecord(entry).storedSize;
     return entry.walk.size;
@@ -422,7 +420,7 @@ bool ArchiveWriter::WriteArchive(FileStream& archive, std::vector<PendingEntry>&
 bool ArchiveWriter::WriteEntryData(FileStream& archive, PendingEntry& entry, EntryRecord& record) {
     record.attributes = entry.walk.attributes;
     record.lastWriteTime = entry.walk.lastWriteTime;
-    if (IsFolderEntry(entry.walk.attributes)) {
+    if (IsFolderAttributes(entry.walk.attributes)) {
         // A folder of the walk is announced as a file is; it has no data.
         if (entry.previousIndex < 0) packing_.AnnounceSource(entry.diskPath);
         return true;

@@ -20,7 +20,7 @@ std::vector<std::string>& LeftTemporaries::CandidatesIn(const std::string& folde
     FileEntry item;
     if (!listing.OpenFolder(folder, &item)) return found;
     do {
-        if ((item.attributes & kAttributeDirectory) == 0 && EndsAsTemporaryName(item.name)) {
+        if (!IsFolderAttributes(item.attributes) && EndsAsTemporaryName(item.name)) {
             found.push_back(JoinPath(folder, item.name));
         }
     } while (listing.Next(&item));

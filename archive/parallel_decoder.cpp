@@ -153,7 +153,7 @@ void ParallelDecoder::ReadAheadEntries(Stream& archive) {
             // Entries that were not chosen are never read.
             const size_t end = choiceEnd_;
             while (ahead_.aheadEntry < end &&
-                   ((results_.entries[ahead_.aheadEntry].attributes & kAttributeDirectory) != 0 ||
+                   (IsFolderAttributes(results_.entries[ahead_.aheadEntry].attributes) ||
                     results_.entries[ahead_.aheadEntry].unpackedSize == 0 || !IsChosen(ahead_.aheadEntry))) {
                 ++ahead_.aheadEntry;
             }
@@ -191,7 +191,7 @@ void ParallelDecoder::CountEntryOffsets(size_t first, uint64_t offset) {
     offsets.resize(results_.entries.size());
     for (size_t i = first; i < results_.entries.size(); ++i) {
         offsets[i] = offset;
-        if ((results_.entries[i].attributes & kAttributeDirectory) == 0) offset += results_.entries[i].storedSize;
+        if (!IsFolderAttributes(results_.entries[i].attributes)) offset += results_.entries[i].storedSize;
     }
 }
 
@@ -318,7 +318,7 @@ void ParallelDecoder::DropReadAhead() {
 uint64_t ParallelDecoder::SolidBytesWanted(uint64_t from) const {
     uint64_t wanted = 0;
     for (size_t i = 0; i < choiceEnd_; ++i) {
-        if ((results_.entries[i].attributes & kAttributeDirectory) == 0) wanted += results_.entries[i].unpackedSize;
+        if (!IsFolderAttributes(results_.entries[i].attributes)) wanted += results_.entries[i].unpackedSize;
     }
     return wanted > from ? wanted - from : 0;
 }
@@ -340,7 +340,7 @@ void ParallelDecoder::Begin(const std::vector<bool>& choice, size_t choiceEnd) {
     uint64_t offset = 0;
     try {
         for (size_t i = 0; i < end; ++i) {
-            if ((results_.entries[i].attributes & kAttributeDirectory) != 0 || results_.entries[i].unpackedSize == 0) continue;
+            if (IsFolderAttributes(results_.entries[i].attributes) || results_.entries[i].unpackedSize == 0) continue;
             offset += results_.entries[i].unpackedSize;
             ahead_.entryEnds.push_back(offset);
         }

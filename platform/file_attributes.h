@@ -11,3 +11,6 @@ const uint32_t kAttributeDirectory = 0x10;
 const uint32_t kAttributeArchive = 0x20;
 const uint32_t kAttributeNormal = 0x80;
 const uint32_t kAttributeTemporary = 0x100;
+
+// Whether `attributes` are a folder's (a folder entry, in an archive).
+inline bool IsFolderAttributes(uint32_t attributes) { return (attributes & kAttributeDirectory) != 0; }
