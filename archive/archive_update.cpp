@@ -53,7 +53,8 @@ private:
     bool& readFailed_;
 };
 
-ArchiveUpdate::ArchiveUpdate(EngineCore& core, const EngineOptions& options) : core_(core), options_(options) {}
+ArchiveUpdate::ArchiveUpdate(EngineCore& core, const EngineOptions& options)
+    : core_(core), options_(options) {}
 
 ArchiveUpdate::~ArchiveUpdate() {}
 
@@ -85,13 +86,15 @@ ArchiveUpdate::Opening ArchiveUpdate::Open() {
             core_.RaiseEvent(kEventExistingArchiveDamaged, options_.archivePath);
             return kFailed;
         }
-        return core_.RaiseEvent(kEventExistingNotArchive, options_.archivePath) == 0 ? kNothingToUpdate : kFailed;
+        const int answer = core_.RaiseEvent(kEventExistingNotArchive, options_.archivePath);
+        return answer == 0 ? kNothingToUpdate : kFailed;
     }
     // Per-file blocks of the level being written travel as they are; a
     // solid stream, another level or data without CRCs (legacy archives
     // may have none) is decoded and coded again.
     const ArchiveFacts& facts = reader.Facts();
-    copyStored_ = !facts.solid && facts.fileCrcs && facts.filesCompressed == options_.compressFiles && !options_.solid;
+    copyStored_ = !facts.solid && facts.fileCrcs && facts.filesCompressed == options_.compressFiles &&
+                  !options_.solid;
     if (!copyStored_ && !reader.AllocateWorkBuffers()) return kFailed;
     uint64_t offset = 0;
     for (const EntryRecord& record : reader.Results().entries) {
@@ -118,7 +121,9 @@ bool ArchiveUpdate::LeaveOutClashes(std::vector<PendingEntry>& fresh, std::strin
     const ArchiveEngine& reader = Reader();
     const std::set<std::string> removed(options_.removeEntries.begin(), options_.removeEntries.end());
     std::map<std::string, bool> freshIsFolder;
-    for (const PendingEntry& entry : fresh) freshIsFolder[MergeKey(entry.stored)] = IsFolderAttributes(entry.walk.attributes);
+    for (const PendingEntry& entry : fresh) {
+        freshIsFolder[MergeKey(entry.stored)] = IsFolderAttributes(entry.walk.attributes);
+    }
     std::map<std::string, bool> oldIsFolder;
     TakenNames staying;
     for (size_t i = 0; i < reader.Results().entries.size(); ++i) {
@@ -142,8 +147,8 @@ bool ArchiveUpdate::LeaveOutClashes(std::vector<PendingEntry>& fresh, std::strin
         std::string notice;
         const std::string refusal = staying.WhyOutputsClash(entry.stored, folder, clashing, &notice);
         if (!refusal.empty()) {
-            const int answer =
-                core_.RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal + " (an entry already in the archive)");
+            const int answer = core_.RaiseEvent(kEventSourceNameNotStorable, entry.diskPath,
+                                                refusal + " (an entry already in the archive)");
             clashing->clear();
             if (answer != 0) return false;
             continue;

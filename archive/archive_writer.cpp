@@ -139,7 +139,9 @@ bool ArchiveWriter::TakeWriterLock(ArchiveWriterLock& lock) {
         NoteWorkFileFailure(LockFileNameFor(options_.archivePath));
         return false;
     }
-    if (outcome == kLockUnsupported) core_.RaiseEvent(kEventArchiveNotLocked, LockFileNameFor(options_.archivePath));
+    if (outcome == kLockUnsupported) {
+        core_.RaiseEvent(kEventArchiveNotLocked, LockFileNameFor(options_.archivePath));
+    }
     return true;
 }
 
@@ -183,7 +185,8 @@ bool ArchiveWriter::GatherEntries(std::vector<PendingEntry>& list, uint64_t arch
     TakenNames taken;
     for (size_t sourceIndex = 0; sourceIndex < options_.sources.size(); ++sourceIndex) {
         const std::string& source = options_.sources[sourceIndex];
-        const std::string storedFolder = sourceIndex < options_.sourceFolders.size() ? options_.sourceFolders[sourceIndex] : "";
+        const std::vector<std::string>& folders = options_.sourceFolders;
+        const std::string storedFolder = sourceIndex < folders.size() ? folders[sourceIndex] : "";
         std::vector<FileEntry> found;
         std::vector<WalkProblem> problems;
         CollectMatches(source, found, &problems);
@@ -193,16 +196,18 @@ bool ArchiveWriter::GatherEntries(std::vector<PendingEntry>& list, uint64_t arch
         const std::string diskPrefix = DiskPrefix(MakeFullPath(source));
         std::vector<PendingEntry> fromSource;
         std::vector<std::string> storedNames;
+        PatternList& excluded = options_.excludedNames;
         for (FileEntry& item : found) {
             const std::string diskPath = diskPrefix + NativeSeparators(item.name);
             if (!storedFolder.empty()) item.name = storedFolder + "\\" + item.name;
-            if (!options_.excludedNames.Empty() && options_.excludedNames.ChoosesNoting(NativeSeparators(item.name))) continue;
+            if (!excluded.Empty() && excluded.ChoosesNoting(NativeSeparators(item.name))) continue;
             PendingEntry entry;
             entry.walk = item;
             entry.diskPath = diskPath;
             // The lock file this run holds is no one's data.
             if (IsLockFileOf(entry.diskPath, options_.archivePath)) continue;
-            if (!IsFolderAttributes(item.attributes) && IsArchiveItself(entry.diskPath, item.size, archiveSize)) {
+            const bool folder = IsFolderAttributes(item.attributes);
+            if (!folder && IsArchiveItself(entry.diskPath, item.size, archiveSize)) {
                 core_.RaiseEvent(kEventSourceIsArchive, entry.diskPath);
                 continue;
             }
@@ -211,7 +216,7 @@ bool ArchiveWriter::GatherEntries(std::vector<PendingEntry>& list, uint64_t arch
                 if (core_.RaiseEvent(kEventSourceNameNotStorable, entry.diskPath, refusal) != 0) return false;
                 continue;
             }
-            const std::string unreadable = IsFolderAttributes(item.attributes) ? "" : WhyUnreadable(entry.diskPath);
+            const std::string unreadable = folder ? "" : WhyUnreadable(entry.diskPath);
             if (!unreadable.empty()) {
                 if (core_.RaiseEvent(kEventSourceSkipped, entry.diskPath, unreadable) != 0) return false;
                 continue;
@@ -325,7 +330,8 @@ bool ArchiveWriter::WriteTemporary(std::vector<PendingEntry>& list) {
         fileBlocks += PiecesIn(entry.walk.size);
         totalBytes += entry.walk.size;
     }
-    workspace_.PreparePool(options_.compressFiles, options_.solid ? PiecesIn(totalBytes) : fileBlocks, options_.workerCount);
+    const uint64_t blocks = options_.solid ? PiecesIn(totalBytes) : fileBlocks;
+    workspace_.PreparePool(options_.compressFiles, blocks, options_.workerCount);
     packing_.Reset();
     try {
         if (options_.hasPrefix && options_.prefix != nullptr && options_.prefixLength > 0) {
@@ -555,8 +561,9 @@ void ArchiveWriter::CompressToVector(const uint8_t* data, size_t size, std::vect
     while (size > 0) {
         const uint32_t piece = size < kPieceSize ? static_cast<uint32_t>(size) : kPieceSize;
         std::memcpy(workspace_.Buffer1(), data, piece);
-        const uint32_t block = workspace_.Codec().CompressBlock(workspace_.Buffer2(), workspace_.Buffer1(), piece);
-        out.insert(out.end(), workspace_.Buffer2(), workspace_.Buffer2() + block);
+        uint8_t* block = workspace_.Buffer2();
+        const uint32_t blockLength = workspace_.Codec().CompressBlock(block, workspace_.Buffer1(), piece);
+        out.insert(out.end(), block, block + blockLength);
         core_.AddProgress(piece);
         data += piece;
         size -= piece;
@@ -590,12 +597,14 @@ void ArchiveWriter::WriteDirectory(FileStream& archive, const std::vector<Pendin
     header.flags = (options_.compressHeader ? kHeaderBodyCompressed : 0) |
                    (options_.encryptHeader != 0 ? kHeaderEncrypted : 0) |
                    (options_.compressFiles ? kHeaderFilesCompressed : 0) |
-                   (options_.encryptFiles != 0 ? kHeaderFilesEncrypted : 0) | (options_.solid ? kHeaderSolid : 0);
+                   (options_.encryptFiles != 0 ? kHeaderFilesEncrypted : 0) |
+                   (options_.solid ? kHeaderSolid : 0);
     header.length = kHeaderFixedSize + body.size();
     header.entryCount = records.size();
     uint8_t fixed[kHeaderFixedSize];
     WriteHeaderFixed(header, fixed);
-    const uint32_t directoryCrc = core_.crc.Update(body.data(), body.size(), core_.crc.Compute(fixed, kHeaderFixedSize));
+    const uint32_t fixedCrc = core_.crc.Compute(fixed, kHeaderFixedSize);
+    const uint32_t directoryCrc = core_.crc.Update(body.data(), body.size(), fixedCrc);
     PutU32(fixed + 20, directoryCrc);
     if (options_.encryptHeader != 0) {
         core_.cipher.SetKey(DirectoryKey(options_.key));

@@ -5,7 +5,8 @@
 #include "archive/block_pool.h"
 #include "archive/engine_core.h"
 
-EngineWorkspace::EngineWorkspace(EngineCore& core) : core_(core), codecProgress_(new CoreBlockProgress(core)) {
+EngineWorkspace::EngineWorkspace(EngineCore& core)
+    : core_(core), codecProgress_(new CoreBlockProgress(core)) {
     MakeCodec();
 }
 
