@@ -6,9 +6,11 @@
 #include "platform/vml_exception.h"
 
 ArchiveEngine::ArchiveEngine()
-    : EngineCore(*this), workspace_(*this), writer_(*this, *this, results_, workspace_),
-      reader_(*this, *this, workspace_, results_),
-      extractor_(*this, *this, workspace_, results_, reader_) {}
+    : core_(*this),
+      workspace_(core_),
+      writer_(core_, options_, results_, workspace_),
+      reader_(options_, core_, workspace_, results_),
+      extractor_(options_, core_, workspace_, results_, reader_) {}
 
 ArchiveEngine::~ArchiveEngine() { ReleaseBuffers(); }
 
@@ -29,12 +31,12 @@ void ArchiveEngine::FreeWorkBuffers() { workspace_.Free(); }
 bool ArchiveEngine::Build() { return writer_.Build(); }
 
 void ArchiveEngine::SetOptions(const EngineOptions& options) {
-    const bool sameArchive = options.archivePath == archivePath && options.archiveStart == archiveStart;
-    static_cast<EngineOptions&>(*this) = options;
-    SetWriteLimit(writeLimitForTesting);
+    const bool sameArchive = options.archivePath == options_.archivePath && options.archiveStart == options_.archiveStart;
+    options_ = options;
+    core_.SetWriteLimit(options_.writeLimitForTesting);
     if (!sameArchive) reader_.Forget();
 }
 
 void ArchiveEngine::SupplyKey(int cryptoType, const std::string& keyText) {
-    SetEngineKeyText(*this, cryptoType, keyText);
+    SetEngineKeyText(options_, cryptoType, keyText);
 }

@@ -39,13 +39,12 @@ class ArchiveEngine;
 
 // The engine keeps its options as its own copy and stands on its core
 // (engine_core.h: chunk input and output, cipher, events, progress,
-// control, and the callbacks); both are private bases, which it hands by
-// reference, with its workspace and results, to the objects that do the
-// work: the writer (archive_writer.h), the reader (archive_reader.h) and
+// control, and the callbacks); it hands both by reference, with its
+// workspace and results, to the objects that do the work: the writer (archive_writer.h), the reader (archive_reader.h) and
 // the extractor (archive_extractor.h). Its operations forward to them.
 // Clients hand in options and callbacks whole and read them back, and read
 // the results through Results(), never field by field.
-class ArchiveEngine : private EngineOptions, private EngineCore {
+class ArchiveEngine {
 public:
     ArchiveEngine();
     ~ArchiveEngine();
@@ -62,21 +61,21 @@ public:
     // The options of the operations that follow; another archive path or
     // start forgets the loaded directory.
     void SetOptions(const EngineOptions& options);
-    const EngineOptions& Options() const { return *this; }
-    using EngineCore::SetCallbacks;
-    using EngineCore::Callbacks;
-    using EngineCore::Context;
+    const EngineOptions& Options() const { return options_; }
+    void SetCallbacks(const EngineCallbacks& callbacks) { core_.SetCallbacks(callbacks); }
+    const EngineCallbacks& Callbacks() const { return core_.Callbacks(); }
+    void* Context() const { return core_.Context(); }
     // While an event is raised: why, in words, for callers that explain the
     // event to the user; empty for events without a reason.
-    using EngineCore::EventDetail;
+    const std::string& EventDetail() const { return core_.EventDetail(); }
     // While kEventSourceNameNotStorable is raised for an item that would be
     // stored or unpacked where another is: that other one, an earlier
     // source item by its path on disk, or an entry an update keeps by its
     // name as this system shows it. Empty otherwise.
     const std::string& ClashingSource() const { return writer_.ClashingSource(); }
     // The progress of the last operation, as the progress callback had it.
-    uint64_t ProgressDone() const { return progressDone; }
-    uint64_t ProgressTotal() const { return progressTotal; }
+    uint64_t ProgressDone() const { return core_.progressDone; }
+    uint64_t ProgressTotal() const { return core_.progressTotal; }
     // The answer to kEventKeyMissing: the key Open goes on with.
     void SupplyKey(int cryptoType, const std::string& keyText);
 
@@ -131,6 +130,8 @@ public:
     uint32_t ActiveWorkerCount() const { return workspace_.ActiveWorkerCount(); }
 
 private:
+    EngineOptions options_;
+    EngineCore core_;
     EngineResults results_;
     // The buffers, the codec and the pool of workers; the writer, the
     // reader and the extractor, each handed what it works on.
