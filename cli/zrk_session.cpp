@@ -173,7 +173,7 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
     switch (code) {
     case kEventCompressingFile:
         session.currentPath = text;
-        if (GetPathKind(text) == kPathFolder) {
+        if (IsFolderItself(text)) {
             NameFile(session, "packing", JoinPath(text, ""));
             ++session.foldersDone;
         } else {
@@ -186,7 +186,7 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         NameFile(session, ExtractionVerb(session), text);
         return 0;
     case kEventEntryExtracted:
-        if (!engine->Options().verifyOnly) GetPathKind(text) == kPathFolder ? ++session.foldersDone : ++session.filesDone;
+        if (!engine->Options().verifyOnly) IsFolderItself(text) ? ++session.foldersDone : ++session.filesDone;
         return 0;
     case kEventKeyMissing:
         return AskForMissingKey(session, engine);

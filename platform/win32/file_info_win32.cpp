@@ -48,18 +48,29 @@ static HANDLE OpenForQuery(const std::string& full, DWORD access) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// A device name is the device in every folder, whether or not the system
+// has that device at all (opening COM4 may just fail).
+static bool EndsInDeviceName(const std::string& full) {
+    return IsWindowsDeviceName(full.substr(static_cast<size_t>(FindLastChar(full, '\\') + 1)));
+}
+
+// What the attributes alone tell: a link or a folder; kPathMissing when they
+// tell neither (a file, a device, or nothing there).
+static PathKind KindFromAttributes(DWORD attributes) {
+    if (attributes == INVALID_FILE_ATTRIBUTES) return kPathMissing;
+    // A symbolic link or junction (Windows 2000 and later) is a link
+    // whatever it points at.
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return kPathLink;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kPathFolder;
+    return kPathMissing;
+}
+
 PathKind GetPathKind(const std::string& path) {
     const std::string full = MakeFullPath(path);
-    // A device name is the device in every folder, whether or not the
-    // system has that device at all (opening COM4 may just fail).
-    if (IsWindowsDeviceName(full.substr(static_cast<size_t>(FindLastChar(full, '\\') + 1)))) return kPathDevice;
+    if (EndsInDeviceName(full)) return kPathDevice;
     const DWORD attributes = GetFileAttributesA(full.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        // A symbolic link or junction (Windows 2000 and later) is a link
-        // whatever it points at.
-        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return kPathLink;
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kPathFolder;
-    }
+    const PathKind told = KindFromAttributes(attributes);
+    if (told != kPathMissing) return told;
     // Device names (NUL, CON, COM1, ...) exist in every folder; only the
     // object opened tells a file from a device or a pipe.
     HANDLE handle = OpenForQuery(full, 0);
@@ -71,6 +82,14 @@ PathKind GetPathKind(const std::string& path) {
     CloseHandle(handle);
     if (type != FILE_TYPE_DISK) return kPathDevice;
     return attributes != INVALID_FILE_ATTRIBUTES ? kPathFile : kPathDevice;
+}
+
+// The attributes alone tell a folder, as they do in GetPathKind; the open
+// that tells a file from a device is left out.
+bool IsFolderItself(const std::string& path) {
+    const std::string full = MakeFullPath(path);
+    if (EndsInDeviceName(full)) return false;
+    return KindFromAttributes(GetFileAttributesA(full.c_str())) == kPathFolder;
 }
 
 bool IsSameFile(const std::string& first, const std::string& second) {
