@@ -66,8 +66,7 @@ static std::string WhyNotStorable(const std::string& walkName, std::string* stor
 // is left out as a folder that cannot be listed is, rather than stopping
 // the build when its turn comes.
 static std::string WhyUnreadable(const std::string& diskPath) {
-    FileStream file;
-    if (file.Open(diskPath, ModeRead)) return std::string();
+    if (FileOpensForReading(diskPath)) return std::string();
     switch (LastFileFailure()) {
     case kFileFailureAccessDenied:
         return "the file cannot be read (no right to read it, or it is in use)";

@@ -58,3 +58,8 @@ private:
     uint64_t size_ = 0;
     int mode_ = ModeRead;
 };
+
+// Whether FileStream::Open(name, ModeRead) succeeds now: the file is opened
+// as that open does and closed again, learning nothing else (not its size).
+// A failure is noted as Open notes it (LastFileFailure).
+bool FileOpensForReading(const std::string& name);

@@ -5,6 +5,7 @@
 
 #include "platform/file_failure.h"
 #include "platform/file_stream.h"
+#include "platform/base_directory.h"
 
 FileStream::Handle FileStream::InvalidHandle() { return INVALID_HANDLE_VALUE; }
 
@@ -30,15 +31,19 @@ bool FileStream::QuerySystemSize(uint64_t* size) const {
     return true;
 }
 
+// The system's failure is noted when it cannot.
+static HANDLE OpenWithRule(const std::string& fullPath, const OpenModeRule& rule) {
+    // Others may read the file while it is open, but not write or delete it.
+    HANDLE handle = CreateFileA(fullPath.c_str(), rule.access, FILE_SHARE_READ, nullptr, rule.disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) NoteSystemFailure(GetLastError());
+    return handle;
+}
+
 bool FileStream::OpenSystemFile(const std::string& fullPath, uint64_t* size) {
     const OpenModeRule& rule = kOpenModeRules[mode_];
-    // Others may read the file while it is open, but not write or delete it.
-    handle_ = CreateFileA(fullPath.c_str(), rule.access, FILE_SHARE_READ, nullptr, rule.disposition,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) {
-        NoteSystemFailure(GetLastError());
-        return false;
-    }
+    handle_ = OpenWithRule(fullPath, rule);
+    if (handle_ == INVALID_HANDLE_VALUE) return false;
     // A file created always starts empty.
     *size = 0;
     if (rule.disposition != CREATE_ALWAYS && !QuerySystemSize(size)) *size = 0;
@@ -86,4 +91,13 @@ int FileStream::Close() {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
     return 1;
+}
+
+// Every open and close is a round trip to the system (under Wine to its
+// server): the size an open for reading asks as well is left out here.
+bool FileOpensForReading(const std::string& name) {
+    HANDLE handle = OpenWithRule(MakeFullPath(name), kOpenModeRules[ModeRead]);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(handle);
+    return true;
 }
