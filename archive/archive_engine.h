@@ -74,8 +74,8 @@ public:
     // name as this system shows it. Empty otherwise.
     const std::string& ClashingSource() const { return writer_.ClashingSource(); }
     // The progress of the last operation, as the progress callback had it.
-    uint64_t ProgressDone() const { return core_.progressDone; }
-    uint64_t ProgressTotal() const { return core_.progressTotal; }
+    uint64_t ProgressDone() const { return core_.ProgressDone(); }
+    uint64_t ProgressTotal() const { return core_.ProgressTotal(); }
     // The answer to kEventKeyMissing: the key Open goes on with.
     void SupplyKey(int cryptoType, const std::string& keyText);
 

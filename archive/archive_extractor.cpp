@@ -83,14 +83,14 @@ bool ArchiveExtractor::ExtractAll() {
     filePath_.clear();
     const size_t end = choiceEnd_ = EndOfChoice();
     // Solid archives decode everything before the last chosen entry.
-    core_.progressTotal = 0;
+    uint64_t total = 0;
     uint64_t fileBlocks = 0;
     for (size_t i = 0; i < end; ++i) {
         if (!reader_.Facts().solid && !IsChosen(i)) continue;
-        core_.progressTotal += results_.entries[i].unpackedSize;
+        total += results_.entries[i].unpackedSize;
         fileBlocks += PiecesIn(results_.entries[i].unpackedSize);
     }
-    core_.progressDone = 0;
+    core_.StartProgress(total);
     results_.damagedEntries.clear();
     results_.unwrittenEntries.clear();
     results_.readFailureCount = 0;
@@ -108,10 +108,10 @@ bool ArchiveExtractor::ExtractAll() {
         // The content reads of an update begin the stream again after it.
         contentStarted_ = false;
         solidRecovery_.Forget();
-        core_.cipherActive = false;
-        if (reader_.Facts().filesEncrypted) core_.cipher.SetKey(StreamKey(options_.key));
+        core_.StopCipher();
+        if (reader_.Facts().filesEncrypted) core_.KeyCipher(StreamKey(options_.key));
         workspace_.PreparePool(reader_.Facts().filesCompressed,
-                               reader_.Facts().solid ? PiecesIn(core_.progressTotal) : fileBlocks, options_.workerCount);
+                               reader_.Facts().solid ? PiecesIn(core_.ProgressTotal()) : fileBlocks, options_.workerCount);
         decoder_.Begin(entryChoice_, choiceEnd_);
         uint64_t runningOffset = 0;
         for (size_t i = 0; i < end; ++i) {
@@ -121,12 +121,12 @@ bool ArchiveExtractor::ExtractAll() {
                 continue;
             }
             if (!ExtractEntry(i, &runningOffset)) {
-                core_.cipherActive = false;
+                core_.StopCipher();
                 return false;
             }
         }
     } catch (const VmlException& e) {
-        core_.cipherActive = false;
+        core_.StopCipher();
         if (e.Code() == kVmlCancelled) {
             core_.RaiseEvent(kEventCancelled, std::string());
         } else if (e.Code() == kVmlWriteFailure) {
@@ -138,12 +138,12 @@ bool ArchiveExtractor::ExtractAll() {
         return false;
     } catch (const std::bad_alloc&) {
         // Memory ran short for what the archive asked: it cannot be read.
-        core_.cipherActive = false;
+        core_.StopCipher();
         ++results_.readFailureCount;
         core_.RaiseEvent(kEventArchiveReadFailed, std::string());
         return false;
     }
-    core_.cipherActive = false;
+    core_.StopCipher();
     if (!results_.unwrittenEntries.empty()) return false;
     for (const EntryDamage& damage : results_.damagedEntries) {
         if (damage.kind == kDamageUnreadable) return false;
@@ -155,7 +155,7 @@ bool ArchiveExtractor::ExtractAll() {
 // so that the stream stays in step; per-file archives just move on.
 void ArchiveExtractor::SkipEntryData(size_t index) {
     if (!reader_.Facts().solid || IsFolderAttributes(results_.entries[index].attributes)) return;
-    core_.cipherActive = reader_.Facts().filesEncrypted;
+    core_.SetCipherActive(reader_.Facts().filesEncrypted);
     solid_.entryDamaged = false;
     DecodeSolid(reader_.Archive(), nullptr, results_.entries[index].unpackedSize);
 }
@@ -262,7 +262,7 @@ void ArchiveExtractor::PassOverEntry(size_t index, uint64_t* runningOffset) {
 
 void ArchiveExtractor::DecodeEntryData(size_t index, uint64_t offset, Stream* output) {
     const EntryRecord& record = results_.entries[index];
-    core_.cipherActive = reader_.Facts().filesEncrypted;
+    core_.SetCipherActive(reader_.Facts().filesEncrypted);
     if (reader_.Facts().solid) {
         // The one keystream of the data area runs on.
         DecodeSolid(reader_.Archive(), output, record.unpackedSize);
@@ -274,7 +274,7 @@ void ArchiveExtractor::DecodeEntryData(size_t index, uint64_t offset, Stream* ou
     if (!reader_.Archive().Seek(reader_.DataAt() + offset)) {
         throw VmlException(kVmlReadFailure);
     }
-    if (core_.cipherActive) core_.cipher.SetKey(EntryKey(options_.key, results_.entryNames[index]));
+    if (core_.CipherActive()) core_.KeyCipher(EntryKey(options_.key, results_.entryNames[index]));
     if (reader_.Facts().filesCompressed) {
         DecodeBlocks(reader_.Archive(), output, record.unpackedSize);
     } else {
@@ -291,8 +291,8 @@ void ArchiveExtractor::DecodeEntryData(size_t index, uint64_t offset, Stream* ou
 int ArchiveExtractor::DecodeAndCheck(size_t index, uint64_t offset, Stream* output,
                                   const std::string& outputPath) {
     const EntryRecord& record = results_.entries[index];
-    const uint64_t progressAtStart = core_.progressDone;
-    core_.runningCrc = 0;
+    const uint64_t progressAtStart = core_.ProgressDone();
+    core_.StartEntryCrc();
     solid_.entryDamaged = false;
     try {
         DecodeEntryData(index, offset, output);
@@ -309,10 +309,7 @@ int ArchiveExtractor::DecodeAndCheck(size_t index, uint64_t offset, Stream* outp
             const uint64_t done = UINT64_MAX - progressAtStart < record.unpackedSize
                                       ? UINT64_MAX
                                       : progressAtStart + record.unpackedSize;
-            if (done > core_.progressDone) {
-                core_.progressDone = done;
-                core_.ReportProgress(core_.progressDone);
-            }
+            core_.RaiseProgressTo(done);
         }
         damage.kind = kDamageUnreadable;
         results_.damagedEntries.push_back(damage);
@@ -320,7 +317,7 @@ int ArchiveExtractor::DecodeAndCheck(size_t index, uint64_t offset, Stream* outp
         core_.RaiseEvent(kEventArchiveReadFailed, outputPath);
         return kDamageUnreadable;
     }
-    if (reader_.Facts().fileCrcs && core_.runningCrc != record.crc) {
+    if (reader_.Facts().fileCrcs && core_.EntryCrc() != record.crc) {
         damage.kind = kDamageCrcMismatch;
         results_.damagedEntries.push_back(damage);
         core_.RaiseEvent(kEventFileCrcMismatch, outputPath);
@@ -392,7 +389,7 @@ bool ArchiveExtractor::ExtractEntry(size_t index, uint64_t* runningOffset) {
     }
 
     core_.RaiseEvent(kEventExtractingEntry, outputPath);
-    core_.runningCrc = 0;
+    core_.StartEntryCrc();
     if (GetPathKind(outputPath) == kPathFolder) {
         return FailEntry(index, outputPath, kFailureFolderInTheWay, "a folder of this name already exists");
     }
@@ -538,7 +535,7 @@ void ArchiveExtractor::SkipDamagedSolid(Stream& archive, uint64_t failedAt) {
     solid_.fetched = resume.unpackedAt;
     solid_.blockAt = resume.at;
     if (!archive.Seek(resume.at)) throw VmlException(kVmlReadFailure);
-    if (resume.keyed) core_.cipher = resume.cipher;
+    if (resume.keyed) core_.RestoreCipher(resume.cipher);
     core_.AddProgress(solid_.damagedLeft);
 }
 
@@ -606,13 +603,13 @@ void ArchiveExtractor::DecodeSolid(Stream& archive, Stream* output, uint64_t cou
 // The decode state is set up as ExtractAll sets it, so that a damaged block
 // is met the same way; here it ends the entry's content (ReadEntryContent).
 void ArchiveExtractor::BeginEntryContent(size_t index, uint64_t offset) {
-    core_.runningCrc = 0;
+    core_.StartEntryCrc();
     solid_.entryDamaged = false;
-    core_.cipherActive = reader_.Facts().filesEncrypted;
+    core_.SetCipherActive(reader_.Facts().filesEncrypted);
     if (!reader_.Facts().solid) {
         const uint64_t position = reader_.DataAt() + offset;
         if (!reader_.Archive().Seek(position)) throw VmlException(kVmlReadFailure);
-        if (core_.cipherActive) core_.cipher.SetKey(EntryKey(options_.key, results_.entryNames[index]));
+        if (core_.CipherActive()) core_.KeyCipher(EntryKey(options_.key, results_.entryNames[index]));
         solid_.Start(position, results_.entries[index].unpackedSize);
         return;
     }
@@ -620,7 +617,7 @@ void ArchiveExtractor::BeginEntryContent(size_t index, uint64_t offset) {
         // The one keystream of the data area runs from its first byte.
         const uint64_t dataAt = reader_.DataAt();
         if (!reader_.Archive().Seek(dataAt)) throw VmlException(kVmlReadFailure);
-        if (core_.cipherActive) core_.cipher.SetKey(StreamKey(options_.key));
+        if (core_.CipherActive()) core_.KeyCipher(StreamKey(options_.key));
         solid_.Start(dataAt, SolidStreamLength(results_.entries));
         contentStarted_ = true;
         contentNext_ = 0;
@@ -631,7 +628,7 @@ void ArchiveExtractor::BeginEntryContent(size_t index, uint64_t offset) {
             DecodeSolid(reader_.Archive(), nullptr, results_.entries[contentNext_].unpackedSize);
         }
     }
-    core_.runningCrc = 0;
+    core_.StartEntryCrc();
     solid_.entryDamaged = false;
 }
 
@@ -651,10 +648,10 @@ void ArchiveExtractor::ReadEntryContent(uint8_t* buffer, uint32_t count) {
 }
 
 bool ArchiveExtractor::EndEntryContent(size_t index) {
-    core_.cipherActive = false;
+    core_.StopCipher();
     // A per-file block that runs past its entry belongs to a damaged archive.
     const bool intact = (reader_.Facts().solid || solid_.fill == 0) &&
-                        (!reader_.Facts().fileCrcs || core_.runningCrc == results_.entries[index].crc);
+                        (!reader_.Facts().fileCrcs || core_.EntryCrc() == results_.entries[index].crc);
     if (reader_.Facts().solid) contentNext_ = index + 1;
     return intact;
 }

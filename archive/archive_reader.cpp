@@ -108,7 +108,7 @@ bool ArchiveReader::OpenDirectory() {
     directoryLoaded_ = false;
     results_.keyError = false;
     results_.headerCrcError = false;
-    core_.cipherActive = false;
+    core_.StopCipher();
     facts_ = ArchiveFacts();
     Close();
     archiveStream_.reset(new FileStream);
@@ -158,8 +158,8 @@ bool ArchiveReader::DecryptAndCheck(uint8_t* bytes, size_t length, size_t checkW
         results_.keyError = true;
         if (core_.RaiseEvent(kEventKeyMissing, std::string()) != 0) return false;
     }
-    core_.cipher.SetKey(DirectoryKey(options_.key));
-    core_.cipher.Decrypt(bytes, length);
+    core_.KeyCipher(DirectoryKey(options_.key));
+    core_.DecryptBytes(bytes, length);
     if (GetU32(bytes + checkWordOffset) != 0) {
         results_.keyError = true;
         if (core_.RaiseEvent(kEventWrongKey, std::string()) != 0) return false;
@@ -191,7 +191,7 @@ bool ArchiveReader::DecodeDirectoryBody(const uint8_t* blocks, size_t available,
     // An engine without work buffers has them for this decoding only.
     const bool temporaryBuffers = !workspace_.Ready();
     if (temporaryBuffers && !workspace_.Allocate()) throw VmlException(kVmlReadFailure);
-    core_.progressTotal = 0;
+    core_.SetProgressTotal(0);
     bool parsed = true;
     try {
         MemoryBlockSource source(blocks, available);
@@ -205,8 +205,7 @@ bool ArchiveReader::DecodeDirectoryBody(const uint8_t* blocks, size_t available,
             parsed = parser.Feed(workspace_.Buffer2(), length, decoded == plainLength);
             // Progress only: the owner's control applies to Build and
             // ExtractAll, never to Open.
-            core_.progressDone += length;
-            core_.ReportProgress(core_.progressDone);
+            core_.AdvanceProgress(length);
         }
     } catch (...) {
         if (temporaryBuffers) workspace_.Free();
@@ -291,7 +290,7 @@ bool ArchiveReader::ReadCurrentDirectory(uint64_t position, uint64_t fileSize) {
     }
     const uint32_t storedCrc = GetU32(block.data() + 20);
     PutU32(block.data() + 20, 0);
-    if (core_.crc.Compute(block.data(), block.size()) != storedCrc) {
+    if (core_.Crc().Compute(block.data(), block.size()) != storedCrc) {
         results_.headerCrcError = true;
         if (core_.RaiseEvent(kEventHeaderCrcMismatch, std::string()) != 0) return false;
     }
@@ -335,7 +334,7 @@ bool ArchiveReader::ReadLegacyDirectory(uint64_t position, uint64_t fileSize, bo
         if (body.size() < 4) return false;
         const uint32_t stored = GetU32(body.data() + body.size() - 4);
         const uint32_t computed =
-            core_.crc.Update(body.data(), body.size() - 4, core_.crc.Compute(fixed, kLegacyHeaderFixedSize));
+            core_.Crc().Update(body.data(), body.size() - 4, core_.Crc().Compute(fixed, kLegacyHeaderFixedSize));
         if (computed != stored) {
             results_.headerCrcError = true;
             if (core_.RaiseEvent(kEventHeaderCrcMismatch, std::string()) != 0) return false;
@@ -365,7 +364,7 @@ bool ArchiveReader::AnyEntryExists() {
 
 void ArchiveReader::BeginStoredFront() {
     if (!archiveStream_->Seek(0)) throw VmlException(kVmlReadFailure);
-    core_.cipherActive = false;
+    core_.StopCipher();
 }
 
 void ArchiveReader::BeginStoredEntry(size_t index, uint64_t offset) {
@@ -375,12 +374,12 @@ void ArchiveReader::BeginStoredEntry(size_t index, uint64_t offset) {
     // Per-file keystreams start afresh with each entry, so the stored bytes
     // are the same at any place in the archive; only a change of key makes
     // them differ.
-    core_.cipherActive = facts_.filesEncrypted;
-    if (core_.cipherActive) core_.cipher.SetKey(EntryKey(options_.key, results_.entryNames[index]));
+    core_.SetCipherActive(facts_.filesEncrypted);
+    if (core_.CipherActive()) core_.KeyCipher(EntryKey(options_.key, results_.entryNames[index]));
 }
 
 void ArchiveReader::ReadStored(uint8_t* buffer, uint32_t count) {
     core_.ReadArchiveChunk(*archiveStream_, buffer, count);
 }
 
-void ArchiveReader::EndStored() { core_.cipherActive = false; }
+void ArchiveReader::EndStored() { core_.StopCipher(); }

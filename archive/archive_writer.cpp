@@ -257,7 +257,7 @@ bool ArchiveWriter::Build() {
     results_.workFileFailure = kFileFailureNone;
     core_.ResetWriteCount();
     filePath_.clear();
-    core_.cipherActive = false;
+    core_.StopCipher();
     if (!workspace_.Ready()) return false;
     bool exists = false;
     // A device's name is refused before its lock file (a device as well)
@@ -353,7 +353,7 @@ bool ArchiveWriter::WriteTemporary(std::vector<PendingEntry>& list) {
         }
         complete = false;
     }
-    core_.cipherActive = false;
+    core_.StopCipher();
     archive.Close();
     // The old archive is closed before it is replaced (Windows does not
     // move a file that is open).
@@ -381,9 +381,9 @@ uint64_t ArchiveWriter::ProgressBytesOf(const PendingEntry& entry) const {
 }
 
 bool ArchiveWriter::WriteArchive(FileStream& archive, std::vector<PendingEntry>& list) {
-    core_.progressTotal = 0;
-    for (const PendingEntry& entry : list) core_.progressTotal += ProgressBytesOf(entry);
-    core_.progressDone = 0;
+    uint64_t total = 0;
+    for (const PendingEntry& entry : list) total += ProgressBytesOf(entry);
+    core_.StartProgress(total);
     const int64_t start = archive.Tell();
     if (start < 0) throw VmlException(kVmlWriteFailure);
 
@@ -392,11 +392,8 @@ bool ArchiveWriter::WriteArchive(FileStream& archive, std::vector<PendingEntry>&
     core_.WriteLimited(archive, lead, kLeadRecordSize);
 
     solidCollected_ = 0;
-    core_.cipherActive = false;
-    if (options_.encryptFiles != 0) {
-        core_.cipherActive = true;
-        core_.cipher.SetKey(StreamKey(options_.key));
-    }
+    core_.StopCipher();
+    if (options_.encryptFiles != 0) core_.StartCipher(StreamKey(options_.key));
     std::vector<EntryRecord> records(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
         core_.ObeyControl();
@@ -407,7 +404,7 @@ bool ArchiveWriter::WriteArchive(FileStream& archive, std::vector<PendingEntry>&
     packing_.CompleteQueuedSteps(archive);
     // The cipher covers the data area only: the lead record patch and the
     // header block's clear bytes are written as they are.
-    core_.cipherActive = false;
+    core_.StopCipher();
 
     const int64_t headerPosition = archive.Tell();
     if (headerPosition < 0) throw VmlException(kVmlWriteFailure);
@@ -437,7 +434,7 @@ bool ArchiveWriter::WriteEntryData(FileStream& archive, PendingEntry& entry, Ent
 
     packing_.AnnounceSource(entry.diskPath);
     filePath_ = entry.diskPath;
-    core_.runningCrc = 0;
+    core_.StartEntryCrc();
     FileStream source;
     if (!source.Open(entry.diskPath, ModeRead)) {
         // The question waits for the blocks before it.
@@ -447,7 +444,7 @@ bool ArchiveWriter::WriteEntryData(FileStream& archive, PendingEntry& entry, Ent
     // An unopened file reports size 0 and is stored as an empty file.
     const uint64_t size = source.GetSize();
     WriteEntryContent(archive, source, size, entry.stored, &record.storedSize);
-    record.crc = core_.runningCrc;
+    record.crc = core_.EntryCrc();
     record.unpackedSize = size;
     source.Close();
     return true;
@@ -500,10 +497,10 @@ void ArchiveWriter::CopyStoredEntry(FileStream& archive, const PendingEntry& ent
 void ArchiveWriter::RecodeEntry(FileStream& archive, const PendingEntry& entry, EntryRecord& record) {
     const uint64_t size = update_->OldRecord(entry).unpackedSize;
     Stream& source = update_->BeginContent(entry);
-    core_.runningCrc = 0;
+    core_.StartEntryCrc();
     WriteEntryContent(archive, source, size, entry.stored, &record.storedSize);
     update_->EndContent(entry);
-    record.crc = core_.runningCrc;
+    record.crc = core_.EntryCrc();
     record.unpackedSize = size;
 }
 
@@ -602,13 +599,13 @@ void ArchiveWriter::WriteDirectory(FileStream& archive, const std::vector<Pendin
     header.entryCount = records.size();
     uint8_t fixed[kHeaderFixedSize];
     WriteHeaderFixed(header, fixed);
-    const uint32_t fixedCrc = core_.crc.Compute(fixed, kHeaderFixedSize);
-    const uint32_t directoryCrc = core_.crc.Update(body.data(), body.size(), fixedCrc);
+    const uint32_t fixedCrc = core_.Crc().Compute(fixed, kHeaderFixedSize);
+    const uint32_t directoryCrc = core_.Crc().Update(body.data(), body.size(), fixedCrc);
     PutU32(fixed + 20, directoryCrc);
     if (options_.encryptHeader != 0) {
-        core_.cipher.SetKey(DirectoryKey(options_.key));
-        core_.cipher.Encrypt(fixed + 16, kHeaderFixedSize - 16);
-        core_.cipher.Encrypt(body.data(), body.size());
+        core_.KeyCipher(DirectoryKey(options_.key));
+        core_.EncryptBytes(fixed + 16, kHeaderFixedSize - 16);
+        core_.EncryptBytes(body.data(), body.size());
     }
     core_.WriteLimited(archive, fixed, kHeaderFixedSize);
     size_t written = 0;

@@ -24,15 +24,27 @@ int EngineCore::RaiseEvent(uint32_t code, const std::string& text, const std::st
 void EngineCore::ReportProgress(uint64_t done) {
     if (progressCallback == nullptr) return;
     progressCallback(static_cast<uint32_t>(done), static_cast<uint32_t>(done >> 32),
-                     static_cast<uint32_t>(progressTotal), static_cast<uint32_t>(progressTotal >> 32),
+                     static_cast<uint32_t>(progressTotal_), static_cast<uint32_t>(progressTotal_ >> 32),
                      door_);
 }
 
+void EngineCore::AdvanceProgress(uint64_t bytes) {
+    progressDone_ += bytes;
+    ReportProgress(progressDone_);
+}
+
 void EngineCore::AddProgress(uint64_t bytes) {
-    progressDone += bytes;
-    ReportProgress(progressDone);
+    AdvanceProgress(bytes);
     ObeyControl();
 }
+
+void EngineCore::RaiseProgressTo(uint64_t done) {
+    if (done <= progressDone_) return;
+    progressDone_ = done;
+    ReportProgress(progressDone_);
+}
+
+void EngineCore::KeyCipher(const std::string& key) { cipher_.SetKey(key); }
 
 void EngineCore::ObeyControl() {
     if (control == nullptr) return;
@@ -50,7 +62,7 @@ static void ReadExactly(Stream& stream, uint8_t* buffer, uint32_t count) {
 
 void EngineCore::ReadSourcePiece(Stream& source, uint8_t* buffer, uint32_t count) {
     ReadExactly(source, buffer, count);
-    runningCrc = crc.Update(buffer, count, runningCrc);
+    runningCrc_ = crc_.Update(buffer, count, runningCrc_);
 }
 
 void EngineCore::WriteLimited(Stream& stream, const void* buffer, uint32_t count) {
@@ -68,22 +80,26 @@ void EngineCore::WriteLimited(Stream& stream, const void* buffer, uint32_t count
 }
 
 void EngineCore::WriteArchiveChunk(Stream& archive, uint8_t* buffer, uint32_t count) {
-    if (cipherActive) cipher.Encrypt(buffer, count);
+    if (cipherActive_) cipher_.Encrypt(buffer, count);
     WriteLimited(archive, buffer, count);
 }
 
 void EngineCore::ReadArchiveChunk(Stream& archive, uint8_t* buffer, uint32_t count) {
     ReadExactly(archive, buffer, count);
-    if (cipherActive) cipher.Decrypt(buffer, count);
+    if (cipherActive_) cipher_.Decrypt(buffer, count);
+}
+
+void EngineCore::ReadArchiveChunkAsStored(Stream& archive, uint8_t* buffer, uint32_t count) {
+    ReadExactly(archive, buffer, count);
 }
 
 void EngineCore::WriteOutputChunk(Stream* output, const uint8_t* buffer, uint32_t count) {
-    runningCrc = crc.Update(buffer, count, runningCrc);
+    runningCrc_ = crc_.Update(buffer, count, runningCrc_);
     if (output != nullptr) WriteLimited(*output, buffer, count);
 }
 
 void EngineCore::WriteOutputChunkWithCrc(Stream* output, const uint8_t* buffer, uint32_t count,
                                          uint32_t chunkCrc) {
-    runningCrc = Crc32::Combine(runningCrc, chunkCrc, count);
+    runningCrc_ = Crc32::Combine(runningCrc_, chunkCrc, count);
     if (output != nullptr) WriteLimited(*output, buffer, count);
 }

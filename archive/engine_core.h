@@ -38,7 +38,7 @@ public:
     int RaiseEvent(uint32_t code, const std::string& text, const std::string& detail);
     const std::string& EventDetail() const { return eventDetail_; }
 
-    // Progress: `done` of progressTotal.
+    // Progress: `done` of ProgressTotal().
     void ReportProgress(uint64_t done);
     // `bytes` more done; then the control is obeyed. Every piece a build
     // writes and every block an extraction delivers ends here.
@@ -59,16 +59,50 @@ public:
     void WriteLimited(Stream& stream, const void* buffer, uint32_t count);
     void ResetWriteCount() { bytesWritten_ = 0; }
 
-    // The cipher and whether archive chunks go through it, the CRC of the
-    // entry being read or written, and the progress of the operation.
-    KeystreamCipher cipher;
-    bool cipherActive = false;
-    Crc32 crc;
-    uint32_t runningCrc = 0;
-    uint64_t progressTotal = 0;
-    uint64_t progressDone = 0;
+    // Archive chunks as they are stored, whatever the cipher: a read ahead
+    // decrypts them with a keystream of its own.
+    void ReadArchiveChunkAsStored(Stream& archive, uint8_t* buffer, uint32_t count);
+
+    // The cipher: archive chunks go through it while it is active. Keying
+    // starts its keystream afresh; activating alone goes on where it stood.
+    void KeyCipher(const std::string& key);
+    void StartCipher(const std::string& key) { KeyCipher(key); cipherActive_ = true; }
+    void SetCipherActive(bool active) { cipherActive_ = active; }
+    void StopCipher() { cipherActive_ = false; }
+    bool CipherActive() const { return cipherActive_; }
+    // The keystream archive chunks go through now; null while inactive.
+    KeystreamCipher* ActiveCipher() { return cipherActive_ ? &cipher_ : nullptr; }
+    // Bytes that are no chunk (the directory) through the cipher as keyed.
+    void EncryptBytes(uint8_t* bytes, size_t count) { cipher_.Encrypt(bytes, count); }
+    void DecryptBytes(uint8_t* bytes, size_t count) { cipher_.Decrypt(bytes, count); }
+    // Puts back a keystream where it stood earlier (a saved copy).
+    void RestoreCipher(const KeystreamCipher& saved) { cipher_ = saved; }
+
+    // The running CRC of the entry being read or written: source pieces and
+    // output chunks join it from StartEntryCrc on.
+    void StartEntryCrc() { runningCrc_ = 0; }
+    uint32_t EntryCrc() const { return runningCrc_; }
+    const Crc32& Crc() const { return crc_; }
+
+    // The operation's progress: `done` of ProgressTotal().
+    void StartProgress(uint64_t total) { progressTotal_ = total; progressDone_ = 0; }
+    void SetProgressTotal(uint64_t total) { progressTotal_ = total; }
+    uint64_t ProgressTotal() const { return progressTotal_; }
+    uint64_t ProgressDone() const { return progressDone_; }
+    // `bytes` more done and reported, without obeying the control.
+    void AdvanceProgress(uint64_t bytes);
+    // Done becomes `done` when that is more, and is reported.
+    void RaiseProgressTo(uint64_t done);
+    // Reports `partial` more than done without counting it (a block under way).
+    void ReportPartialProgress(uint64_t partial) { ReportProgress(progressDone_ + partial); }
 
 private:
+    KeystreamCipher cipher_;
+    bool cipherActive_ = false;
+    Crc32 crc_;
+    uint32_t runningCrc_ = 0;
+    uint64_t progressTotal_ = 0;
+    uint64_t progressDone_ = 0;
     ArchiveEngine* door_;
     std::string eventDetail_;
     uint64_t writeLimit_ = UINT64_MAX;
@@ -91,12 +125,12 @@ private:
     Stream& archive_;
 };
 
-// Progress inside a block: done = progressDone + the block's own progress.
+// Progress inside a block: done so far plus the block's own progress.
 class CoreBlockProgress : public BlockProgressSink {
 public:
     explicit CoreBlockProgress(EngineCore& core) : core_(core) {}
     void OnBlockProgress(uint64_t blockProgress) override {
-        core_.ReportProgress(core_.progressDone + blockProgress);
+        core_.ReportPartialProgress(blockProgress);
     }
 
 private:

@@ -71,7 +71,7 @@ uint32_t EngineWorkspace::ActiveWorkerCount() const { return UsingPool() ? pool_
 BlockSlot& EngineWorkspace::WaitOldestBlock() {
     BlockPool& pool = *pool_;
     BlockSlot& slot = pool.WaitOldest();
-    for (uint64_t value : slot.progressSteps) core_.ReportProgress(core_.progressDone + value);
+    for (uint64_t value : slot.progressSteps) core_.ReportPartialProgress(value);
     if (slot.failure) {
         std::exception_ptr failure = slot.failure;
         pool.ReleaseOldest();

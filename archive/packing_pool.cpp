@@ -52,7 +52,7 @@ void PackingPool::AnnounceSource(const std::string& diskPath) {
 
 void PackingPool::KeyEntryCipher(const std::string& entryKey) {
     if (!Queuing()) {
-        core_.cipher.SetKey(entryKey);
+        core_.KeyCipher(entryKey);
         return;
     }
     PoolWorkStep step;
@@ -82,7 +82,7 @@ void PackingPool::RunStep(FileStream& archive, const PoolWorkStep& step) {
         return;
     }
     if (step.kind == PoolWorkStep::kKeyEntry) {
-        core_.cipher.SetKey(step.text);
+        core_.KeyCipher(step.text);
         return;
     }
     BlockPool& pool = workspace_.Workers();

@@ -36,15 +36,7 @@ bool ParallelDecoder::IsChosen(size_t index) const { return IsEntryChosen(*choic
 // Chunk input 3 with the reader's own cipher (none: as stored).
 void ParallelDecoder::ReadAheadChunk(Stream& archive, KeystreamCipher* decrypt, uint8_t* buffer,
                                    uint32_t count) {
-    const bool active = core_.cipherActive;
-    core_.cipherActive = false;
-    try {
-        core_.ReadArchiveChunk(archive, buffer, count);
-    } catch (...) {
-        core_.cipherActive = active;
-        throw;
-    }
-    core_.cipherActive = active;
+    core_.ReadArchiveChunkAsStored(archive, buffer, count);
     if (decrypt != nullptr) decrypt->Decrypt(buffer, count);
 }
 
@@ -83,7 +75,7 @@ bool ParallelDecoder::ReadAheadOne(Stream& archive, uint64_t* unread) {
     BlockSlot& slot = pool.NextFree();
     uint32_t length = 0;
     try {
-        length = ReadContainerAhead(archive, slot, core_.cipherActive ? &core_.cipher : nullptr);
+        length = ReadContainerAhead(archive, slot, core_.ActiveCipher());
     } catch (...) {
         ahead_.readFailure = std::current_exception();
         ahead_.readFailureAt = ahead_.aheadAt;
