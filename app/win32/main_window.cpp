@@ -193,14 +193,15 @@ static int OnClose(HWND window, UINT, WPARAM, LPARAM) {
     ZirkonpackProgram& program = TheProgram();
     if (!ApplicationIsBusy(program.core)) return 1;
     if (!ShowProgramMessage(window, kTextForceQuit, kCaptionNotice, kButtonsYesNo)) return 0;
-    // The icon goes first, while no thread has been killed yet.
     RemoveTrayIcon(window);
-    program.core.requestThread.Terminate();
-    program.core.jobThread.Terminate();
-    // The killed threads may have held the heap, a runtime lock or one of
-    // ours, and the job's codec workers still run: an orderly exit could
-    // wait on any of them for ever. The process ends here instead. Work cut
-    // off leaves its partial output under its temporary name.
+    // Ending the process kills the request thread, the job thread and the
+    // job's codec workers where they stand, all at once. They are not killed
+    // one by one first: a thread killed on its own may die holding a lock of
+    // the system (the heap's, the kernel's; under Wine the file-handle cache
+    // lock, taken around every handle close), and the next call here that
+    // needs it, even the CloseHandle of the killed thread's handle, would
+    // wait for ever. Work cut off leaves its partial output under its
+    // temporary name.
     EndProcessAtOnce(0);
 }
 
