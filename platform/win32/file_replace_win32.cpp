@@ -34,10 +34,13 @@ bool MoveFileOver(const std::string& finished, const std::string& target,
                   const std::function<std::string()>& asideName) {
     const std::string from = MakeFullPath(finished);
     const std::string to = MakeFullPath(target);
+    // A plain move never replaces a file: where it succeeds nothing was
+    // there. Asking first would look the missing name up once more, which
+    // under Wine reads the whole folder.
+    if (MoveFileA(from.c_str(), to.c_str())) return true;
     // Windows renames a read-only file without complaint; it would then
     // stay behind as the aside file and the archive would be replaced.
     if (!MayReplaceFile(to)) return false;
-    if (MoveFileA(from.c_str(), to.c_str())) return true;
     // Only a file is replaced: a folder, a device or a link stays.
     if (GetPathKind(to) != kPathFile) return false;
     const OneStepOutcome oneStep = ReplaceInOneStep(from, to);
