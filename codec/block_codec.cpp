@@ -4,6 +4,7 @@
 #include <new>
 
 #include "codec/block_head.h"
+#include "codec/block_noise.h"
 #include "codec/block_progress.h"
 #include "codec/block_sort.h"
 #include "codec/block_statistics.h"
@@ -15,15 +16,6 @@
 #include "platform/vml_exception.h"
 
 namespace {
-
-// Noise that breaks up a literal stream the sort finds too repetitive: the
-// byte at every offset k = 0, 1023, 2046, ... is XORed with the low 8 bits of
-// k. Applying it twice restores the bytes.
-const uint32_t kNoiseSpacing = 1023;
-
-void ToggleNoise(uint8_t* literals, uint32_t length) {
-    for (uint32_t k = 0; k < length; k += kNoiseSpacing) literals[k] ^= static_cast<uint8_t>(k);
-}
 
 template <typename T>
 std::unique_ptr<T[]> AllocateArray(size_t count) {

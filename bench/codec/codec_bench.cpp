@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_arguments.h"
 #include "bench/corpus_list.h"
 #include "codec/block_codec.h"
 #include "platform/vml_exception.h"
@@ -118,15 +119,13 @@ void Print(const char* name, const Result& r, double megabytes, long long ours) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <corpus-list> [repetitions]\n", argv[0]);
-        return 2;
-    }
-    const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const char* list;
+    int repetitions;
+    if (!ReadBenchArguments(argc, argv, "repetitions", 3, "[codec-only]", &list, &repetitions)) return 2;
     const bool withTools = !(argc > 3 && std::string(argv[3]) == "codec-only");
     std::map<std::string, Bytes> kinds;
     std::map<std::string, int> fileCounts;
-    for (const CorpusFile& file : ReadCorpusList(argv[1])) {
+    for (const CorpusFile& file : ReadCorpusList(list)) {
         kinds[file.kind].insert(kinds[file.kind].end(), file.bytes.begin(), file.bytes.end());
         ++fileCounts[file.kind];
     }

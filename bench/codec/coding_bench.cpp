@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "bench/codec/process_time.h"
+#include "bench/bench_arguments.h"
 #include "bench/corpus_list.h"
 #include "codec/block_codec.h"
+#include "codec/block_noise.h"
 #include "codec/block_sort.h"
 #include "codec/coding_models.h"
 #include "codec/long_match.h"
@@ -53,7 +55,7 @@ std::vector<Piece> SortedPieces(const Bytes& data) {
         try {
             sorter.ForwardTransform(literals.data(), n, piece.lastColumn.data(), true, &statistics);
         } catch (const VmlZRKAddNoise&) {
-            for (uint32_t k = 0; k < n; k += 1023) literals[k] ^= static_cast<uint8_t>(k);
+            ToggleNoise(literals.data(), n);
             sorter.ForwardTransform(literals.data(), n, piece.lastColumn.data(), false, &statistics);
         }
         piece.word = ChooseMethod(statistics.HistogramDeviation(), statistics.RunFraction(), n);
@@ -65,12 +67,10 @@ std::vector<Piece> SortedPieces(const Bytes& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <corpus-list> [repetitions]\n", argv[0]);
-        return 2;
-    }
-    const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
-    const std::vector<Piece> pieces = SortedPieces(ReadJoinedCorpus(argv[1]));
+    const char* list;
+    int repetitions;
+    if (!ReadBenchArguments(argc, argv, "repetitions", 1, "", &list, &repetitions)) return 2;
+    const std::vector<Piece> pieces = SortedPieces(ReadJoinedCorpus(list));
     std::map<uint32_t, uint64_t> bytesOfWord;
     uint64_t total = 0;
     for (const Piece& p : pieces) {

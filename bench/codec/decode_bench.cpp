@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "bench/codec/process_time.h"
+#include "bench/bench_arguments.h"
 #include "bench/corpus_list.h"
 #include "codec/block_codec.h"
+#include "codec/block_noise.h"
 #include "codec/block_sort.h"
 #include "codec/coding_models.h"
 #include "codec/inverse_transform.h"
@@ -77,7 +79,7 @@ PackedPiece Pack(Work& w, const uint8_t* data, uint32_t length) {
         p.primaryIndex = sorter.ForwardTransform(sorted.data(), n, p.lastColumn.data(), true, &statistics);
     } catch (const VmlZRKAddNoise&) {
         p.noise = true;
-        for (uint32_t k = 0; k < n; k += 1023) sorted[k] ^= static_cast<uint8_t>(k);
+        ToggleNoise(sorted.data(), n);
         p.primaryIndex = sorter.ForwardTransform(sorted.data(), n, p.lastColumn.data(), false, &statistics);
     }
     p.word = ChooseMethod(statistics.HistogramDeviation(), statistics.RunFraction(), n);
@@ -108,9 +110,7 @@ bool RunStage(Work& w, PackedPiece& p, Stage stage) {
         if (n == 0) return true;
         const InverseTransformTables tables = {w.rotations.data(), w.scratch.data(), w.groupSize.data()};
         InverseTransform(p.lastColumn.data(), n, p.primaryIndex, tables, w.output.data());
-        if (p.noise) {
-            for (uint32_t k = 0; k < n; k += 1023) w.output[k] ^= static_cast<uint8_t>(k);
-        }
+        if (p.noise) ToggleNoise(w.output.data(), n);
         return std::memcmp(w.output.data(), p.literals.data(), n) == 0;
     }
     MemoryStream side;
@@ -135,12 +135,10 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <corpus-list> [rounds] [symbols|inverse|prepass]\n", argv[0]);
-        return 2;
-    }
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
-    const Bytes data = ReadJoinedCorpus(argv[1]);
+    const char* list;
+    int rounds;
+    if (!ReadBenchArguments(argc, argv, "rounds", 7, "[symbols|inverse|prepass]", &list, &rounds)) return 2;
+    const Bytes data = ReadJoinedCorpus(list);
     static Work work;
     std::vector<PackedPiece> pieces;
     for (size_t at = 0; at < data.size(); at += kMaxBlockLength) {

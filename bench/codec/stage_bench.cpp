@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "bench/codec/process_time.h"
+#include "bench/bench_arguments.h"
 #include "bench/corpus_list.h"
 #include "codec/block_codec.h"
+#include "codec/block_noise.h"
 #include "codec/block_sort.h"
 #include "codec/coding_models.h"
 #include "codec/inverse_transform.h"
@@ -78,7 +80,7 @@ bool RunPiece(Work& w, const uint8_t* piece, uint32_t length, double* seconds) {
             primaryIndex = sorter.ForwardTransform(w.literals.data(), n, w.lastColumn.data(), true, &statistics);
         } catch (const VmlZRKAddNoise&) {
             noise = true;
-            for (uint32_t k = 0; k < n; k += 1023) w.literals[k] ^= static_cast<uint8_t>(k);
+            ToggleNoise(w.literals.data(), n);
             primaryIndex = sorter.ForwardTransform(w.literals.data(), n, w.lastColumn.data(), false, &statistics);
         }
     }
@@ -100,9 +102,7 @@ bool RunPiece(Work& w, const uint8_t* piece, uint32_t length, double* seconds) {
         Timer t(&seconds[kInverse]);
         const InverseTransformTables tables = {w.rotations.data(), w.scratch.data(), w.groupSize.data()};
         InverseTransform(w.lastColumn.data(), n, primaryIndex, tables, w.restored.data());
-        if (noise) {
-            for (uint32_t k = 0; k < n; k += 1023) w.restored[k] ^= static_cast<uint8_t>(k);
-        }
+        if (noise) ToggleNoise(w.restored.data(), n);
     }
     MemoryStream sideCoded;
     sideCoded.Attach(side.start, side.GetLength());
@@ -116,12 +116,10 @@ bool RunPiece(Work& w, const uint8_t* piece, uint32_t length, double* seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <corpus-list> [repetitions]\n", argv[0]);
-        return 2;
-    }
-    const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
-    const Bytes data = ReadJoinedCorpus(argv[1]);
+    const char* list;
+    int repetitions;
+    if (!ReadBenchArguments(argc, argv, "repetitions", 1, "", &list, &repetitions)) return 2;
+    const Bytes data = ReadJoinedCorpus(list);
     static Work work;
     double best[kStages];
     for (double& b : best) b = 1e30;

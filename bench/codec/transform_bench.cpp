@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/codec/process_time.h"
+#include "bench/bench_arguments.h"
 #include "bench/corpus_list.h"
 #include "codec/block_codec.h"
 #include "codec/block_sort.h"
@@ -81,12 +82,10 @@ bool Same(const Outcome& a, const Outcome& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <corpus-list> [repetitions]\n", argv[0]);
-        return 2;
-    }
-    const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
-    const Bytes data = ReadJoinedCorpus(argv[1]);
+    const char* list;
+    int repetitions;
+    if (!ReadBenchArguments(argc, argv, "repetitions", 1, "", &list, &repetitions)) return 2;
+    const Bytes data = ReadJoinedCorpus(list);
     Arrays arrays;
     std::vector<int32_t> positions(kPositionTableEntries);
     Bytes literals(kMaxBlockLength);
