@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/engine_core.h"
+#include "archive/engine_events.h"
 #include "archive/self_extract_format.h"
 #include "crypto/crc32.h"
 #include "platform/directory_listing.h"
@@ -228,5 +230,12 @@ bool RestoreAsideCopy(const std::string& target, std::string* restoredFrom) {
     // Nothing is at the target: nothing goes aside.
     if (!MoveFileOver(from, target, [] { return std::string(); })) return false;
     *restoredFrom = from;
+    return true;
+}
+
+bool RestoreAsideArchive(EngineCore& core, const std::string& target) {
+    std::string from;
+    if (!RestoreAsideCopy(target, &from)) return false;
+    core.RaiseEvent(kEventArchiveRestored, target, from);
     return true;
 }

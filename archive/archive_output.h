@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class EngineCore;
+
 // A name in the same folder as `target` that does not exist yet, carrying
 // this process's id; empty when none of the first thousand is free.
 std::string TemporaryNameFor(const std::string& target);
@@ -48,3 +50,6 @@ void SweepStaleTemporaries(const std::string& target, std::vector<std::string>* 
 // moving the old archive aside: that copy (the newest, when there are
 // several) is moved back to `target` and named in *restoredFrom.
 bool RestoreAsideCopy(const std::string& target, std::string* restoredFrom);
+// RestoreAsideCopy for the archive at `target`, raising kEventArchiveRestored
+// through `core` (the archive and the copy's path) when it put one back.
+bool RestoreAsideArchive(EngineCore& core, const std::string& target);

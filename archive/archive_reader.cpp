@@ -98,10 +98,7 @@ bool ArchiveReader::RestoreMissingArchive() {
     if (GetPathKind(options_.archivePath) != kPathMissing) return false;
     ArchiveWriterLock lock;
     if (lock.TryTake(options_.archivePath) != kLockTaken) return false;
-    std::string from;
-    if (!RestoreAsideCopy(options_.archivePath, &from)) return false;
-    core_.RaiseEvent(kEventArchiveRestored, options_.archivePath, from);
-    return true;
+    return RestoreAsideArchive(core_, options_.archivePath);
 }
 
 bool ArchiveReader::OpenDirectory() {

@@ -152,15 +152,6 @@ void ArchiveWriter::NoteWorkFileFailure(const std::string& path) {
     core_.RaiseEvent(kEventArchiveWriteFailed, std::string());
 }
 
-// A replacement cut off on Windows leaves the old archive aside and nothing
-// in its place: it goes back before anything else happens. True when it did.
-bool ArchiveWriter::RestoreInterruptedReplace() {
-    std::string from;
-    if (!RestoreAsideCopy(options_.archivePath, &from)) return false;
-    core_.RaiseEvent(kEventArchiveRestored, options_.archivePath, from);
-    return true;
-}
-
 void ArchiveWriter::SweepTemporaries() {
     std::vector<std::string> removed, kept;
     SweepStaleTemporaries(options_.archivePath, &removed, &kept);
@@ -265,8 +256,10 @@ bool ArchiveWriter::Build() {
     if (!CheckArchivePath(&exists)) return false;
     ArchiveWriterLock writerLock;
     if (!TakeWriterLock(writerLock)) return false;
-    // While this run waited, another may have written the archive.
-    RestoreInterruptedReplace();
+    // While this run waited, another may have written the archive. A
+    // replacement cut off on Windows leaves the old archive aside and
+    // nothing in its place: it goes back before anything else happens.
+    RestoreAsideArchive(core_, options_.archivePath);
     if (!CheckArchivePath(&exists)) return false;
     SweepTemporaries();
     if (exists && !OpenUpdate()) return false;

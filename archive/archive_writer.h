@@ -49,7 +49,6 @@ private:
     bool CheckArchivePath(bool* exists);
     bool TakeWriterLock(ArchiveWriterLock& lock);
     void NoteWorkFileFailure(const std::string& path);
-    bool RestoreInterruptedReplace();
     void SweepTemporaries();
     bool IsArchiveItself(const std::string& diskPath, uint64_t size, uint64_t archiveSize);
     bool GatherEntries(std::vector<PendingEntry>& list, uint64_t archiveSize);
