@@ -464,7 +464,7 @@ uint32_t ArchiveExtractor::ReadOneBlock(Stream& archive, uint32_t* containerLeng
     const uint32_t length = workspace_.Codec().ReadBlock(workspace_.Buffer2(), source);
     // 0 is a foreign tag; no writer makes a block of more than 1 MiB.
     if (length == 0 || length > kMaxBlockLength) throw VmlException(kVmlReadFailure);
-    if (containerLength != nullptr) *containerLength = source.bytesRead;
+    if (containerLength != nullptr) *containerLength = source.BytesRead();
     return length;
 }
 

@@ -116,11 +116,12 @@ public:
     CoreArchiveSource(EngineCore& core, Stream& archive) : core_(core), archive_(archive) {}
     void ReadExact(void* buffer, uint32_t count) override {
         core_.ReadArchiveChunk(archive_, static_cast<uint8_t*>(buffer), count);
-        bytesRead += count;
+        bytesRead_ += count;
     }
-    uint32_t bytesRead = 0;
+    uint32_t BytesRead() const { return bytesRead_; }
 
 private:
+    uint32_t bytesRead_ = 0;
     EngineCore& core_;
     Stream& archive_;
 };
