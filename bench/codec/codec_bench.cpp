@@ -119,13 +119,13 @@ void Print(const char* name, const Result& r, double megabytes, long long ours) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* list;
-    int repetitions;
-    if (!ReadBenchArguments(argc, argv, "repetitions", 3, "[codec-only]", &list, &repetitions)) return 2;
+    BenchArguments arguments;
+    if (!ReadBenchArguments(argc, argv, "repetitions", 3, "[codec-only]", &arguments)) return 2;
+    const int repetitions = arguments.count;
     const bool withTools = !(argc > 3 && std::string(argv[3]) == "codec-only");
     std::map<std::string, Bytes> kinds;
     std::map<std::string, int> fileCounts;
-    for (const CorpusFile& file : ReadCorpusList(list)) {
+    for (const CorpusFile& file : ReadCorpusList(arguments.list)) {
         kinds[file.kind].insert(kinds[file.kind].end(), file.bytes.begin(), file.bytes.end());
         ++fileCounts[file.kind];
     }

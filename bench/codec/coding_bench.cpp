@@ -67,10 +67,10 @@ std::vector<Piece> SortedPieces(const Bytes& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* list;
-    int repetitions;
-    if (!ReadBenchArguments(argc, argv, "repetitions", 1, "", &list, &repetitions)) return 2;
-    const std::vector<Piece> pieces = SortedPieces(ReadJoinedCorpus(list));
+    BenchArguments arguments;
+    if (!ReadBenchArguments(argc, argv, "repetitions", 1, "", &arguments)) return 2;
+    const int repetitions = arguments.count;
+    const std::vector<Piece> pieces = SortedPieces(ReadJoinedCorpus(arguments.list));
     std::map<uint32_t, uint64_t> bytesOfWord;
     uint64_t total = 0;
     for (const Piece& p : pieces) {

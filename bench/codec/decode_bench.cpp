@@ -135,10 +135,10 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* list;
-    int rounds;
-    if (!ReadBenchArguments(argc, argv, "rounds", 7, "[symbols|inverse|prepass]", &list, &rounds)) return 2;
-    const Bytes data = ReadJoinedCorpus(list);
+    BenchArguments arguments;
+    if (!ReadBenchArguments(argc, argv, "rounds", 7, "[symbols|inverse|prepass]", &arguments)) return 2;
+    const int rounds = arguments.count;
+    const Bytes data = ReadJoinedCorpus(arguments.list);
     static Work work;
     std::vector<PackedPiece> pieces;
     for (size_t at = 0; at < data.size(); at += kMaxBlockLength) {

@@ -116,10 +116,10 @@ bool RunPiece(Work& w, const uint8_t* piece, uint32_t length, double* seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* list;
-    int repetitions;
-    if (!ReadBenchArguments(argc, argv, "repetitions", 1, "", &list, &repetitions)) return 2;
-    const Bytes data = ReadJoinedCorpus(list);
+    BenchArguments arguments;
+    if (!ReadBenchArguments(argc, argv, "repetitions", 1, "", &arguments)) return 2;
+    const int repetitions = arguments.count;
+    const Bytes data = ReadJoinedCorpus(arguments.list);
     static Work work;
     double best[kStages];
     for (double& b : best) b = 1e30;

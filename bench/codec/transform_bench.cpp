@@ -82,10 +82,10 @@ bool Same(const Outcome& a, const Outcome& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* list;
-    int repetitions;
-    if (!ReadBenchArguments(argc, argv, "repetitions", 1, "", &list, &repetitions)) return 2;
-    const Bytes data = ReadJoinedCorpus(list);
+    BenchArguments arguments;
+    if (!ReadBenchArguments(argc, argv, "repetitions", 1, "", &arguments)) return 2;
+    const int repetitions = arguments.count;
+    const Bytes data = ReadJoinedCorpus(arguments.list);
     Arrays arrays;
     std::vector<int32_t> positions(kPositionTableEntries);
     Bytes literals(kMaxBlockLength);
