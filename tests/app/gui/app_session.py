@@ -75,10 +75,15 @@ class AppTestCase(unittest.TestCase):
             f.write(b"another file " * 500)
 
     def make_big_input(self):
-        """A folder of 144 MiB that does not compress: a job on it lasts."""
+        """A folder of 288 MiB that does not compress: a job on it lasts.
+
+        The tests that cut a job off answer two or three questions while it
+        runs on one processor; the job must outlast them, with room to spare
+        for a loaded machine and a faster codec: at 144 MiB, once packing had
+        got faster, the job under Wine could end before the last answer."""
         big = os.path.join(self.work, "big")
         os.makedirs(big)
-        for i in range(6):
+        for i in range(12):
             with open(os.path.join(big, "part%d.bin" % i), "wb") as f:
                 f.write(os.urandom(24 * 1024 * 1024))
         return big
