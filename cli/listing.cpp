@@ -97,8 +97,6 @@ const char* LevelName(int level) {
     return level >= 0 && level <= 2 ? kNames[level] : "?";
 }
 
-static bool IsFolder(const EntryRecord& r) { return (r.attributes & kAttributeDirectory) != 0; }
-
 // Listed: every entry, or those the names chose (entryChoice).
 static bool IsShown(const ArchiveEngine& engine, size_t i) {
     return engine.EntryChoice().empty() || engine.EntryChoice()[i];
@@ -137,7 +135,7 @@ void PrintListing(const ArchiveEngine& engine, const ArchiveFileFacts& facts, st
         if (!IsShown(engine, i)) continue;
         const EntryRecord& r = engine.Results().entries[i];
         totalUnpacked += r.unpackedSize;
-        const bool folder = IsFolder(r);
+        const bool folder = IsFolderAttributes(r.attributes);
         folder ? ++folders : ++files;
         totalPacked += r.storedSize;
         std::string name = names[i];
@@ -186,7 +184,7 @@ void PrintTechnicalListing(const ArchiveEngine& engine, const ArchiveFileFacts& 
         if (!IsShown(engine, i)) continue;
         const EntryRecord& r = engine.Results().entries[i];
         std::fprintf(out, "\nPath = %s\n", names[i].c_str());
-        std::fprintf(out, "Folder = %s\n", Flag(IsFolder(r)));
+        std::fprintf(out, "Folder = %s\n", Flag(IsFolderAttributes(r.attributes)));
         std::fprintf(out, "Size = %llu\n", static_cast<unsigned long long>(r.unpackedSize));
         if (engine.Facts().solid) {
             std::fprintf(out, "Packed Size = \n");

@@ -235,7 +235,7 @@ static int RunAdd(ZrkSession& session, ArchiveEngine& engine, EngineOptions opti
 static bool LocateArchive(ZrkSession& session, ArchiveEngine& engine, EngineOptions& options) {
     FileStream file;
     uint32_t attributes = 0;
-    if (GetPathAttributes(session.archivePath, &attributes) && (attributes & kAttributeDirectory) != 0) {
+    if (GetPathAttributes(session.archivePath, &attributes) && IsFolderAttributes(attributes)) {
         ReportError(session, ArchiveName(session) + " is a folder, not an archive");
         return false;
     }
@@ -264,15 +264,6 @@ static bool OpenArchive(ZrkSession& session, ArchiveEngine& engine, EngineOption
     return false;
 }
 
-// The file entries (not folders) the command handles.
-static size_t ChosenFiles(const ArchiveEngine& engine) {
-    size_t files = 0;
-    for (size_t i = 0; i < engine.Results().entries.size(); ++i) {
-        const bool chosen = engine.EntryChoice().empty() || engine.EntryChoice()[i];
-        if (chosen && (engine.Results().entries[i].attributes & kAttributeDirectory) == 0) ++files;
-    }
-    return files;
-}
 
 // The entries the names and -x patterns choose; each name that chooses
 // nothing is a warning. False (reported) when -so is not left with exactly
@@ -294,7 +285,7 @@ static bool ChooseEntriesToHandle(ZrkSession& session, ArchiveEngine& engine) {
         ReportWarning(session, "the -x pattern " + QuotedName(pattern) + " left nothing out");
     }
     if (!o.toStandardOutput) return true;
-    const size_t files = ChosenFiles(engine);
+    const size_t files = ChosenFileCount(engine);
     if (files != 1) {
         ReportError(session, std::string("-so writes one file, but the names choose ") +
                                  (files == 0 ? "no file" : CountOf(files, "file", "files")));
@@ -339,7 +330,7 @@ static int RunExtractOrTest(ZrkSession& session, ArchiveEngine& engine, EngineOp
     const int status = ExitStatus(session, done);
     if (status == kExitFailure) return status;
     if (o.command == kCommandTest) {
-        if (session.warnings == 0) PrintSummary(session, CountOf(ChosenFiles(engine), "file", "files") + " checked, no errors");
+        if (session.warnings == 0) PrintSummary(session, CountOf(ChosenFileCount(engine), "file", "files") + " checked, no errors");
     } else if (o.toStandardOutput) {
         PrintSummary(session, "1 file written to standard output");
     } else {

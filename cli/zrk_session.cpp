@@ -313,29 +313,34 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
     }
 }
 
+size_t ChosenFileCount(const ArchiveEngine& engine) {
+    const std::vector<EntryRecord>& entries = engine.Results().entries;
+    const std::vector<bool>& choice = engine.EntryChoice();
+    const bool chosen = choice.size() == entries.size();
+    size_t files = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!IsFolderAttributes(entries[i].attributes) && (!chosen || choice[i])) ++files;
+    }
+    return files;
+}
+
 void ReportDamage(ZrkSession& session, const ArchiveEngine& engine) {
-    if (engine.Results().damagedEntries.empty()) return;
-    for (const EntryDamage& damage : engine.Results().damagedEntries) {
-        const std::string name = QuotedName(DisplayName(engine.Results().entryNames[damage.index]));
+    const EngineResults& results = engine.Results();
+    if (results.damagedEntries.empty()) return;
+    for (const EntryDamage& damage : results.damagedEntries) {
+        const std::string name = QuotedName(DisplayName(results.entryNames[damage.index]));
         if (damage.kind == kDamageUnreadable) {
             ReportError(session, name + " is damaged: its data cannot be read");
         } else {
             ReportError(session, name + " is damaged: its checksum does not match");
         }
     }
-    // Of the files that were handled: all, or those the names chose.
-    const std::vector<bool>& choice = engine.EntryChoice();
-    const bool chosen = choice.size() == engine.Results().entries.size();
-    size_t files = 0;
-    for (size_t i = 0; i < engine.Results().entries.size(); ++i) {
-        if ((engine.Results().entries[i].attributes & kAttributeDirectory) == 0 && (!chosen || choice[i])) ++files;
-    }
     bool unreadable = false;
-    for (const EntryDamage& damage : engine.Results().damagedEntries) unreadable |= damage.kind == kDamageUnreadable;
+    for (const EntryDamage& damage : results.damagedEntries) unreadable |= damage.kind == kDamageUnreadable;
     session.progress.Clear();
     PrintMessage(unreadable ? MessageKind::kError : MessageKind::kWarning,
-                 std::to_string(engine.Results().damagedEntries.size()) + " of " + CountOf(files, "file", "files") +
-                     " damaged");
+                 std::to_string(results.damagedEntries.size()) + " of " +
+                     CountOf(ChosenFileCount(engine), "file", "files") + " damaged");
 }
 
 int ZrkProgressCallback(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow, uint32_t totalHigh,

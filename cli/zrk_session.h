@@ -47,6 +47,10 @@ int ZrkProgressCallback(uint32_t doneLow, uint32_t doneHigh, uint32_t totalLow, 
 // the error reported, when the password has no exact form there.
 bool KeyTextOfPassword(ZrkSession& session, const std::string& password, std::string* keyText);
 
+// The file entries (not folders) the command handles: all, or those the
+// names chose.
+size_t ChosenFileCount(const ArchiveEngine& engine);
+
 // Names every entry the last ExtractAll found damaged, and how, then
 // "N of M files damaged"; nothing when none was.
 void ReportDamage(ZrkSession& session, const ArchiveEngine& engine);

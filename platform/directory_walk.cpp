@@ -12,7 +12,7 @@
 
 static bool IsDotOrDotDot(const std::string& name) { return name == "." || name == ".."; }
 
-static bool IsFolder(const FileEntry& item) { return (item.attributes & kAttributeDirectory) != 0; }
+static bool IsFolder(const FileEntry& item) { return IsFolderAttributes(item.attributes); }
 
 static bool IsTemporary(const FileEntry& item) { return (item.attributes & kAttributeTemporary) != 0; }
 
@@ -170,7 +170,7 @@ int CreateDirectoryChain(const std::string& given) {
     if (path.empty()) return 0;
     std::string full = MakeFullPath(path);
     uint32_t attributes = 0;
-    if (LookUpPath(full, &attributes)) return (attributes & kAttributeDirectory) ? 1 : 0;
+    if (LookUpPath(full, &attributes)) return IsFolderAttributes(attributes) ? 1 : 0;
     if (CreateSingleFolder(full)) return 1;
     int separator = FindLastChar(path, kPathSeparator);
     if (separator < 0) return 0;

@@ -30,7 +30,7 @@ void CheckProtectionChoice(HWND dialog, int cryptoType) {
 
 bool IsFolder(const std::string& path) {
     uint32_t attributes = 0;
-    return GetPathAttributes(path, &attributes) && (attributes & kAttributeDirectory) != 0;
+    return GetPathAttributes(path, &attributes) && IsFolderAttributes(attributes);
 }
 
 // After a refused field the user's choice stays as it was: the keyboard
