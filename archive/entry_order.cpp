@@ -12,44 +12,58 @@ static int CompareBytes(const char* a, size_t lengthA, const char* b, size_t len
     return lengthA < lengthB ? -1 : 1;
 }
 
-int CompareStoredNames(const std::string& a, const std::string& b) {
-    const int slashA = FindLastChar(a, '\\');
-    const int slashB = FindLastChar(b, '\\');
-    const char* fileA = a.c_str() + slashA + 1;
-    const char* fileB = b.c_str() + slashB + 1;
-    const size_t fileLengthA = a.size() - static_cast<size_t>(slashA + 1);
-    const size_t fileLengthB = b.size() - static_cast<size_t>(slashB + 1);
-    const int dotA = FindLastChar(fileA, '.');
-    const int dotB = FindLastChar(fileB, '.');
-    if (dotA < 0 && dotB >= 0) return -1;
-    if (dotA >= 0 && dotB < 0) return 1;
-    if (dotA >= 0) {
-        int result = CompareBytes(fileA + dotA + 1, fileLengthA - dotA - 1, fileB + dotB + 1,
-                                  fileLengthB - dotB - 1);
-        if (result != 0) return result;
-    }
-    int result = CompareBytes(fileA, fileLengthA, fileB, fileLengthB);
-    if (result != 0) return result;
-    const int folderLength = slashA < slashB ? slashA : slashB;
-    if (folderLength > 0) {
-        result = std::memcmp(a.data(), b.data(), static_cast<size_t>(folderLength));
-        if (result != 0) return result;
-    }
-    return slashA - slashB;
+// Where a name's folder part ends and its extension begins, found once per
+// name rather than in every comparison.
+struct NameKey {
+    const std::string* name;
+    int slash;          // the last "\", or -1
+    const char* file;   // the file part, after the slash
+    size_t fileLength;
+    int dot;            // the last "." of the file part, or -1
+};
+
+static NameKey KeyOf(const std::string& name) {
+    NameKey key;
+    key.name = &name;
+    key.slash = FindLastChar(name, '\\');
+    key.file = name.c_str() + key.slash + 1;
+    key.fileLength = name.size() - static_cast<size_t>(key.slash + 1);
+    key.dot = FindLastChar(key.file, '.');
+    return key;
 }
 
-static void MergeSort(const std::vector<std::string>& names, std::vector<size_t>& order,
+static int CompareKeys(const NameKey& a, const NameKey& b) {
+    if (a.dot < 0 && b.dot >= 0) return -1;
+    if (a.dot >= 0 && b.dot < 0) return 1;
+    if (a.dot >= 0) {
+        int result = CompareBytes(a.file + a.dot + 1, a.fileLength - a.dot - 1, b.file + b.dot + 1,
+                                  b.fileLength - b.dot - 1);
+        if (result != 0) return result;
+    }
+    int result = CompareBytes(a.file, a.fileLength, b.file, b.fileLength);
+    if (result != 0) return result;
+    const int folderLength = a.slash < b.slash ? a.slash : b.slash;
+    if (folderLength > 0) {
+        result = std::memcmp(a.name->data(), b.name->data(), static_cast<size_t>(folderLength));
+        if (result != 0) return result;
+    }
+    return a.slash - b.slash;
+}
+
+int CompareStoredNames(const std::string& a, const std::string& b) { return CompareKeys(KeyOf(a), KeyOf(b)); }
+
+static void MergeSort(const std::vector<NameKey>& keys, std::vector<size_t>& order,
                       std::vector<size_t>& scratch, size_t low, size_t high) {
     // Sorts order[low..high] inclusive.
     if (low >= high) return;
     const size_t middle = (low + high) / 2;
-    MergeSort(names, order, scratch, low, middle);
-    MergeSort(names, order, scratch, middle + 1, high);
+    MergeSort(keys, order, scratch, low, middle);
+    MergeSort(keys, order, scratch, middle + 1, high);
     size_t left = low, right = middle + 1, out = low;
     while (left <= middle && right <= high) {
         // The right element goes first only when it is strictly smaller, so
         // ties keep the walk's order.
-        if (CompareStoredNames(names[order[right]], names[order[left]]) < 0) {
+        if (CompareKeys(keys[order[right]], keys[order[left]]) < 0) {
             scratch[out++] = order[right++];
         } else {
             scratch[out++] = order[left++];
@@ -62,6 +76,9 @@ static void MergeSort(const std::vector<std::string>& names, std::vector<size_t>
 
 void SortByStoredName(const std::vector<std::string>& names, std::vector<size_t>& order) {
     if (order.size() < 2) return;
+    std::vector<NameKey> keys;
+    keys.reserve(names.size());
+    for (const std::string& name : names) keys.push_back(KeyOf(name));
     std::vector<size_t> scratch(order.size());
-    MergeSort(names, order, scratch, 0, order.size() - 1);
+    MergeSort(keys, order, scratch, 0, order.size() - 1);
 }

@@ -1,6 +1,6 @@
 #include "archive/output_names.h"
 
-#include <vector>
+#include <string_view>
 
 #include "platform/paths.h"
 #include "platform/stored_names.h"
@@ -75,25 +75,37 @@ std::string OutputKey(const std::string& stored, NameRule rule) {
     return key;
 }
 
-// The keys of the folders an output lies in ("a", "a\b" for "a\b\c").
-static std::vector<std::string> FolderKeys(const std::string& key) {
-    std::vector<std::string> folders;
-    for (size_t i = 0; i < key.size(); ++i) {
-        if (key[i] == '\\') folders.push_back(key.substr(0, i));
+// The key of `stored`: the last one asked for is kept, since every name is
+// checked and then added.
+const std::string& OutputNameSet::KeyOf(const std::string& stored) const {
+    if (!lastKeyed_ || lastStored_ != stored) {
+        lastKey_ = OutputKey(stored, rule_);
+        lastStored_ = stored;
+        lastKeyed_ = true;
     }
-    return folders;
+    return lastKey_;
+}
+
+// The keys of the folders an output lies in ("a", "a\b" for "a\b\c"), as
+// views into its key.
+template <typename Visit>
+static bool EachFolderKey(const std::string& key, Visit visit) {
+    for (size_t i = 0; i < key.size(); ++i) {
+        if (key[i] == '\\' && !visit(std::string_view(key.data(), i))) return false;
+    }
+    return true;
 }
 
 OutputNameSet::Clash OutputNameSet::Check(const std::string& stored, bool folder, std::string* other) const {
-    const std::string key = OutputKey(stored, rule_);
+    const std::string& key = KeyOf(stored);
     if (key.empty()) return kClashInvalidName;
-    for (const std::string& folderKey : FolderKeys(key)) {
+    const bool foldersFree = EachFolderKey(key, [&](std::string_view folderKey) {
         const auto there = outputs_.find(folderKey);
-        if (there != outputs_.end() && !there->second.folder) {
-            *other = there->second.label;
-            return kClashFileIsFolder;
-        }
-    }
+        if (there == outputs_.end() || there->second.folder) return true;
+        *other = there->second.label;
+        return false;
+    });
+    if (!foldersFree) return kClashFileIsFolder;
     const auto same = outputs_.find(key);
     if (same == outputs_.end()) return kNoClash;
     if (folder && same->second.folder) return kNoClash;
@@ -102,17 +114,25 @@ OutputNameSet::Clash OutputNameSet::Check(const std::string& stored, bool folder
     return same->second.folder ? kClashFolderIsFile : kClashSameFile;
 }
 
+// The output of `key`, made (without a label) when it is not there yet.
+OutputNameSet::Output& OutputNameSet::OutputOf(std::string_view key) {
+    const auto there = outputs_.find(key);
+    if (there != outputs_.end()) return there->second;
+    return outputs_.emplace(std::string(key), Output()).first->second;
+}
+
 void OutputNameSet::Add(const std::string& stored, bool folder, const std::string& label) {
-    const std::string key = OutputKey(stored, rule_);
+    const std::string& key = KeyOf(stored);
     if (key.empty()) return;
-    for (const std::string& folderKey : FolderKeys(key)) {
-        Output& output = outputs_[folderKey];
+    EachFolderKey(key, [&](std::string_view folderKey) {
+        Output& output = OutputOf(folderKey);
         if (output.label.empty()) {
             output.folder = true;
             output.label = label;
         }
-    }
-    Output& output = outputs_[key];
+        return true;
+    });
+    Output& output = OutputOf(key);
     if (output.label.empty() || !folder) {
         output.folder = folder;
         output.label = label;

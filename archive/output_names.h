@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 
 enum NameRule {
     kRuleSameText,  // POSIX file systems: names that decode to the same text
@@ -51,6 +52,13 @@ private:
         bool folder = false;
         std::string label;
     };
+    const std::string& KeyOf(const std::string& stored) const;
+    Output& OutputOf(std::string_view key);
+
     NameRule rule_;
-    std::map<std::string, Output> outputs_;
+    std::map<std::string, Output, std::less<>> outputs_;
+    // The last name keyed and its key (a set is used by one thread).
+    mutable bool lastKeyed_ = false;
+    mutable std::string lastStored_;
+    mutable std::string lastKey_;
 };

@@ -70,10 +70,51 @@ static bool ConvertExactly(const std::string& input, unsigned codePage, std::str
 
 static bool HoldsZeroByte(const std::string& name) { return name.find('\0') != std::string::npos; }
 
+static bool IsAscii(const std::string& name) {
+    for (char c : name) {
+        if (static_cast<uint8_t>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Whether iconv gives each ASCII character (1 to 127) its own byte in the
+// code page, both ways, and its own code point: then a name of ASCII bytes
+// alone (most names) is its own conversion and needs no converter. Asked
+// of iconv once per thread and code page; a code page iconv does not know,
+// or one that spells ASCII otherwise, is always converted.
+static bool KeepsAscii(unsigned codePage) {
+    struct Answer {
+        bool known = false;
+        unsigned codePage = 0;
+        bool keeps = false;
+    };
+    thread_local Answer answer;
+    if (answer.known && answer.codePage == codePage) return answer.keeps;
+    std::string ascii;
+    for (int c = 1; c < 0x80; ++c) ascii += static_cast<char>(c);
+    std::string to, back, utf32;
+    bool keeps = ConvertAll(ascii, "UTF-8", CodePageName(codePage), true, &to) && to == ascii &&
+                 ConvertAll(ascii, CodePageName(codePage), "UTF-8", true, &back) && back == ascii &&
+                 ConvertAll(ascii, CodePageName(codePage), "UTF-32LE", false, &utf32) &&
+                 utf32.size() == 4 * ascii.size();
+    for (size_t i = 0; keeps && i < ascii.size(); ++i) {
+        keeps = utf32.compare(4 * i, 4, std::string{ascii[i], '\0', '\0', '\0'}) == 0;
+    }
+    answer.known = true;
+    answer.codePage = codePage;
+    answer.keeps = keeps;
+    return keeps;
+}
+
+// A name that converts to itself in the current code page.
+static bool IsOwnConversion(const std::string& name, unsigned codePage) {
+    return codePage == kUtf8CodePage || (IsAscii(name) && KeepsAscii(codePage));
+}
+
 bool NativeToStoredName(const std::string& nativeName, std::string* stored) {
     if (HoldsZeroByte(nativeName)) return false;
     unsigned codePage = GetArchiveCodePage();
-    if (codePage == kUtf8CodePage) {
+    if (IsOwnConversion(nativeName, codePage)) {
         *stored = nativeName;
         return true;
     }
@@ -84,7 +125,7 @@ bool StoredToNativeName(const std::string& stored, std::string* nativeName) {
     if (HoldsZeroByte(stored)) return false;
     std::string converted;
     unsigned codePage = GetArchiveCodePage();
-    if (codePage == kUtf8CodePage) {
+    if (IsOwnConversion(stored, codePage)) {
         converted = stored;
     } else if (!ConvertAll(stored, CodePageName(codePage), "UTF-8", false, &converted)) {
         return false;
@@ -100,6 +141,10 @@ bool StoredNameToText(const std::string& stored, std::u32string* text) {
     if (HoldsZeroByte(stored)) return false;
     std::string utf32;
     const unsigned codePage = GetArchiveCodePage();
+    if (IsAscii(stored) && KeepsAscii(codePage)) {
+        text->assign(stored.begin(), stored.end());
+        return true;
+    }
     const std::string from = codePage == kUtf8CodePage ? std::string("UTF-8") : CodePageName(codePage);
     if (!ConvertAll(stored, from, "UTF-32LE", false, &utf32) || utf32.size() % 4 != 0) return false;
     text->clear();

@@ -133,6 +133,26 @@ TEST_F(StoredNamesTest, OtherCodePagesByNumber) {
     EXPECT_FALSE(StoredToNativeName("a", &out));
 }
 
+// ASCII names are their own conversion only where the code page spells
+// ASCII as ASCII; in an EBCDIC code page they must still be converted.
+TEST_F(StoredNamesTest, AsciiNamesConvertInACodePageOfOtherBytes) {
+    SetArchiveCodePage(500);
+    std::string out;
+    ASSERT_TRUE(NativeToStoredName("ab/", &out));
+    EXPECT_EQ(out, "\x81\x82\x61");
+    ASSERT_TRUE(StoredToNativeName("\x81\x61", &out));
+    EXPECT_EQ(out, "a/");
+    std::u32string text;
+    ASSERT_TRUE(StoredNameToText("a", &text));
+    EXPECT_EQ(text, U"/");
+    // Back in code page 932 the same thread's names are kept as they are.
+    SetArchiveCodePage(932);
+    ASSERT_TRUE(NativeToStoredName("ab/", &out));
+    EXPECT_EQ(out, "ab/");
+    ASSERT_TRUE(StoredNameToText("a\\b", &text));
+    EXPECT_EQ(text, U"a\\b");
+}
+
 TEST_F(StoredNamesTest, ConvertsOnManyThreadsAtOnce) {
     std::vector<std::thread> threads;
     std::vector<int> failures(4, 0);
