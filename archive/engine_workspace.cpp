@@ -55,6 +55,10 @@ void EngineWorkspace::PreparePool(bool wanted, uint64_t blocks, uint32_t workerC
     poolActive_ = true;
 }
 
+void EngineWorkspace::RestartRetiredPool() {
+    if (!pool_->Start(pool_->WorkerCount())) throw std::bad_alloc();
+}
+
 void EngineWorkspace::StopPool() {
     pool_.reset();
     poolActive_ = false;

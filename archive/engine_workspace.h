@@ -54,6 +54,10 @@ public:
     // an operation wants another number of them.
     void PreparePool(bool wanted, uint64_t blocks, uint32_t workerCount);
     void StopPool();
+    // An operation that retired the pool (BlockPool::Retire) and wants more
+    // blocks after all: the pool, empty by then, is started again with as
+    // many workers. Raises std::bad_alloc when it cannot be.
+    void RestartRetiredPool();
     // The current operation codes on the pool.
     bool UsingPool() const;
     // The pool's workers; valid while UsingPool().

@@ -71,7 +71,7 @@ uint32_t ParallelDecoder::ReadContainerAhead(Stream& archive, BlockSlot& slot, K
 bool ParallelDecoder::ReadAheadOne(Stream& archive, uint64_t* unread) {
     // The one keystream of the data area runs on through the reads ahead.
     BlockPool& pool = workspace_.Workers();
-    if (ahead_.readFailure || pool.IsFull()) return false;
+    if (ahead_.readFailure || !PoolTakesMore()) return false;
     BlockSlot& slot = pool.NextFree();
     uint32_t length = 0;
     try {
@@ -85,6 +85,19 @@ bool ParallelDecoder::ReadAheadOne(Stream& archive, uint64_t* unread) {
     pool.Submit(BlockTask::kDecode, slot.inputLength, ahead_.aheadAt);
     ahead_.aheadAt += slot.inputLength;
     *unread = *unread > length ? *unread - length : 0;
+    // Everything wanted is in hand: the workers go as they run out of work.
+    if (*unread == 0) pool.Retire();
+    return true;
+}
+
+// Whether a block can be submitted now. A pool retired once everything
+// wanted was read ahead is started again, once empty, when the stream wants
+// more after all (behind a damaged block, or blocks that do not add up).
+bool ParallelDecoder::PoolTakesMore() {
+    BlockPool& pool = workspace_.Workers();
+    if (!pool.IsRetired()) return !pool.IsFull();
+    if (!pool.IsEmpty()) return false;
+    workspace_.RestartRetiredPool();
     return true;
 }
 
@@ -149,7 +162,12 @@ void ParallelDecoder::ReadAheadEntries(Stream& archive) {
                     results_.entries[ahead_.aheadEntry].unpackedSize == 0 || !IsChosen(ahead_.aheadEntry))) {
                 ++ahead_.aheadEntry;
             }
-            if (ahead_.aheadEntry >= end) return;
+            if (ahead_.aheadEntry >= end) {
+                // Every chosen entry is in hand: the workers go as they
+                // run out of work.
+                pool.Retire();
+                return;
+            }
             ahead_.aheadStarted = true;
             ahead_.aheadLeft = results_.entries[ahead_.aheadEntry].unpackedSize;
             const uint64_t position =
@@ -160,6 +178,7 @@ void ParallelDecoder::ReadAheadEntries(Stream& archive) {
             }
             if (reader_.Facts().filesEncrypted) ahead_.aheadCipher.SetKey(EntryKey(options_.key, results_.entryNames[ahead_.aheadEntry]));
         }
+        if (!PoolTakesMore()) return;
         BlockSlot& slot = pool.NextFree();
         uint32_t length = 0;
         try {

@@ -90,6 +90,7 @@ private:
     void CutAtEntryEnds(BlockSlot& slot, uint32_t length);
     void DeliverDecoded(Stream* output, const BlockSlot& slot, uint32_t offset, uint32_t count);
     bool ReadAheadOne(Stream& archive, uint64_t* unread);
+    bool PoolTakesMore();
     BlockSlot& TakeDecodedBlock();
     void ReadAheadEntries(Stream& archive);
     void CountEntryOffsets(size_t first, uint64_t offset);

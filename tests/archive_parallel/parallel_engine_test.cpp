@@ -253,7 +253,9 @@ TEST_P(ParallelDamageTest, ADamagedBlockInTheMiddleGivesTheSameEventsAndResult) 
     for (bool verifyOnly : {false, true}) {
         SCOPED_TRACE(verifyOnly ? "test" : "extract");
         const ExtractResult one = ExtractWith(dir, "bad.zrk", "", 1, "out", verifyOnly);
-        for (uint32_t workers : {2u, 5u}) {
+        // Sixteen workers have every block read ahead at once: the pool
+        // is retired before the damage is met, and started again behind it.
+        for (uint32_t workers : {2u, 5u, 16u}) {
             SCOPED_TRACE(workers);
             std::filesystem::remove_all(dir.At("out"));
             const ExtractResult many = ExtractWith(dir, "bad.zrk", "", workers, "out", verifyOnly);
