@@ -410,11 +410,11 @@ bool ArchiveExtractor::ExtractEntry(size_t index, uint64_t* runningOffset) {
         resetAttributes = answer == kAnswerOverwrite;
     }
     filePath_ = outputPath;
-    const std::string temporary = TemporaryNameFor(outputPath);
+    std::string temporary;
     FileStream output;
-    if (temporary.empty() || !output.Open(temporary, ModeCreate)) {
+    if (!CreateTemporaryFor(outputPath, &output, &temporary)) {
         unsigned long systemError = 0;
-        const CreateFailure failure = LastCreateFailure(temporary.empty() ? outputPath : temporary, &systemError);
+        const CreateFailure failure = LastCreateFailure(temporary, &systemError);
         if (failure == kCreateDiskFull) throw VmlException(kVmlWriteFailure);
         return FailEntry(index, outputPath, FailureKindOf(failure), CreateFailureText(failure, systemError));
     }

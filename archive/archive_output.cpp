@@ -8,7 +8,9 @@
 #include "archive/engine_events.h"
 #include "archive/self_extract_format.h"
 #include "crypto/crc32.h"
+#include "platform/create_failure.h"
 #include "platform/directory_listing.h"
+#include "platform/file_stream.h"
 #include "platform/file_info.h"
 #include "platform/file_lock.h"
 #include "platform/file_replace.h"
@@ -82,19 +84,43 @@ static void WorkFilePlace(const std::string& target, std::string* folder, std::s
     *stem = StemOf(*folder, name);
 }
 
-// "<folder><stem>.<process id>-<n><suffix>" with the first n that is free.
-static std::string UnusedNameFor(const std::string& target, const char* suffix) {
+// "<folder><stem>.<process id>-": where this run's numbered names of
+// `target` begin.
+static std::string NumberedNameStart(const std::string& target) {
     std::string folder, stem;
     WorkFilePlace(target, &folder, &stem);
-    const std::string start = folder + stem + "." + std::to_string(CurrentProcessId()) + "-";
+    return folder + stem + "." + std::to_string(CurrentProcessId()) + "-";
+}
+
+static std::string NumberedName(const std::string& start, unsigned n, const char* suffix) {
+    return start + std::to_string(n) + suffix;
+}
+
+// "<folder><stem>.<process id>-<n><suffix>" with the first n that is free.
+static std::string UnusedNameFor(const std::string& target, const char* suffix) {
+    const std::string start = NumberedNameStart(target);
     for (unsigned n = 0; n < kNameTries; ++n) {
-        std::string name = start + std::to_string(n) + suffix;
+        std::string name = NumberedName(start, n, suffix);
         if (!PathExists(name)) return name;
     }
     return std::string();
 }
 
 std::string TemporaryNameFor(const std::string& target) { return UnusedNameFor(target, kTemporarySuffix); }
+
+// The create itself tells whether a name is free: nothing is looked up
+// first, and nothing found at a name (a link there included) is opened.
+bool CreateTemporaryFor(const std::string& target, FileStream* output, std::string* temporary) {
+    const std::string start = NumberedNameStart(target);
+    temporary->clear();
+    for (unsigned n = 0; n < kNameTries; ++n) {
+        *temporary = NumberedName(start, n, kTemporarySuffix);
+        if (output->Open(*temporary, ModeCreateNew)) return true;
+        unsigned long systemError = 0;
+        if (LastCreateFailure(*temporary, &systemError) != kCreateNameTaken) return false;
+    }
+    return false;
+}
 
 std::string LockFileNameFor(const std::string& target) {
     std::string folder, stem;

@@ -15,10 +15,17 @@
 #include <vector>
 
 class EngineCore;
+class FileStream;
 
 // A name in the same folder as `target` that does not exist yet, carrying
 // this process's id; empty when none of the first thousand is free.
 std::string TemporaryNameFor(const std::string& target);
+// Creates the first free one of those names as a new file, open in
+// `output` for writing, and names it in `temporary`. False when none could
+// be created; `temporary` then names the last one tried (empty when none
+// was), and the system's error of that create is left for
+// LastCreateFailure.
+bool CreateTemporaryFor(const std::string& target, FileStream* output, std::string* temporary);
 // The lock file of `target` (the same for every run).
 std::string LockFileNameFor(const std::string& target);
 // True when `path` is named as a temporary file or aside copy of `target`

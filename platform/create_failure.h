@@ -10,6 +10,7 @@ enum CreateFailure {
     kCreateNameTooLong,  // the path or one of its names is longer than the system allows
     kCreateNameInvalid,  // the system takes no file of this name
     kCreateDiskFull,     // no room is left on the disk
+    kCreateNameTaken,    // a new file only was asked for, and something has the name
 };
 
 // The cause of the failure just met while creating `path`; *systemError

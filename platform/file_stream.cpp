@@ -19,7 +19,7 @@ int FileStream::Open(const std::string& name, int mode) {
     Close();
     name_ = name;
     mode_ = mode;
-    if (mode < ModeRead || mode > ModeCreateReadWrite) return 0;
+    if (mode < ModeRead || mode > ModeCreateNew) return 0;
     uint64_t size = 0;
     if (!OpenSystemFile(MakeFullPath(name), &size)) return 0;
     size_ = size;

@@ -13,6 +13,9 @@ enum FileOpenMode : int {
     ModeReadWrite = 2,        // read and write, open existing
     ModeCreate = 3,           // write, create always (truncates)
     ModeCreateReadWrite = 4,  // read and write, create always
+    // write, create a new file only: fails when anything at all has the
+    // name (a symbolic link there included, which is never followed)
+    ModeCreateNew = 5,
 };
 
 class FileStream : public Stream {

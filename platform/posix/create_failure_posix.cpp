@@ -11,6 +11,7 @@ CreateFailure LastCreateFailure(const std::string&, unsigned long* systemError) 
     case EINVAL: return kCreateNameInvalid;
     case ENOSPC:
     case EDQUOT: return kCreateDiskFull;
+    case EEXIST: return kCreateNameTaken;
     default: return kCreateRefused;
     }
 }

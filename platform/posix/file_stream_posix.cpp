@@ -19,6 +19,7 @@ static const int kOpenFlags[] = {
     O_RDWR,                       // ModeReadWrite
     O_WRONLY | O_CREAT | O_TRUNC, // ModeCreate
     O_RDWR | O_CREAT | O_TRUNC,   // ModeCreateReadWrite
+    O_WRONLY | O_CREAT | O_EXCL,  // ModeCreateNew
 };
 
 bool FileStream::QuerySystemSize(uint64_t* size) const {
@@ -41,7 +42,7 @@ bool FileStream::OpenSystemFile(const std::string& fullPath, uint64_t* size) {
     *size = 0;
     // A file just created or cut to nothing is empty, and no folder opens
     // for writing (EISDIR).
-    if ((kOpenFlags[mode_] & O_TRUNC) != 0) return true;
+    if ((kOpenFlags[mode_] & O_CREAT) != 0) return true;
     // A folder opens for reading on POSIX but is not a file, as on Windows.
     struct stat facts;
     if (fstat(descriptor, &facts) != 0 || S_ISDIR(facts.st_mode)) {

@@ -12,6 +12,8 @@ CreateFailure LastCreateFailure(const std::string& path, unsigned long* systemEr
     case ERROR_HANDLE_DISK_FULL: return kCreateDiskFull;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME: return kCreateNameInvalid;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return kCreateNameTaken;
     default: break;
     }
     // The ANSI calls take at most MAX_PATH characters, the terminating zero

@@ -20,6 +20,7 @@ static const OpenModeRule kOpenModeRules[] = {
     {GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING},  // ModeReadWrite
     {GENERIC_WRITE, CREATE_ALWAYS},                 // ModeCreate
     {GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS},  // ModeCreateReadWrite
+    {GENERIC_WRITE, CREATE_NEW},                    // ModeCreateNew
 };
 
 bool FileStream::QuerySystemSize(uint64_t* size) const {
@@ -44,9 +45,9 @@ bool FileStream::OpenSystemFile(const std::string& fullPath, uint64_t* size) {
     const OpenModeRule& rule = kOpenModeRules[mode_];
     handle_ = OpenWithRule(fullPath, rule);
     if (handle_ == INVALID_HANDLE_VALUE) return false;
-    // A file created always starts empty.
+    // A file created always or new starts empty.
     *size = 0;
-    if (rule.disposition != CREATE_ALWAYS && !QuerySystemSize(size)) *size = 0;
+    if (rule.disposition == OPEN_EXISTING && !QuerySystemSize(size)) *size = 0;
     return true;
 }
 
