@@ -347,7 +347,10 @@ bool ArchiveExtractor::ExtractEntry(size_t index, uint64_t* runningOffset) {
     *runningOffset = nextOffset;
 
     std::string native;
-    const std::string refusal = WhyNotExtracted(options_.outputFolder, stored, &native);
+    // What the look for links saw along the path tells what is there: the
+    // path is not looked up again.
+    PathBelow below;
+    const std::string refusal = WhyNotExtracted(options_.outputFolder, stored, &native, &below);
     if (!refusal.empty()) return RefuseEntry(index, refusal);
     if (options_.withoutFolders && !options_.verifyOnly) {
         if (IsFolderAttributes(record.attributes)) return true;
@@ -370,16 +373,18 @@ bool ArchiveExtractor::ExtractEntry(size_t index, uint64_t* runningOffset) {
                                                                                    : kFailureFileInTheWay;
         return FailEntry(index, outputPath, kind, ClashText(clash, DisplayedStoredName(other)));
     }
+    // Without folders the file lands elsewhere than the path that was looked at.
+    const bool belowKnown = !options_.withoutFolders;
     const int separator = FindLastChar(outputPath, kPathSeparator);
-    if (separator > 0) {
+    if (separator > 0 && !(belowKnown && below.folderSeen)) {
         bool created = false;
         CreateFolderFor(index, outputPath, outputPath.substr(0, static_cast<size_t>(separator)), &created);
         if (!created) return true;
     }
     if (folderEntry) {
         core_.RaiseEvent(kEventExtractingEntry, outputPath);
-        bool created = false;
-        CreateFolderFor(index, outputPath, outputPath, &created);
+        bool created = belowKnown && below.lastIsFolder;
+        if (!created) CreateFolderFor(index, outputPath, outputPath, &created);
         if (!created) return true;
         written_->Add(stored, true, stored);
         SetPathAttributes(MakeFullPath(outputPath), record.attributes);
@@ -390,7 +395,7 @@ bool ArchiveExtractor::ExtractEntry(size_t index, uint64_t* runningOffset) {
 
     core_.RaiseEvent(kEventExtractingEntry, outputPath);
     core_.StartEntryCrc();
-    if (GetPathKind(outputPath) == kPathFolder) {
+    if (belowKnown ? below.lastIsFolder : GetPathKind(outputPath) == kPathFolder) {
         return FailEntry(index, outputPath, kFailureFolderInTheWay, "a folder of this name already exists");
     }
     // An existing file is replaced only by a complete, intact one: the
@@ -399,7 +404,7 @@ bool ArchiveExtractor::ExtractEntry(size_t index, uint64_t* runningOffset) {
     // link, is replaced then, never written through).
     bool existed = false;
     bool resetAttributes = false;
-    if (PathExists(outputPath)) {
+    if (belowKnown ? below.lastExists : PathExists(outputPath)) {
         const int answer = core_.RaiseEvent(kEventOutputExists, outputPath);
         if (answer == kAnswerSkip) {
             SkipEntryData(index);

@@ -109,7 +109,8 @@ std::string WhyWindowsCannotCreate(const std::string& storedName) {
 
 static const char kOutsideReason[] = "its name would place it outside the output folder";
 
-std::string WhyNotExtracted(const std::string& outputFolder, const std::string& stored, std::string* native) {
+std::string WhyNotExtracted(const std::string& outputFolder, const std::string& stored, std::string* native,
+                            PathBelow* below) {
     if (!IsCleanStoredName(stored)) return kOutsideReason;
     // A name not valid in the code page fails as an entry that cannot be
     // written; its native form is then the stored bytes.
@@ -120,7 +121,9 @@ std::string WhyNotExtracted(const std::string& outputFolder, const std::string& 
         const std::string why = WhyWindowsCannotCreate(stored);
         if (!why.empty()) return why;
     }
-    if (PathCrossesLink(outputFolder, *native)) {
+    const PathBelow found = LookBelow(outputFolder, *native);
+    if (below != nullptr) *below = found;
+    if (found.crossesLink) {
         return "a symbolic link or junction inside the output folder would lead it elsewhere";
     }
     return std::string();

@@ -30,5 +30,9 @@ std::string WhyWindowsCannotCreate(const std::string& storedName);
 // no form in the code page: such an entry fails as one that cannot be
 // written). Refused: a name that is not clean in either form, a device name
 // on Windows, and one that a link or junction inside the output folder
-// would lead elsewhere.
-std::string WhyNotExtracted(const std::string& outputFolder, const std::string& stored, std::string* native);
+// would lead elsewhere. `below` (when given) receives what the look for
+// links found along the native path (no_follow.h), left as it was when the
+// name is refused before that look.
+struct PathBelow;
+std::string WhyNotExtracted(const std::string& outputFolder, const std::string& stored, std::string* native,
+                            PathBelow* below = nullptr);

@@ -42,28 +42,61 @@ static bool ReachedElsewhere(const std::string& folder, const std::string& relat
     return lstrcmpiA(JoinPath(folderFinal, relative).c_str(), itemFinal.c_str()) != 0;
 }
 
-bool PathCrossesLink(const std::string& folder, const std::string& relative) {
-    std::string path = MakeFullPath(folder);
-    size_t start = 0;
-    while (start <= relative.size()) {
-        // Component ends: the next "\" that is not the second byte of a
-        // double-byte character.
-        size_t end = start;
-        while (end < relative.size() && relative[end] != '\\') {
-            if (IsLeadByte(static_cast<uint8_t>(relative[end])) && end + 1 < relative.size() &&
-                IsTrailByte(static_cast<uint8_t>(relative[end + 1]))) {
-                ++end;
-            }
+// The end of the component of `relative` that starts at `start`: the next
+// "\" that is not the second byte of a double-byte character.
+static size_t ComponentEnd(const std::string& relative, size_t start) {
+    size_t end = start;
+    while (end < relative.size() && relative[end] != '\\') {
+        if (IsLeadByte(static_cast<uint8_t>(relative[end])) && end + 1 < relative.size() &&
+            IsTrailByte(static_cast<uint8_t>(relative[end + 1]))) {
             ++end;
         }
+        ++end;
+    }
+    return end;
+}
+
+PathBelow LookBelow(const std::string& folder, const std::string& relative) {
+    PathBelow found;
+    std::string path = MakeFullPath(folder);
+    bool foldersSoFar = true;
+    size_t components = 0;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        const size_t end = ComponentEnd(relative, start);
         if (end > start) {
             path = JoinPath(path, relative.substr(start, end - start));
+            const bool last = relative.find_first_not_of('\\', end) == std::string::npos;
+            if (last) found.folderSeen = components > 0 && foldersSoFar;
+            ++components;
             const DWORD attributes = GetFileAttributesA(path.c_str());
-            // A component that does not exist has nothing below it either.
-            if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-            if (attributes & kAttributeReparsePoint) return true;
+            if (attributes == INVALID_FILE_ATTRIBUTES) {
+                // A component that does not exist has nothing below it
+                // either; where the lookup could not tell (a file held open
+                // without sharing), PathExists asks further.
+                const DWORD error = GetLastError();
+                if (last && error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+                    found.lastExists = PathExists(path);
+                }
+                return found;
+            }
+            if (attributes & kAttributeReparsePoint) {
+                found.crossesLink = true;
+                return found;
+            }
+            if (last) {
+                found.lastExists = true;
+                found.lastIsFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+                found.crossesLink = ReachedElsewhere(MakeFullPath(folder), relative, path);
+                return found;
+            }
+            foldersSoFar = foldersSoFar && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         }
         start = end + 1;
     }
-    return ReachedElsewhere(MakeFullPath(folder), relative, path);
+    return found;
+}
+
+bool PathCrossesLink(const std::string& folder, const std::string& relative) {
+    return LookBelow(folder, relative).crossesLink;
 }

@@ -76,6 +76,7 @@ static int RecordEvent(uint32_t code, std::string text, ArchiveEngine* engine) {
     log.texts.push_back(text);
     log.details.push_back(engine->EventDetail());
     log.clashing.push_back(engine->ClashingSource());
+    if (log.meanwhile) log.meanwhile(code, text);
     auto it = log.answers.find(code);
     return it == log.answers.end() ? log.fallback : it->second;
 }

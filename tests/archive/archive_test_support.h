@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ struct EventLog {
     std::vector<std::string> clashing;  // and its ClashingSource()
     std::map<uint32_t, int> answers;
     int fallback = 0;
+    // Called with every event as it is raised, before it is answered: what
+    // someone else might do on disk at that moment.
+    std::function<void(uint32_t code, const std::string& text)> meanwhile;
     bool Saw(uint32_t code) const;
     int Count(uint32_t code) const;
     // The text of the first event with this code; empty when none came.

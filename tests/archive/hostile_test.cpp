@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
 
 #include "archive/safe_names.h"
 #include "fixture_writer.h"
@@ -16,7 +19,10 @@
 #include "crypto/crc32.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/process_id.h"
 #endif
 
 TEST(SafeNames, OnlyCleanRelativePathsPass) {
@@ -125,6 +131,103 @@ TEST_F(Hostile, LinksInsideTheOutputFolderAreNotFollowed) {
     EXPECT_EQ(log.Count(kEventUnsafeEntryName), 2);
     EXPECT_TRUE(ListEverything(scratch.At("elsewhere")).empty());
     EXPECT_TRUE(ReadWholeFile(scratch.At("root\\out\\fine.txt")) == entries[2].content);
+}
+
+// Every folder level of every entry is looked at, whether the run has met
+// that folder before or made it itself: once a folder is swapped for a link
+// between two entries, the entries below it are refused. A link at the name of the
+// temporary file is never written through, planted before the run or just
+// before the file is created; a FIFO in the target's place is asked about
+// and never replaced.
+TEST_F(Hostile, LinksAtEveryFolderLevelAreRefusedBeforeAndDuringTheRun) {
+    const std::string out = scratch.At("root\\out");
+    const std::string elsewhere = scratch.At("elsewhere");
+    const std::string target = scratch.At("elsewhere\\victim.txt");
+    const std::string pid = std::to_string(CurrentProcessId());
+    const Bytes victim = BytesOf("not to be touched");
+    const std::vector<FixtureEntry> entries = MixedEntries({
+        {"link1\\a.txt", 100},              // a link as the first level
+        {"real\\link2\\b.txt", 100},        // ... the second
+        {"real\\deep\\link3\\c.txt", 100},  // ... the third
+        {"real\\file-link.txt", 100},       // a link as the file itself
+        {"real\\dangling.txt", 100},        // a link to nothing
+        {"real\\t.txt", 3000},              // a link at its temporary's name
+        {"real\\u.txt", 3000},              // ... planted as it is unpacked
+        {"real\\fifo.txt", 100},            // a FIFO where the file goes
+        {"swap\\first.txt", 100},           // makes "swap"
+        {"swap\\second.txt", 100},          // finds it; then it becomes a link
+        {"swap\\third.txt", 100},
+        {"s2\\in\\first.txt", 100},         // the same one level down
+        {"s2\\in\\second.txt", 100},
+        {"s2\\in\\third.txt", 100},
+    });
+    const std::set<std::string> refused = {"link1\\a.txt",        "real\\link2\\b.txt", "real\\deep\\link3\\c.txt",
+                                           "real\\file-link.txt", "real\\dangling.txt", "swap\\third.txt",
+                                           "s2\\in\\third.txt"};
+    // Where each written entry is found afterwards: the swapped folders
+    // were moved aside whole.
+    const std::map<std::string, std::string> foundAt = {{"real\\t.txt", "real/t.txt"},
+                                                        {"real\\u.txt", "real/u.txt"},
+                                                        {"swap\\first.txt", "swap-moved/first.txt"},
+                                                        {"swap\\second.txt", "swap-moved/second.txt"},
+                                                        {"s2\\in\\first.txt", "s2/in-moved/first.txt"},
+                                                        {"s2\\in\\second.txt", "s2/in-moved/second.txt"}};
+    for (int solid = 0; solid < 2; ++solid) {
+        SCOPED_TRACE(solid ? "solid" : "per file");
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch.At("root"), ignored);
+        std::filesystem::remove_all(elsewhere, ignored);
+        log.Clear();
+        CreateDirectoryChain(scratch.At("root\\out\\real\\deep"));
+        MakeFile(target, victim, 0);
+        ASSERT_EQ(symlink(elsewhere.c_str(), scratch.At("root\\out\\link1").c_str()), 0);
+        ASSERT_EQ(symlink(elsewhere.c_str(), scratch.At("root\\out\\real\\link2").c_str()), 0);
+        ASSERT_EQ(symlink(elsewhere.c_str(), scratch.At("root\\out\\real\\deep\\link3").c_str()), 0);
+        ASSERT_EQ(symlink(target.c_str(), scratch.At("root\\out\\real\\file-link.txt").c_str()), 0);
+        ASSERT_EQ(symlink(scratch.At("elsewhere\\none.txt").c_str(), scratch.At("root\\out\\real\\dangling.txt").c_str()),
+                  0);
+        ASSERT_EQ(symlink(target.c_str(), scratch.At("root\\out\\real\\t.txt." + pid + "-0.partial").c_str()), 0);
+        ASSERT_EQ(mkfifo(scratch.At("root\\out\\real\\fifo.txt").c_str(), 0600), 0);
+        log.meanwhile = [&](uint32_t code, const std::string& text) {
+            if (code == kEventExtractingEntry && text == JoinPath(out, "real/u.txt")) {
+                ASSERT_EQ(symlink(target.c_str(), (text + "." + pid + "-0.partial").c_str()), 0);
+            }
+            if (code != kEventEntryExtracted) return;
+            for (const char* folder : {"swap", "s2/in"}) {
+                const std::string swapped = JoinPath(out, folder);
+                if (text != JoinPath(swapped, "second.txt")) continue;
+                ASSERT_EQ(std::rename(swapped.c_str(), (swapped + "-moved").c_str()), 0);
+                ASSERT_EQ(symlink(elsewhere.c_str(), swapped.c_str()), 0);
+            }
+        };
+        log.fallback = 0;  // even "overwrite" must not write through a link
+        FixtureOptions o;
+        o.solid = solid != 0;
+        EXPECT_FALSE(Extract(BuildCurrentArchive(entries, o)));  // the FIFO's entry is not written
+        log.meanwhile = nullptr;
+        std::set<std::string> named;
+        for (size_t i = 0; i < log.codes.size(); ++i) {
+            if (log.codes[i] == kEventUnsafeEntryName) named.insert(log.texts[i]);
+        }
+        EXPECT_TRUE(named == refused);
+        EXPECT_EQ(log.Count(kEventOutputExists), 1);  // the FIFO's
+        EXPECT_EQ(log.Count(kEventEntryNotWritten), 1);
+        EXPECT_EQ(log.TextOf(kEventEntryNotWritten), JoinPath(out, "real/fifo.txt"));
+        struct stat facts;
+        EXPECT_TRUE(lstat(JoinPath(out, "real/fifo.txt").c_str(), &facts) == 0 && S_ISFIFO(facts.st_mode));
+        EXPECT_EQ(ListEverything(elsewhere), std::vector<std::string>{target});
+        EXPECT_TRUE(ReadWholeFile(target) == victim);
+        for (const FixtureEntry& entry : entries) {
+            auto found = foundAt.find(entry.name);
+            if (found != foundAt.end()) {
+                EXPECT_TRUE(ReadWholeFile(JoinPath(out, found->second)) == entry.content) << entry.name;
+            }
+        }
+        for (const char* name : {"real/t.txt", "real/u.txt"}) {
+            const std::string link = JoinPath(out, name) + "." + pid + "-0.partial";
+            EXPECT_TRUE(lstat(link.c_str(), &facts) == 0 && S_ISLNK(facts.st_mode)) << name;
+        }
+    }
 }
 #endif
 
