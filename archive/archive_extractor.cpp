@@ -327,6 +327,7 @@ int ArchiveExtractor::DecodeAndCheck(size_t index, uint64_t offset, Stream* outp
 }
 
 bool ArchiveExtractor::VerifyEntry(size_t index, uint64_t offset, const std::string& outputPath) {
+    handlingFolder_ = IsFolderAttributes(results_.entries[index].attributes);
     core_.RaiseEvent(kEventExtractingEntry, outputPath);
     if (!IsFolderAttributes(results_.entries[index].attributes) &&
         DecodeAndCheck(index, offset, options_.verifyOutput, outputPath) == kDamageUnreadable) {
@@ -359,6 +360,7 @@ bool ArchiveExtractor::ExtractEntry(size_t index, uint64_t* runningOffset) {
     const std::string outputPath = JoinPath(options_.outputFolder, native);
     if (options_.verifyOnly) return VerifyEntry(index, offset, outputPath);
     const bool folderEntry = IsFolderAttributes(record.attributes);
+    handlingFolder_ = folderEntry;
     std::string other;
     // Without folders, files of one name meet as existing files do.
     const OutputNameSet::Clash clash =

@@ -43,6 +43,10 @@ public:
     // was unreadable or could not be written.
     bool ExtractAll();
 
+    // While ExtractAll raises kEventExtractingEntry or kEventEntryExtracted:
+    // the entry is a folder entry.
+    bool HandlingFolder() const { return handlingFolder_; }
+
     // One entry's content at a time, for an update (see ArchiveEngine).
     void BeginEntryContent(size_t index, uint64_t offset);
     void ReadEntryContent(uint8_t* buffer, uint32_t count);
@@ -96,6 +100,7 @@ private:
     std::vector<std::pair<std::string, uint64_t>> folderTimes_;
     // The file being written, named in the event of its write failure.
     std::string filePath_;
+    bool handlingFolder_ = false;
     // The solid stream while ExtractAll or an update reads it.
     SolidStream solid_;
     // Solid archives, read entry by entry for an update: the stream has

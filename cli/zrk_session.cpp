@@ -186,7 +186,7 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
         NameFile(session, ExtractionVerb(session), text);
         return 0;
     case kEventEntryExtracted:
-        if (!engine->Options().verifyOnly) IsFolderItself(text) ? ++session.foldersDone : ++session.filesDone;
+        if (!engine->Options().verifyOnly) engine->HandlingFolderEntry() ? ++session.foldersDone : ++session.filesDone;
         return 0;
     case kEventKeyMissing:
         return AskForMissingKey(session, engine);
