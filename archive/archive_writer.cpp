@@ -394,6 +394,13 @@ bool ArchiveWriter::WriteArchive(FileStream& archive, std::vector<PendingEntry>&
     }
     if (options_.solid) FlushSolid(archive);
     packing_.RetireWorkers();
+    // The directory compresses its records and then its names. The names
+    // are known already: while the pool codes the last blocks, this thread's
+    // codec compresses them.
+    std::vector<uint8_t> names;
+    for (const PendingEntry& entry : list) AppendStoredName(names, entry.stored);
+    AheadPieces namesAhead;
+    if (options_.compressHeader && workspace_.UsingPool()) CompressAhead(names, namesAhead);
     packing_.CompleteQueuedSteps(archive);
     // The cipher covers the data area only: the lead record patch and the
     // header block's clear bytes are written as they are.
@@ -408,7 +415,7 @@ bool ArchiveWriter::WriteArchive(FileStream& archive, std::vector<PendingEntry>&
     core_.WriteLimited(archive, lead, kLeadRecordSize);
     if (!archive.Seek(static_cast<uint64_t>(headerPosition))) throw VmlException(kVmlWriteFailure);
 
-    WriteDirectory(archive, list, records);
+    WriteDirectory(archive, names, namesAhead, records);
     return true;
 }
 
@@ -559,14 +566,39 @@ void ArchiveWriter::CompressToVector(const uint8_t* data, size_t size, std::vect
     }
 }
 
-void ArchiveWriter::WriteDirectory(FileStream& archive, const std::vector<PendingEntry>& list,
-                                   const std::vector<EntryRecord>& records) {
+// The same pieces as CompressToVector, without reporting their progress.
+void ArchiveWriter::CompressAhead(const std::vector<uint8_t>& data, AheadPieces& ahead) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const size_t left = data.size() - done;
+        const uint32_t piece = left < kPieceSize ? static_cast<uint32_t>(left) : kPieceSize;
+        std::memcpy(workspace_.Buffer1(), data.data() + done, piece);
+        ahead.progress.emplace_back();
+        const uint32_t blockLength =
+            workspace_.CompressAside(workspace_.Buffer2(), workspace_.Buffer1(), piece, &ahead.progress.back());
+        ahead.blocks.insert(ahead.blocks.end(), workspace_.Buffer2(), workspace_.Buffer2() + blockLength);
+        ahead.lengths.push_back(piece);
+        done += piece;
+    }
+    ahead.made = true;
+}
+
+// Pieces compressed ahead join `out` now, with the progress they would have
+// reported had they been compressed here.
+void ArchiveWriter::TakeAhead(const AheadPieces& ahead, std::vector<uint8_t>& out) {
+    out.insert(out.end(), ahead.blocks.begin(), ahead.blocks.end());
+    for (size_t i = 0; i < ahead.lengths.size(); ++i) {
+        for (uint64_t partial : ahead.progress[i]) core_.ReportPartialProgress(partial);
+        core_.AddProgress(ahead.lengths[i]);
+    }
+}
+
+void ArchiveWriter::WriteDirectory(FileStream& archive, const std::vector<uint8_t>& names,
+                                   const AheadPieces& namesAhead, const std::vector<EntryRecord>& records) {
     std::vector<uint8_t> recordBytes(records.size() * kEntryRecordSize);
     for (size_t i = 0; i < records.size(); ++i) {
         WriteEntryRecord(records[i], recordBytes.data() + i * kEntryRecordSize);
     }
-    std::vector<uint8_t> names;
-    for (const PendingEntry& entry : list) AppendStoredName(names, entry.stored);
     const uint64_t plainLength = recordBytes.size() + names.size();
 
     std::vector<uint8_t> body;
@@ -574,7 +606,11 @@ void ArchiveWriter::WriteDirectory(FileStream& archive, const std::vector<Pendin
         body.assign(8, 0);
         PutU64(body.data(), plainLength);
         CompressToVector(recordBytes.data(), recordBytes.size(), body);
-        CompressToVector(names.data(), names.size(), body);
+        if (namesAhead.made) {
+            TakeAhead(namesAhead, body);
+        } else {
+            CompressToVector(names.data(), names.size(), body);
+        }
         if (body.size() >= plainLength) options_.compressHeader = false;
     }
     if (!options_.compressHeader) {

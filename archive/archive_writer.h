@@ -63,7 +63,17 @@ private:
     void AppendSolid(FileStream& archive, Stream& source, uint64_t size);
     void FlushSolid(FileStream& archive);
     void CompressToVector(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
-    void WriteDirectory(FileStream& archive, const std::vector<PendingEntry>& list,
+    // Pieces compressed on this thread's codec while the pool codes the last
+    // blocks, and their progress, reported when their turn comes.
+    struct AheadPieces {
+        bool made = false;
+        std::vector<uint8_t> blocks;                 // their blocks, one after another
+        std::vector<uint32_t> lengths;               // each piece's length
+        std::vector<std::vector<uint64_t>> progress; // each piece's in-block progress
+    };
+    void CompressAhead(const std::vector<uint8_t>& data, AheadPieces& ahead);
+    void TakeAhead(const AheadPieces& ahead, std::vector<uint8_t>& out);
+    void WriteDirectory(FileStream& archive, const std::vector<uint8_t>& names, const AheadPieces& namesAhead,
                         const std::vector<EntryRecord>& records);
 
     // Updating: the archive that was at archivePath, carried over.

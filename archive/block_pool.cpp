@@ -30,15 +30,6 @@ void TakePieceCrcs(const Crc32& crc, BlockSlot& slot) {
 
 }  // namespace
 
-// Keeps the codec's in-block progress of the current slot in that slot.
-class ProgressRecorder : public BlockProgressSink {
-public:
-    void OnBlockProgress(uint64_t blockProgress) override {
-        if (target != nullptr) target->push_back(blockProgress);
-    }
-    std::vector<uint64_t>* target = nullptr;
-};
-
 // One worker: its codec and its thread.
 class BlockPool::Worker {
 public:

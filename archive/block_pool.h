@@ -32,6 +32,16 @@
 #include "crypto/crc32.h"
 #include "platform/semaphore.h"
 
+// Keeps a codec's in-block progress values in `target` (the current slot's
+// list, for a worker), to be reported when the block's turn comes.
+class ProgressRecorder : public BlockProgressSink {
+public:
+    void OnBlockProgress(uint64_t blockProgress) override {
+        if (target != nullptr) target->push_back(blockProgress);
+    }
+    std::vector<uint64_t>* target = nullptr;
+};
+
 enum class BlockTask : int {
     kCompress,  // input: a piece; output: its container
     kDecode,    // input: a whole container; output: its unpacked bytes

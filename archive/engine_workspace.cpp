@@ -70,6 +70,22 @@ void EngineWorkspace::AbandonPoolWork() {
     if (pool_) pool_->Abandon();
 }
 
+uint32_t EngineWorkspace::CompressAside(uint8_t* output, const uint8_t* input, uint32_t length,
+                                        std::vector<uint64_t>* progressSteps) {
+    ProgressRecorder recorder;
+    recorder.target = progressSteps;
+    codec_->SetProgressSink(&recorder);
+    uint32_t blockLength = 0;
+    try {
+        blockLength = codec_->CompressBlock(output, input, length);
+    } catch (...) {
+        codec_->SetProgressSink(codecProgress_.get());
+        throw;
+    }
+    codec_->SetProgressSink(codecProgress_.get());
+    return blockLength;
+}
+
 uint32_t EngineWorkspace::ActiveWorkerCount() const { return UsingPool() ? pool_->WorkerCount() : 1; }
 
 BlockSlot& EngineWorkspace::WaitOldestBlock() {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "codec/block_codec.h"
 
@@ -68,6 +69,12 @@ public:
     // in-block progress reported as a single codec would have; raises what
     // the codec raised.
     BlockSlot& WaitOldestBlock();
+    // Compresses a piece on this thread's codec while the pool codes
+    // others (into output, as CompressBlock does), its in-block progress kept
+    // in `progressSteps` instead of reported: the caller reports it when the
+    // piece's turn comes.
+    uint32_t CompressAside(uint8_t* output, const uint8_t* input, uint32_t length,
+                           std::vector<uint64_t>* progressSteps);
     // Workers the operation last prepared codes on (1: this thread alone).
     uint32_t ActiveWorkerCount() const;
 
