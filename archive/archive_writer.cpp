@@ -93,6 +93,13 @@ static std::string WhyNotJoining(const std::string& stored, bool folder, const T
     return std::string();
 }
 
+// The directory's record array.
+static std::vector<uint8_t> RecordBytes(const std::vector<EntryRecord>& records) {
+    std::vector<uint8_t> bytes(records.size() * kEntryRecordSize);
+    for (size_t i = 0; i < records.size(); ++i) WriteEntryRecord(records[i], bytes.data() + i * kEntryRecordSize);
+    return bytes;
+}
+
 ArchiveWriter::ArchiveWriter(EngineCore& core, EngineOptions& options, EngineResults& results,
                              EngineWorkspace& workspace)
     : core_(core), options_(options), results_(results), workspace_(workspace), packing_(core, workspace) {}
@@ -394,13 +401,19 @@ bool ArchiveWriter::WriteArchive(FileStream& archive, std::vector<PendingEntry>&
     }
     if (options_.solid) FlushSolid(archive);
     packing_.RetireWorkers();
-    // The directory compresses its records and then its names. The names
-    // are known already: while the pool codes the last blocks, this thread's
-    // codec compresses them.
-    std::vector<uint8_t> names;
-    for (const PendingEntry& entry : list) AppendStoredName(names, entry.stored);
-    AheadPieces namesAhead;
-    if (options_.compressHeader && workspace_.UsingPool()) CompressAhead(names, namesAhead);
+    // The directory compresses its records and then its names. While the
+    // pool codes the last blocks this thread's codec is free, and the names
+    // are known: they are compressed then, and so are the records when no
+    // block still to come counts into a stored size (a solid stream's).
+    DirectoryPart recordPart, namePart;
+    for (const PendingEntry& entry : list) AppendStoredName(namePart.plain, entry.stored);
+    if (options_.compressHeader && workspace_.UsingPool()) {
+        if (!packing_.CountsIntoStoredSizes()) {
+            recordPart.plain = RecordBytes(records);
+            CompressAhead(recordPart);
+        }
+        CompressAhead(namePart);
+    }
     packing_.CompleteQueuedSteps(archive);
     // The cipher covers the data area only: the lead record patch and the
     // header block's clear bytes are written as they are.
@@ -415,7 +428,8 @@ bool ArchiveWriter::WriteArchive(FileStream& archive, std::vector<PendingEntry>&
     core_.WriteLimited(archive, lead, kLeadRecordSize);
     if (!archive.Seek(static_cast<uint64_t>(headerPosition))) throw VmlException(kVmlWriteFailure);
 
-    WriteDirectory(archive, names, namesAhead, records);
+    if (!recordPart.compressedAhead) recordPart.plain = RecordBytes(records);
+    WriteDirectory(archive, recordPart, namePart, records.size());
     return true;
 }
 
@@ -567,55 +581,51 @@ void ArchiveWriter::CompressToVector(const uint8_t* data, size_t size, std::vect
 }
 
 // The same pieces as CompressToVector, without reporting their progress.
-void ArchiveWriter::CompressAhead(const std::vector<uint8_t>& data, AheadPieces& ahead) {
+void ArchiveWriter::CompressAhead(DirectoryPart& part) {
     size_t done = 0;
-    while (done < data.size()) {
-        const size_t left = data.size() - done;
+    while (done < part.plain.size()) {
+        const size_t left = part.plain.size() - done;
         const uint32_t piece = left < kPieceSize ? static_cast<uint32_t>(left) : kPieceSize;
-        std::memcpy(workspace_.Buffer1(), data.data() + done, piece);
-        ahead.progress.emplace_back();
+        std::memcpy(workspace_.Buffer1(), part.plain.data() + done, piece);
+        part.progress.emplace_back();
         const uint32_t blockLength =
-            workspace_.CompressAside(workspace_.Buffer2(), workspace_.Buffer1(), piece, &ahead.progress.back());
-        ahead.blocks.insert(ahead.blocks.end(), workspace_.Buffer2(), workspace_.Buffer2() + blockLength);
-        ahead.lengths.push_back(piece);
+            workspace_.CompressAside(workspace_.Buffer2(), workspace_.Buffer1(), piece, &part.progress.back());
+        part.blocks.insert(part.blocks.end(), workspace_.Buffer2(), workspace_.Buffer2() + blockLength);
+        part.lengths.push_back(piece);
         done += piece;
     }
-    ahead.made = true;
+    part.compressedAhead = true;
 }
 
-// Pieces compressed ahead join `out` now, with the progress they would have
-// reported had they been compressed here.
-void ArchiveWriter::TakeAhead(const AheadPieces& ahead, std::vector<uint8_t>& out) {
-    out.insert(out.end(), ahead.blocks.begin(), ahead.blocks.end());
-    for (size_t i = 0; i < ahead.lengths.size(); ++i) {
-        for (uint64_t partial : ahead.progress[i]) core_.ReportPartialProgress(partial);
-        core_.AddProgress(ahead.lengths[i]);
+// A part compressed now, or ahead: then its blocks join `out` with the
+// progress they would have reported had they been compressed now.
+void ArchiveWriter::AppendCompressed(const DirectoryPart& part, std::vector<uint8_t>& out) {
+    if (!part.compressedAhead) {
+        CompressToVector(part.plain.data(), part.plain.size(), out);
+        return;
+    }
+    out.insert(out.end(), part.blocks.begin(), part.blocks.end());
+    for (size_t i = 0; i < part.lengths.size(); ++i) {
+        for (uint64_t partial : part.progress[i]) core_.ReportPartialProgress(partial);
+        core_.AddProgress(part.lengths[i]);
     }
 }
 
-void ArchiveWriter::WriteDirectory(FileStream& archive, const std::vector<uint8_t>& names,
-                                   const AheadPieces& namesAhead, const std::vector<EntryRecord>& records) {
-    std::vector<uint8_t> recordBytes(records.size() * kEntryRecordSize);
-    for (size_t i = 0; i < records.size(); ++i) {
-        WriteEntryRecord(records[i], recordBytes.data() + i * kEntryRecordSize);
-    }
-    const uint64_t plainLength = recordBytes.size() + names.size();
+void ArchiveWriter::WriteDirectory(FileStream& archive, const DirectoryPart& records, const DirectoryPart& names,
+                                   size_t entryCount) {
+    const uint64_t plainLength = records.plain.size() + names.plain.size();
 
     std::vector<uint8_t> body;
     if (options_.compressHeader) {
         body.assign(8, 0);
         PutU64(body.data(), plainLength);
-        CompressToVector(recordBytes.data(), recordBytes.size(), body);
-        if (namesAhead.made) {
-            TakeAhead(namesAhead, body);
-        } else {
-            CompressToVector(names.data(), names.size(), body);
-        }
+        AppendCompressed(records, body);
+        AppendCompressed(names, body);
         if (body.size() >= plainLength) options_.compressHeader = false;
     }
     if (!options_.compressHeader) {
-        body = recordBytes;
-        body.insert(body.end(), names.begin(), names.end());
+        body = records.plain;
+        body.insert(body.end(), names.plain.begin(), names.plain.end());
     }
 
     HeaderBlock header;
@@ -625,7 +635,7 @@ void ArchiveWriter::WriteDirectory(FileStream& archive, const std::vector<uint8_
                    (options_.encryptFiles != 0 ? kHeaderFilesEncrypted : 0) |
                    (options_.solid ? kHeaderSolid : 0);
     header.length = kHeaderFixedSize + body.size();
-    header.entryCount = records.size();
+    header.entryCount = entryCount;
     uint8_t fixed[kHeaderFixedSize];
     WriteHeaderFixed(header, fixed);
     const uint32_t fixedCrc = core_.Crc().Compute(fixed, kHeaderFixedSize);

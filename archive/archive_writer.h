@@ -63,18 +63,21 @@ private:
     void AppendSolid(FileStream& archive, Stream& source, uint64_t size);
     void FlushSolid(FileStream& archive);
     void CompressToVector(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
-    // Pieces compressed on this thread's codec while the pool codes the last
-    // blocks, and their progress, reported when their turn comes.
-    struct AheadPieces {
-        bool made = false;
-        std::vector<uint8_t> blocks;                 // their blocks, one after another
-        std::vector<uint32_t> lengths;               // each piece's length
-        std::vector<std::vector<uint64_t>> progress; // each piece's in-block progress
+    // One part of the directory (the records, the names): its plain bytes
+    // and, when they were compressed on this thread's codec while the pool
+    // coded the last blocks, its blocks and the progress they reported, to
+    // be reported when their turn comes.
+    struct DirectoryPart {
+        std::vector<uint8_t> plain;
+        bool compressedAhead = false;
+        std::vector<uint8_t> blocks;                  // one after another
+        std::vector<uint32_t> lengths;                // each piece's length
+        std::vector<std::vector<uint64_t>> progress;  // each piece's in-block progress
     };
-    void CompressAhead(const std::vector<uint8_t>& data, AheadPieces& ahead);
-    void TakeAhead(const AheadPieces& ahead, std::vector<uint8_t>& out);
-    void WriteDirectory(FileStream& archive, const std::vector<uint8_t>& names, const AheadPieces& namesAhead,
-                        const std::vector<EntryRecord>& records);
+    void CompressAhead(DirectoryPart& part);
+    void AppendCompressed(const DirectoryPart& part, std::vector<uint8_t>& out);
+    void WriteDirectory(FileStream& archive, const DirectoryPart& records, const DirectoryPart& names,
+                        size_t entryCount);
 
     // Updating: the archive that was at archivePath, carried over.
     bool OpenUpdate();

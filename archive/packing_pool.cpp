@@ -93,6 +93,13 @@ void PackingPool::RunStep(FileStream& archive, const PoolWorkStep& step) {
     core_.AddProgress(step.pieceLength);
 }
 
+bool PackingPool::CountsIntoStoredSizes() const {
+    for (const PoolWorkStep& step : steps_) {
+        if (step.storedSize != nullptr) return true;
+    }
+    return false;
+}
+
 void PackingPool::RetireWorkers() {
     if (workspace_.UsingPool()) workspace_.Workers().Retire();
 }

@@ -40,6 +40,9 @@ public:
     // blocks before are written.
     void AnnounceSource(const std::string& diskPath);
     void KeyEntryCipher(const std::string& entryKey);
+    // Whether a queued block still counts its length into a stored size
+    // (an entry's record is then not final until it is written).
+    bool CountsIntoStoredSizes() const;
     // Runs every queued step.
     void CompleteQueuedSteps(FileStream& archive);
     // Once the last piece is handed over: the workers go as they finish
