@@ -169,6 +169,7 @@ BlockSlot& BlockPool::NextFree() { return *slots_[submitted_.load() % slots_.siz
 void BlockPool::Submit(BlockTask task, uint32_t inputLength, uint64_t mark) {
     BlockSlot& slot = NextFree();
     slot.task = task;
+    slot.output = task == BlockTask::kDecode ? slot.input : slot.outputBuffer.get();
     slot.inputLength = inputLength;
     slot.outputLength = 0;
     slot.mark = mark;

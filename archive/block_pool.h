@@ -54,7 +54,9 @@ struct BlockSlot {
     BlockTask task = BlockTask::kCompress;
     uint8_t* input = nullptr;    // kMaxContainerLength bytes
     uint32_t inputLength = 0;
-    uint8_t* output = nullptr;   // kMaxContainerLength bytes
+    // kMaxContainerLength bytes. A block is decoded in place, into the
+    // buffer its container came in, so that decoding touches one buffer.
+    uint8_t* output = nullptr;
     uint32_t outputLength = 0;
     // The in-block progress values the codec reported, in order, so the
     // engine can report them as a single codec would have.

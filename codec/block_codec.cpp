@@ -27,7 +27,7 @@ std::unique_ptr<T[]> AllocateArray(size_t count) {
 }  // namespace
 
 struct BlockCodec::State {
-    std::unique_ptr<uint8_t[]> container;    // ReadBlock: the container as read
+    std::unique_ptr<uint8_t[]> container;    // ReadBlock: the container as read; in place: the side stream
     std::unique_ptr<uint8_t[]> lastColumn;   // T, or the decoded symbols
     std::unique_ptr<uint8_t[]> restored;     // decoding: the inverse transform's output
     std::unique_ptr<uint8_t[]> literals;     // compressing: literal stream and its copy
@@ -51,7 +51,7 @@ struct BlockCodec::State {
 
     uint32_t WriteStored(uint8_t* output, const uint8_t* input, uint32_t length);
     uint32_t SortLiterals(uint32_t sortedLength);
-    uint32_t Decode(uint8_t* output, const BlockHead& head, const uint8_t* payload);
+    uint32_t Decode(uint8_t* output, const BlockHead& head, const uint8_t* payload, bool inPlace);
 };
 
 BlockCodec::BlockCodec() : state_(new State) {}
@@ -192,17 +192,18 @@ uint32_t BlockCodec::DecodeBlock(uint8_t* output, const uint8_t* container, uint
     if (head.form == BlockForm::kStored) {
         CheckHead(head);
         if (available - kHeadStartLength < head.length) Corrupt();
-        if (head.length != 0) std::memcpy(output, container + kHeadStartLength, head.length);
+        if (head.length != 0) std::memmove(output, container + kHeadStartLength, head.length);
         return head.length;
     }
     if (available < head.HeadLength()) Corrupt();
     ReadCodedHeadFields(container, &head);
     CheckHead(head);
     if (head.ContainerLength() > available) Corrupt();
-    return s.Decode(output, head, container + head.HeadLength());
+    return s.Decode(output, head, container + head.HeadLength(), output == container);
 }
 
-uint32_t BlockCodec::State::Decode(uint8_t* output, const BlockHead& head, const uint8_t* payload) {
+uint32_t BlockCodec::State::Decode(uint8_t* output, const BlockHead& head, const uint8_t* payload,
+                                   bool inPlace) {
     MemoryStream main;
     main.Attach(const_cast<uint8_t*>(payload), head.mainLength);
     DecodeTransformOutput(&main, head.sortedLength, head.word, models.get(), lastColumn.get(), &progress);
@@ -213,8 +214,15 @@ uint32_t BlockCodec::State::Decode(uint8_t* output, const BlockHead& head, const
     if (head.word & kNoiseFlag) ToggleNoise(restored.get(), head.sortedLength);
     progress.Set(head.sortedLength);
 
+    // In place the output overwrites the side stream while the pre-pass
+    // reads it: it is read from a copy (bounded by CheckHead).
+    uint8_t* sideBytes = const_cast<uint8_t*>(payload + head.mainLength);
+    if (inPlace && head.sideLength != 0) {
+        std::memcpy(container.get(), sideBytes, head.sideLength);
+        sideBytes = container.get();
+    }
     MemoryStream side;
-    side.Attach(const_cast<uint8_t*>(payload + head.mainLength), head.sideLength);
+    side.Attach(sideBytes, head.sideLength);
     Prepass().Decode(restored.get(), head.sortedLength, &side, output, head.length);
     return head.length;
 }

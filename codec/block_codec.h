@@ -48,8 +48,9 @@ public:
     // Reads one container from source and decodes it into output (1 MiB);
     // returns its unpacked length, 0 for an unknown tag.
     uint32_t ReadBlock(uint8_t* output, BlockSource& source);
-    // Decodes the container at container[0..available) into output (1 MiB);
-    // returns its unpacked length, 0 for an unknown tag.
+    // Decodes the container at container[0..available) into output (1 MiB),
+    // which may be the container's own buffer (decoding in place); returns
+    // its unpacked length, 0 for an unknown tag.
     uint32_t DecodeBlock(uint8_t* output, const uint8_t* container, uint32_t available);
 
     uint64_t BlockProgress() const;

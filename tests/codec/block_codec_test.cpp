@@ -29,6 +29,7 @@ TEST_P(RoundTripTest, DecodesToTheInput) {
     ASSERT_LE(container.size(), data.size() + 8);
     EXPECT_EQ(Decode(container), data);
     EXPECT_EQ(Read(container), data);
+    EXPECT_EQ(DecodeInPlace(container), data);
     // The same input always gives the same container.
     EXPECT_EQ(Compress(data), container);
 }
@@ -97,6 +98,29 @@ TEST_F(ContainerTest, ThousandEqualBytes) {
     const uint32_t m = FieldOf(container, 16), s = FieldOf(container, 20);
     EXPECT_EQ(container.size(), 24u + m + s);
     EXPECT_EQ(Decode(container), data);
+}
+
+// Decoding in place: the output overwrites the container while the
+// pre-pass still reads the side stream behind the main stream. Text first,
+// then a motif repeated at lengths of 64 to 200 bytes among random bytes,
+// so that the side stream holds many matches and is read only once the
+// output has passed where it lies.
+TEST_F(ContainerTest, DecodingInPlaceOverwritesNoSideStreamStillToBeRead) {
+    Bytes data = MakeData(DataKind::kText, 300000, 5);
+    TestRandom random(9);
+    Bytes motif(200);
+    for (uint8_t& b : motif) b = uint8_t(random.Next());
+    while (data.size() < 800000) {
+        // The two bytes before the motif point the pre-pass at its last copy.
+        data.push_back('X');
+        data.push_back('Y');
+        data.insert(data.end(), motif.begin(), motif.begin() + 64 + random.Below(137));
+        for (uint32_t n = random.Below(40); n > 0; --n) data.push_back(uint8_t(random.Next()));
+    }
+    const Bytes container = Compress(data);
+    ASSERT_NE(TagOf(container), "ZRB0");
+    ASSERT_GT(FieldOf(container, 20), 1000u);  // the side stream
+    EXPECT_EQ(DecodeInPlace(container), data);
 }
 
 TEST_F(ContainerTest, RandomDataIsStoredAtExactlyLPlusEight) {

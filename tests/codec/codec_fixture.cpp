@@ -1,5 +1,7 @@
 #include "codec_fixture.h"
 
+#include <algorithm>
+
 #include "platform/vml_exception.h"
 
 void MemoryBlockSource::ReadExact(void* buffer, uint32_t count) {
@@ -19,6 +21,13 @@ Bytes CodecTest::Compress(const Bytes& data) {
 Bytes CodecTest::Decode(const Bytes& container) {
     const uint32_t n = codec_->DecodeBlock(output_.data(), container.data(), uint32_t(container.size()));
     return Bytes(output_.begin(), output_.begin() + n);
+}
+
+Bytes CodecTest::DecodeInPlace(const Bytes& container) {
+    Bytes buffer(kMaxContainerLength, 0);
+    std::copy(container.begin(), container.end(), buffer.begin());
+    const uint32_t n = codec_->DecodeBlock(buffer.data(), buffer.data(), uint32_t(container.size()));
+    return Bytes(buffer.begin(), buffer.begin() + n);
 }
 
 Bytes CodecTest::Read(const Bytes& container) {

@@ -35,6 +35,9 @@ protected:
     Bytes Compress(const Bytes& data);
     // DecodeBlock of a container into output_; returns the bytes written.
     Bytes Decode(const Bytes& container);
+    // DecodeBlock in place, the container in a buffer of the largest
+    // container's length that the output then overwrites.
+    Bytes DecodeInPlace(const Bytes& container);
     // ReadBlock from a memory source.
     Bytes Read(const Bytes& container);
 
