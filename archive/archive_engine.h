@@ -93,9 +93,10 @@ public:
     void ChooseEntries(std::vector<bool> choice) { extractor_.ChooseEntries(std::move(choice)); }
     const std::vector<bool>& EntryChoice() const { return extractor_.EntryChoice(); }
     bool ExtractAll() { return extractor_.ExtractAll(); }
-    // While ExtractAll raises kEventExtractingEntry or kEventEntryExtracted:
-    // the entry is a folder (its path need not be looked at to tell).
-    bool HandlingFolderEntry() const { return extractor_.HandlingFolder(); }
+    // While Build raises kEventCompressingFile, or ExtractAll raises
+    // kEventExtractingEntry or kEventEntryExtracted: the entry is a folder
+    // (its path need not be looked at to tell).
+    bool HandlingFolderEntry() const { return writer_.AnnouncingFolder() || extractor_.HandlingFolder(); }
     // When nothing is at archivePath but a replacement on Windows was cut
     // off after it moved the old archive aside, and no writer is at work:
     // moves that copy back and raises kEventArchiveRestored. Open does this

@@ -438,7 +438,7 @@ bool ArchiveWriter::WriteEntryData(FileStream& archive, PendingEntry& entry, Ent
     record.lastWriteTime = entry.walk.lastWriteTime;
     if (IsFolderAttributes(entry.walk.attributes)) {
         // A folder of the walk is announced as a file is; it has no data.
-        if (entry.previousIndex < 0) packing_.AnnounceSource(entry.diskPath);
+        if (entry.previousIndex < 0) packing_.AnnounceSource(entry.diskPath, true);
         return true;
     }
     if (entry.previousIndex >= 0) {
@@ -446,7 +446,7 @@ bool ArchiveWriter::WriteEntryData(FileStream& archive, PendingEntry& entry, Ent
         return true;
     }
 
-    packing_.AnnounceSource(entry.diskPath);
+    packing_.AnnounceSource(entry.diskPath, false);
     filePath_ = entry.diskPath;
     core_.StartEntryCrc();
     FileStream source;

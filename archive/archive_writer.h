@@ -44,6 +44,8 @@ public:
     // While kEventSourceNameNotStorable is raised for an item that would be
     // stored or unpacked where another is: that other one. Empty otherwise.
     const std::string& ClashingSource() const { return clashingSource_; }
+    // While kEventCompressingFile is raised: it names a folder entry.
+    bool AnnouncingFolder() const { return packing_.AnnouncingFolder(); }
 
 private:
     bool CheckArchivePath(bool* exists);

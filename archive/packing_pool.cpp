@@ -39,15 +39,27 @@ void PackingPool::CompressPiece(FileStream& archive, uint8_t* piece, uint32_t le
     steps_.push_back(step);
 }
 
-void PackingPool::AnnounceSource(const std::string& diskPath) {
+void PackingPool::AnnounceSource(const std::string& diskPath, bool folder) {
     if (!Queuing()) {
-        core_.RaiseEvent(kEventCompressingFile, diskPath);
+        Announce(diskPath, folder);
         return;
     }
     PoolWorkStep step;
     step.kind = PoolWorkStep::kAnnounce;
     step.text = diskPath;
+    step.folder = folder;
     steps_.push_back(step);
+}
+
+void PackingPool::Announce(const std::string& diskPath, bool folder) {
+    announcingFolder_ = folder;
+    try {
+        core_.RaiseEvent(kEventCompressingFile, diskPath);
+    } catch (...) {
+        announcingFolder_ = false;
+        throw;
+    }
+    announcingFolder_ = false;
 }
 
 void PackingPool::KeyEntryCipher(const std::string& entryKey) {
@@ -78,7 +90,7 @@ void PackingPool::CompleteOldestBlock(FileStream& archive) {
 
 void PackingPool::RunStep(FileStream& archive, const PoolWorkStep& step) {
     if (step.kind == PoolWorkStep::kAnnounce) {
-        core_.RaiseEvent(kEventCompressingFile, step.text);
+        Announce(step.text, step.folder);
         return;
     }
     if (step.kind == PoolWorkStep::kKeyEntry) {

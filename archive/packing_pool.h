@@ -21,6 +21,7 @@ class FileStream;
 struct PoolWorkStep {
     enum Kind { kAnnounce, kKeyEntry, kBlock } kind = kBlock;
     std::string text;                // the path to announce, the key to set
+    bool folder = false;             // kAnnounce: the path is a folder entry's
     uint32_t pieceLength = 0;        // kBlock: unpacked bytes of the block
     uint64_t* storedSize = nullptr;  // kBlock: where its length counts, or none
 };
@@ -38,8 +39,10 @@ public:
     void CompressPiece(FileStream& archive, uint8_t* piece, uint32_t length, uint64_t* storedSize);
     // Raises kEventCompressingFile, and keys the core's cipher, once the
     // blocks before are written.
-    void AnnounceSource(const std::string& diskPath);
+    void AnnounceSource(const std::string& diskPath, bool folder);
     void KeyEntryCipher(const std::string& entryKey);
+    // While kEventCompressingFile is raised: it names a folder entry.
+    bool AnnouncingFolder() const { return announcingFolder_; }
     // Whether a queued block still counts its length into a stored size
     // (an entry's record is then not final until it is written).
     bool CountsIntoStoredSizes() const;
@@ -55,6 +58,7 @@ public:
     uint32_t FinishAfterFailure(FileStream& archive, uint32_t code);
 
 private:
+    void Announce(const std::string& diskPath, bool folder);
     void CompleteOldestBlock(FileStream& archive);
     void RunStep(FileStream& archive, const PoolWorkStep& step);
     bool Queuing() const;
@@ -63,4 +67,5 @@ private:
     EngineWorkspace& workspace_;
     std::deque<PoolWorkStep> steps_;
     bool stepFailed_ = false;  // a queued step raised; the rest is dropped
+    bool announcingFolder_ = false;
 };

@@ -173,7 +173,7 @@ int ZrkEventCallback(uint32_t code, std::string text, ArchiveEngine* engine) {
     switch (code) {
     case kEventCompressingFile:
         session.currentPath = text;
-        if (IsFolderItself(text)) {
+        if (engine->HandlingFolderEntry()) {
             NameFile(session, "packing", JoinPath(text, ""));
             ++session.foldersDone;
         } else {

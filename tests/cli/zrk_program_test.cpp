@@ -1389,6 +1389,23 @@ TEST_F(ZrkProgram, FoldersKeepTheirOwnTimes) {
     }
 }
 
+// zrk tells packed folders from files by what the engine says of each
+// entry, also when the entry's announcement waits behind blocks coding on
+// workers: the folder z.dir sorts after the two files of several blocks.
+TEST_F(ZrkProgram, FoldersPackedOnWorkersAreCountedAsFolders) {
+    Write("src/a.bin", std::string(1536 * 1024, 'a'));
+    Write("src/b.bin", std::string(1536 * 1024, 'b'));
+    fs::create_directories(root / "src/z.dir");
+    for (const char* level : {"-1", "-2"}) {
+        fs::remove(root / "f.zrk");
+        ZrkRun packed = Zrk(std::string("a -v -j 3 ") + level + " f.zrk src");
+        ASSERT_EQ(packed.status, 0) << packed.output;
+        EXPECT_TRUE(Mentions(packed, "packing src/a.bin\n")) << packed.output;
+        EXPECT_TRUE(Mentions(packed, "packing src/z.dir/\n")) << packed.output;
+        EXPECT_TRUE(Mentions(packed, "f.zrk: 2 files and 1 folder packed\n")) << packed.output;
+    }
+}
+
 // The table of names that land on one path: zrk x writes every other entry,
 // names each refused one with its cause and exits 2.
 TEST_F(ZrkProgram, EntriesThatCannotBeWrittenAreNamedAndTheRestUnpacked) {
