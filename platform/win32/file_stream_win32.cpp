@@ -37,14 +37,31 @@ static HANDLE OpenWithRule(const std::string& fullPath, const OpenModeRule& rule
     // Others may read the file while it is open, but not write or delete it.
     HANDLE handle = CreateFileA(fullPath.c_str(), rule.access, FILE_SHARE_READ, nullptr, rule.disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) NoteSystemFailure(GetLastError());
+    if (handle == INVALID_HANDLE_VALUE) {
+        // The note may be the thread's first, whose storage the runtime
+        // sets up with calls that reset the system's error: the error stays
+        // for LastCreateFailure.
+        const DWORD error = GetLastError();
+        NoteSystemFailure(error);
+        SetLastError(error);
+    }
     return handle;
 }
 
 bool FileStream::OpenSystemFile(const std::string& fullPath, uint64_t* size) {
     const OpenModeRule& rule = kOpenModeRules[mode_];
     handle_ = OpenWithRule(fullPath, rule);
-    if (handle_ == INVALID_HANDLE_VALUE) return false;
+    if (handle_ == INVALID_HANDLE_VALUE) {
+        // A new file only was asked for: a folder of the name is refused as
+        // access denied, but the name is as taken as by a file (as POSIX
+        // says of both).
+        if (rule.disposition == CREATE_NEW && GetLastError() == ERROR_ACCESS_DENIED &&
+            GetFileAttributesA(fullPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            NoteSystemFailure(ERROR_FILE_EXISTS);
+            SetLastError(ERROR_FILE_EXISTS);
+        }
+        return false;
+    }
     // A file created always or new starts empty.
     *size = 0;
     if (rule.disposition == OPEN_EXISTING && !QuerySystemSize(size)) *size = 0;

@@ -15,6 +15,7 @@
 #include "platform/file_lock.h"
 #include "platform/file_attributes.h"
 #include "platform/paths.h"
+#include "platform/process_id.h"
 #include "platform/stored_names.h"
 
 namespace {
@@ -226,6 +227,7 @@ TEST(OldFiles, AreReplacedOnlyByACompleteEntry) {
 // next run that puts that file in place deletes only the temporaries that
 // are provably unfinished copies of it: the name fits, no one holds the
 // lock, and its bytes, at least one, are the start of the finished file.
+// A file at the run's own first temporary name is passed over, not opened.
 TEST(OldFiles, LeftTemporariesGoOnlyWhenTheyAreUnfinishedCopies) {
     ScratchFolder scratch;
     const Bytes content = MakeData(DataKind::kMixed, 200000, 3);
@@ -255,6 +257,10 @@ TEST(OldFiles, LeftTemporariesGoOnlyWhenTheyAreUnfinishedCopies) {
         {"b.txt.11-0.partial", start, false},
     };
     for (const Left& left : lefts) MakeFile(JoinPath(out, left.name), left.bytes, kSomeTime);
+    // This run's own first name is taken: it writes under the next one and
+    // leaves that file alone.
+    const std::string ownFirst = JoinPath(out, "a.txt." + std::to_string(CurrentProcessId()) + "-0.partial");
+    MakeFile(ownFirst, BytesOf("taken"), kSomeTime);
     FileLock writer;
     ASSERT_EQ(writer.TryLock(JoinPath(out, "a.txt.10-0.partial"), false), kLockTaken);
     ArchiveEngine reader;
@@ -274,6 +280,8 @@ TEST(OldFiles, LeftTemporariesGoOnlyWhenTheyAreUnfinishedCopies) {
     for (size_t i = 0; i < log.codes.size(); ++i) {
         if (log.codes[i] == kEventStaleTemporaryRemoved) removed.insert(log.texts[i]);
     }
+    EXPECT_TRUE(ReadWholeFile(ownFirst) == BytesOf("taken"));
+    EXPECT_EQ(removed.count(MakeFullPath(ownFirst)), 0u);
     for (const Left& left : lefts) {
         const std::string path = MakeFullPath(JoinPath(out, left.name));
         EXPECT_EQ(removed.count(path), left.removed ? 1u : 0u) << left.name;

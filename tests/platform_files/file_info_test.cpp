@@ -16,6 +16,7 @@
 #include "platform/file_replace.h"
 #include "platform/file_stream.h"
 #include "platform/directory_walk.h"
+#include "platform/no_follow.h"
 #include "platform/file_attributes.h"
 #include "platform/paths.h"
 #include "base_directory_scope.h"
@@ -178,6 +179,58 @@ TEST_F(FileInfoTest, KindsOfPaths) {
     // The folder test that skips the file's open agrees on every kind.
     for (const char* name : {"file", "folder", "missing", "link", "folder-link", "NUL"}) {
         EXPECT_EQ(IsFolderItself(scratch.At(name)), GetPathKind(scratch.At(name)) == kPathFolder) << name;
+    }
+}
+
+// The look for links also answers what the extractor used to ask of the
+// path itself: it must agree with those lookups on every kind, at every
+// depth, and see a link at any level.
+TEST_F(FileInfoTest, LookBelowAgreesWithTheLookupsItStandsFor) {
+    ASSERT_TRUE(MakeFolder(scratch.At("a")));
+    ASSERT_TRUE(MakeFolder(scratch.At("a\\b")));
+    ASSERT_TRUE(WriteWholeFile(scratch.At("a\\b\\file"), "x"));
+    ASSERT_TRUE(MakeFolder(scratch.At("a\\b\\folder")));
+    ASSERT_TRUE(WriteWholeFile(scratch.At("top"), "x"));
+    struct Case {
+        const char* relative;  // "\\"-separated
+        bool crossesLink;
+        bool folderSeen;
+    } cases[] = {
+        {"top", false, false},  // no folder part: nothing said of the folder
+        {"missing", false, false},
+        {"a", false, false},
+        {"a\\b\\file", false, true},
+        {"a\\b\\folder", false, true},
+        {"a\\b\\missing", false, true},
+        {"a\\missing\\x", false, false},
+        {"missing\\b\\x", false, false},
+        {"top\\x", false, false},            // a file where a folder is needed
+        {"a\\b\\file\\x", false, false},
+#ifndef _WIN32
+        {"link-a\\b\\file", true, false},  // a link at the first level
+        {"a\\link-b\\file", true, false},  // ... at the second
+        {"a\\b\\link-file", true, false},  // ... the file itself
+        {"a\\b\\dangling", true, false},
+        {"a\\b\\fifo", false, true},
+#endif
+    };
+#ifndef _WIN32
+    ASSERT_EQ(symlink(scratch.At("a").c_str(), scratch.At("link-a").c_str()), 0);
+    ASSERT_EQ(symlink(scratch.At("a\\b").c_str(), scratch.At("a\\link-b").c_str()), 0);
+    ASSERT_EQ(symlink(scratch.At("a\\b\\file").c_str(), scratch.At("a\\b\\link-file").c_str()), 0);
+    ASSERT_EQ(symlink(scratch.At("nowhere").c_str(), scratch.At("a\\b\\dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo(scratch.At("a\\b\\fifo").c_str(), 0600), 0);
+#endif
+    for (const Case& c : cases) {
+        const std::string relative = NativeSeparators(c.relative);
+        const PathBelow found = LookBelow(scratch.Path(), relative);
+        EXPECT_EQ(found.crossesLink, c.crossesLink) << c.relative;
+        EXPECT_EQ(PathCrossesLink(scratch.Path(), relative), c.crossesLink) << c.relative;
+        if (c.crossesLink) continue;
+        EXPECT_EQ(found.folderSeen, c.folderSeen) << c.relative;
+        const std::string path = scratch.At(c.relative);
+        EXPECT_EQ(found.lastExists, PathExists(path)) << c.relative;
+        EXPECT_EQ(found.lastIsFolder, GetPathKind(path) == kPathFolder) << c.relative;
     }
 }
 

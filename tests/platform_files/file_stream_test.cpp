@@ -2,12 +2,15 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
+#include "platform/create_failure.h"
 #include "platform/file_stream.h"
 #include "platform/paths.h"
 #include "base_directory_scope.h"
@@ -27,10 +30,10 @@ static size_t OpenDescriptorCount() {
 // relative names are resolved against.
 typedef ScratchBaseDirectoryTest FileStreamTest;
 
-TEST_F(FileStreamTest, ModeAboveFourFailsButKeepsTheName) {
+TEST_F(FileStreamTest, ModeAboveTheLastFailsButKeepsTheName) {
     ASSERT_TRUE(WriteWholeFile(scratch.At("x.bin"), "abc"));
     FileStream stream;
-    EXPECT_EQ(stream.Open(scratch.At("x.bin"), 5), 0);
+    EXPECT_EQ(stream.Open(scratch.At("x.bin"), ModeCreateNew + 1), 0);
     EXPECT_EQ(stream.GetName(), scratch.At("x.bin"));
     EXPECT_EQ(stream.GetHandle(), FileStream::InvalidHandle());
     EXPECT_EQ(stream.Tell(), -1);
@@ -71,6 +74,39 @@ TEST_F(FileStreamTest, CreateTruncatesAnExistingFile) {
     std::string content;
     ASSERT_TRUE(ReadWholeFile(scratch.At("old"), &content));
     EXPECT_EQ(content, "new");
+}
+
+// A new file only: anything at the name, a link included (whether it leads
+// to a file or nowhere), makes the open fail with the name taken and stays
+// as it was; a free name gives an empty file.
+TEST_F(FileStreamTest, CreateNewTakesOnlyAFreeName) {
+    ASSERT_TRUE(WriteWholeFile(scratch.At("old"), "old content"));
+    ASSERT_TRUE(MakeFolder(scratch.At("folder")));
+    std::vector<std::string> taken = {"old", "folder"};
+#ifndef _WIN32
+    ASSERT_EQ(symlink(scratch.At("old").c_str(), scratch.At("link").c_str()), 0);
+    ASSERT_EQ(symlink(scratch.At("nowhere").c_str(), scratch.At("dangling").c_str()), 0);
+    taken.push_back("link");
+    taken.push_back("dangling");
+#endif
+    for (const std::string& name : taken) {
+        FileStream stream;
+        EXPECT_EQ(stream.Open(scratch.At(name), ModeCreateNew), 0) << name;
+        unsigned long systemError = 0;
+        EXPECT_EQ(LastCreateFailure(scratch.At(name), &systemError), kCreateNameTaken) << name;
+        EXPECT_EQ(stream.GetHandle(), FileStream::InvalidHandle()) << name;
+    }
+    std::string content;
+    ASSERT_TRUE(ReadWholeFile(scratch.At("old"), &content));
+    EXPECT_EQ(content, "old content");
+    EXPECT_FALSE(PathExists(scratch.At("nowhere")));
+    FileStream fresh;
+    ASSERT_EQ(fresh.Open(scratch.At("new"), ModeCreateNew), 1);
+    EXPECT_EQ(fresh.GetSize(), 0u);
+    EXPECT_EQ(fresh.Write("abc", 3), 3u);
+    fresh.Close();
+    ASSERT_TRUE(ReadWholeFile(scratch.At("new"), &content));
+    EXPECT_EQ(content, "abc");
 }
 
 // Modes that open an existing file fail on a missing one and create nothing.
