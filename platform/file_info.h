@@ -29,9 +29,6 @@ enum PathKind {
     kPathDevice,   // anything else: a device, a FIFO, a socket
 };
 PathKind GetPathKind(const std::string& path);
-// GetPathKind(path) == kPathFolder, answered with the fewest system calls:
-// only a file needs opening to be told from a device, a folder never does.
-bool IsFolderItself(const std::string& path);
 // True when both paths name one existing file (the same file, not merely
 // equal names: links and other spellings of a path count as the same).
 bool IsSameFile(const std::string& first, const std::string& second);

@@ -81,8 +81,6 @@ PathKind GetPathKind(const std::string& path) {
     return kPathDevice;
 }
 
-bool IsFolderItself(const std::string& path) { return GetPathKind(path) == kPathFolder; }
-
 bool IsSameFile(const std::string& first, const std::string& second) {
     struct stat a, b;
     if (stat(MakeFullPath(first).c_str(), &a) != 0 || stat(MakeFullPath(second).c_str(), &b) != 0) {

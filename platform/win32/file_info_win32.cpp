@@ -84,14 +84,6 @@ PathKind GetPathKind(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES ? kPathFile : kPathDevice;
 }
 
-// The attributes alone tell a folder, as they do in GetPathKind; the open
-// that tells a file from a device is left out.
-bool IsFolderItself(const std::string& path) {
-    const std::string full = MakeFullPath(path);
-    if (EndsInDeviceName(full)) return false;
-    return KindFromAttributes(GetFileAttributesA(full.c_str())) == kPathFolder;
-}
-
 bool IsSameFile(const std::string& first, const std::string& second) {
     HANDLE a = OpenForQuery(MakeFullPath(first), GENERIC_READ);
     if (a == INVALID_HANDLE_VALUE) return false;

@@ -176,10 +176,6 @@ TEST_F(FileInfoTest, KindsOfPaths) {
 #else
     EXPECT_EQ(GetPathKind(scratch.At("NUL")), kPathDevice);
 #endif
-    // The folder test that skips the file's open agrees on every kind.
-    for (const char* name : {"file", "folder", "missing", "link", "folder-link", "NUL"}) {
-        EXPECT_EQ(IsFolderItself(scratch.At(name)), GetPathKind(scratch.At(name)) == kPathFolder) << name;
-    }
 }
 
 // The look for links also answers what the extractor used to ask of the
