@@ -7,28 +7,40 @@ namespace {
 uint32_t NextRow(uint32_t link) { return link >> 8; }
 uint8_t RowByte(uint32_t link) { return static_cast<uint8_t>(link); }
 
-// links[p], the link of row p to the row after it. The bytes are counted in
-// four tables, so that a run of one byte does not make each count wait for
-// the one before.
+// links[p], the link of row p to the row after it. T is taken in four
+// quarters, each with its own counts and next free rows, one position of
+// each quarter in turn: a run of one byte, which T is full of, then makes
+// four independent chains of increments through memory instead of one.
+// The rows of a byte still go to its positions in ascending order, since
+// every quarter's rows come after those of the quarters before it.
+const uint32_t kQuarters = 4;
+
 void BuildLinks(const uint8_t* lastColumn, uint32_t length, uint32_t* links) {
-    uint32_t counts[4][256] = {};
-    uint32_t i = 0;
-    for (; i + 3 < length; i += 4) {
-        ++counts[0][lastColumn[i]];
-        ++counts[1][lastColumn[i + 1]];
-        ++counts[2][lastColumn[i + 2]];
-        ++counts[3][lastColumn[i + 3]];
+    const uint32_t quarter = length / kQuarters;
+    const uint32_t lastStart = (kQuarters - 1) * quarter;
+    uint32_t next[kQuarters][256] = {};
+    for (uint32_t i = 0; i < quarter; ++i) {
+        for (uint32_t q = 0; q < kQuarters; ++q) ++next[q][lastColumn[q * quarter + i]];
     }
-    for (; i < length; ++i) ++counts[0][lastColumn[i]];
-    uint32_t next[256];
+    for (uint32_t i = lastStart + quarter; i < length; ++i) ++next[kQuarters - 1][lastColumn[i]];
     uint32_t sum = 0;
     for (uint32_t c = 0; c < 256; ++c) {
-        next[c] = sum;
-        sum += counts[0][c] + counts[1][c] + counts[2][c] + counts[3][c];
+        for (uint32_t q = 0; q < kQuarters; ++q) {
+            const uint32_t count = next[q][c];
+            next[q][c] = sum;
+            sum += count;
+        }
     }
-    for (uint32_t i = 0; i < length; ++i) {
-        const uint32_t c = lastColumn[i];
-        links[next[c]++] = (i << 8) | c;
+    for (uint32_t i = 0; i < quarter; ++i) {
+        for (uint32_t q = 0; q < kQuarters; ++q) {
+            const uint32_t at = q * quarter + i;
+            const uint32_t c = lastColumn[at];
+            links[next[q][c]++] = (at << 8) | c;
+        }
+    }
+    for (uint32_t at = lastStart + quarter; at < length; ++at) {
+        const uint32_t c = lastColumn[at];
+        links[next[kQuarters - 1][c]++] = (at << 8) | c;
     }
 }
 
