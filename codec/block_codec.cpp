@@ -32,8 +32,8 @@ struct BlockCodec::State {
     std::unique_ptr<uint8_t[]> restored;     // decoding: the inverse transform's output
     std::unique_ptr<uint8_t[]> literals;     // compressing: literal stream and its copy
     std::unique_ptr<uint32_t[]> rotations;   // also the inverse transform's links
-    std::unique_ptr<uint32_t[]> scratch;     // also the inverse transform's fourth links
-    std::unique_ptr<uint32_t[]> groupSize;   // also the inverse transform's eighth links
+    std::unique_ptr<uint32_t[]> scratch;     // also the inverse transform's staging
+    std::unique_ptr<uint32_t[]> groupSize;
     std::unique_ptr<uint32_t[]> groupDepth;
     std::unique_ptr<uint32_t[]> pairCounts;  // also the pre-pass position table
     std::unique_ptr<CodingModelTables> models;
@@ -209,7 +209,7 @@ uint32_t BlockCodec::State::Decode(uint8_t* output, const BlockHead& head, const
     DecodeTransformOutput(&main, head.sortedLength, head.word, models.get(), lastColumn.get(), &progress);
     progress.Set(head.sortedLength / 2);
 
-    const InverseTransformTables tables = {rotations.get(), scratch.get(), groupSize.get()};
+    const InverseTransformTables tables = {rotations.get(), scratch.get()};
     InverseTransform(lastColumn.get(), head.sortedLength, head.primaryIndex, tables, restored.get());
     if (head.word & kNoiseFlag) ToggleNoise(restored.get(), head.sortedLength);
     progress.Set(head.sortedLength);

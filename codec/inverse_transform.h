@@ -8,8 +8,7 @@
 // arrays the sort leaves idle.
 struct InverseTransformTables {
     uint32_t* links;
-    uint32_t* fourthLinks;
-    uint32_t* eighthLinks;  // first the second links, which the fourth are made of
+    uint32_t* staging;  // the bytes of the walk's pieces (at most 2N + 4096)
 };
 
 // Restores the N literal bytes from T[0..N) and the primary index (below N)

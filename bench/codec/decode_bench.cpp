@@ -108,7 +108,7 @@ bool RunStage(Work& w, PackedPiece& p, Stage stage) {
     }
     if (stage == kInverse) {
         if (n == 0) return true;
-        const InverseTransformTables tables = {w.rotations.data(), w.scratch.data(), w.groupSize.data()};
+        const InverseTransformTables tables = {w.rotations.data(), w.scratch.data()};
         InverseTransform(p.lastColumn.data(), n, p.primaryIndex, tables, w.output.data());
         if (p.noise) ToggleNoise(w.output.data(), n);
         return std::memcmp(w.output.data(), p.literals.data(), n) == 0;

@@ -100,7 +100,7 @@ bool RunPiece(Work& w, const uint8_t* piece, uint32_t length, double* seconds) {
     }
     {
         Timer t(&seconds[kInverse]);
-        const InverseTransformTables tables = {w.rotations.data(), w.scratch.data(), w.groupSize.data()};
+        const InverseTransformTables tables = {w.rotations.data(), w.scratch.data()};
         InverseTransform(w.lastColumn.data(), n, primaryIndex, tables, w.restored.data());
         if (noise) ToggleNoise(w.restored.data(), n);
     }

@@ -110,7 +110,7 @@ protected:
 
     Bytes Inverse(const SortResult& sorted) {
         Bytes out(sorted.lastColumn.size());
-        const InverseTransformTables tables = {rotations_.data(), scratch_.data(), groupSize_.data()};
+        const InverseTransformTables tables = {rotations_.data(), scratch_.data()};
         InverseTransform(sorted.lastColumn.data(), uint32_t(out.size()), sorted.primaryIndex, tables, out.data());
         return out;
     }
