@@ -24,8 +24,12 @@ bool SetFolderLastWriteTime(const std::string& path, uint64_t fileTime) {
     return set;
 }
 
+// Setting opens the item; asking does not: attributes it has already are
+// not set again (as the POSIX twin leaves modes that are already right).
 bool SetPathAttributes(const std::string& path, uint32_t attributes) {
-    return SetFileAttributesA(MakeFullPath(path).c_str(), attributes) != 0;
+    const std::string full = MakeFullPath(path);
+    if (GetFileAttributesA(full.c_str()) == attributes) return true;
+    return SetFileAttributesA(full.c_str(), attributes) != 0;
 }
 
 bool GetPathAttributes(const std::string& path, uint32_t* attributes) {

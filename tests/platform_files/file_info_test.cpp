@@ -127,6 +127,11 @@ TEST_F(FileInfoTest, ReadOnlyAttributeOfAFile) {
     ASSERT_TRUE(SetPathAttributes(scratch.At("f"), kAttributeArchive));
     ASSERT_TRUE(GetPathAttributes(scratch.At("f"), &attributes));
     EXPECT_FALSE(attributes & kAttributeReadOnly);
+    // What it has already it keeps, and setting it again succeeds.
+    const uint32_t had = attributes;
+    EXPECT_TRUE(SetPathAttributes(scratch.At("f"), had));
+    ASSERT_TRUE(GetPathAttributes(scratch.At("f"), &attributes));
+    EXPECT_EQ(attributes, had);
     FileStream writable;
     EXPECT_EQ(writable.Open(scratch.At("f"), ModeWrite), 1);
 }
