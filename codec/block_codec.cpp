@@ -29,7 +29,6 @@ std::unique_ptr<T[]> AllocateArray(size_t count) {
 struct BlockCodec::State {
     std::unique_ptr<uint8_t[]> container;    // ReadBlock: the container as read; in place: the side stream
     std::unique_ptr<uint8_t[]> lastColumn;   // T, or the decoded symbols
-    std::unique_ptr<uint8_t[]> restored;     // decoding: the inverse transform's output
     std::unique_ptr<uint8_t[]> literals;     // compressing: literal stream and its copy
     std::unique_ptr<uint32_t[]> rotations;   // also the inverse transform's links
     std::unique_ptr<uint32_t[]> scratch;     // also the inverse transform's staging
@@ -62,7 +61,6 @@ bool BlockCodec::Allocate() {
     if (IsAllocated()) return true;
     s.container = AllocateArray<uint8_t>(kMaxContainerLength);
     s.lastColumn = AllocateArray<uint8_t>(kMaxBlockLength);
-    s.restored = AllocateArray<uint8_t>(kMaxBlockLength);
     s.literals = AllocateArray<uint8_t>(2 * size_t(kMaxBlockLength));
     s.rotations = AllocateArray<uint32_t>(kMaxBlockLength);
     s.scratch = AllocateArray<uint32_t>(kMaxBlockLength);
@@ -73,7 +71,6 @@ bool BlockCodec::Allocate() {
     if (IsAllocated()) return true;
     s.container.reset();
     s.lastColumn.reset();
-    s.restored.reset();
     s.literals.reset();
     s.rotations.reset();
     s.scratch.reset();
@@ -86,7 +83,7 @@ bool BlockCodec::Allocate() {
 
 bool BlockCodec::IsAllocated() const {
     const State& s = *state_;
-    return s.container && s.lastColumn && s.restored && s.literals && s.rotations && s.scratch &&
+    return s.container && s.lastColumn && s.literals && s.rotations && s.scratch &&
            s.groupSize && s.groupDepth && s.pairCounts && s.models;
 }
 
@@ -209,20 +206,24 @@ uint32_t BlockCodec::State::Decode(uint8_t* output, const BlockHead& head, const
     DecodeTransformOutput(&main, head.sortedLength, head.word, models.get(), lastColumn.get(), &progress);
     progress.Set(head.sortedLength / 2);
 
-    const InverseTransformTables tables = {rotations.get(), scratch.get()};
-    InverseTransform(lastColumn.get(), head.sortedLength, head.primaryIndex, tables, restored.get());
-    if (head.word & kNoiseFlag) ToggleNoise(restored.get(), head.sortedLength);
-    progress.Set(head.sortedLength);
-
-    // In place the output overwrites the side stream while the pre-pass
-    // reads it: it is read from a copy (bounded by CheckHead).
+    // In place the output overwrites the side stream before the pre-pass
+    // has read it: it is read from a copy (bounded by CheckHead).
     uint8_t* sideBytes = const_cast<uint8_t*>(payload + head.mainLength);
     if (inPlace && head.sideLength != 0) {
         std::memcpy(container.get(), sideBytes, head.sideLength);
         sideBytes = container.get();
     }
+
+    // The literals are restored at the end of the output, where the
+    // pre-pass reads each of them before its output reaches it.
+    uint8_t* restored = output + (head.length - head.sortedLength);
+    const InverseTransformTables tables = {rotations.get(), scratch.get()};
+    InverseTransform(lastColumn.get(), head.sortedLength, head.primaryIndex, tables, restored);
+    if (head.word & kNoiseFlag) ToggleNoise(restored, head.sortedLength);
+    progress.Set(head.sortedLength);
+
     MemoryStream side;
     side.Attach(sideBytes, head.sideLength);
-    Prepass().Decode(restored.get(), head.sortedLength, &side, output, head.length);
+    Prepass().Decode(restored, head.sortedLength, &side, output, head.length);
     return head.length;
 }

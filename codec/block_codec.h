@@ -37,7 +37,7 @@ public:
     BlockCodec(const BlockCodec&) = delete;
     BlockCodec& operator=(const BlockCodec&) = delete;
 
-    // Allocates the work buffers (about 22 MiB); false when memory is short.
+    // Allocates the work buffers (about 21 MiB); false when memory is short.
     bool Allocate();
     bool IsAllocated() const;
     void SetProgressSink(BlockProgressSink* sink);

@@ -27,7 +27,8 @@ public:
                     bool* sideComplete);
 
     // Rebuilds the L block bytes in output from the N literals and the side
-    // stream. A count or match that runs past L or past the literals, or a
+    // stream. The literals may be output's own last N bytes: a sound stream
+    // reads each literal before the output reaches it. A count or match that runs past L or past the literals, or a
     // prediction of no earlier position, raises VmlException code 5.
     void Decode(const uint8_t* literals, uint32_t literalCount, MemoryStream* side,
                 uint8_t* output, uint32_t length);
