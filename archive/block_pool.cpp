@@ -133,9 +133,23 @@ void BlockPool::EndWorkers() {
     retired_ = false;
 }
 
+// A slot of a retired pool takes no more work (a new start makes the slots
+// anew): its buffers go while the blocks after it still code, rather than
+// all together when the pool stops or the process ends.
+static void FreeSlotBuffers(BlockSlot& slot) {
+    slot.inputBuffer.reset();
+    slot.outputBuffer.reset();
+    slot.input = nullptr;
+    slot.output = nullptr;
+}
+
 void BlockPool::Retire() {
     if (retired_ || workers_.empty()) return;
     retired_ = true;
+    const uint32_t end = released_ + static_cast<uint32_t>(slots_.size());
+    for (uint32_t sequence = submitted_.load(); sequence != end; ++sequence) {
+        FreeSlotBuffers(*slots_[sequence % slots_.size()]);
+    }
     uint32_t started = 0;
     for (std::unique_ptr<Worker>& worker : workers_) started += worker->hasThread ? 1 : 0;
     // One more unit per worker than there are slots to take: the one each
@@ -241,6 +255,7 @@ void BlockPool::ReleaseOldest() {
     slot.takeCrcs = false;
     slot.cuts.clear();
     slot.pieceCrcs.clear();
+    if (retired_) FreeSlotBuffers(slot);
     ++released_;
 }
 

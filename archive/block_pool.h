@@ -117,8 +117,9 @@ public:
     // Waits for the work in progress, ends the workers, frees everything.
     void Stop();
     // No more slots are submitted until the next Start: each worker codes
-    // what is left to take, then frees its codec and ends. The slots stay
-    // until they are released or the pool stops.
+    // what is left to take, then frees its codec and ends. The buffers of
+    // the slots not in flight are freed at once, those of the others as
+    // each is released, while the later blocks still code.
     void Retire();
     bool IsRetired() const { return retired_; }
     bool IsStarted() const { return !workers_.empty(); }
