@@ -70,22 +70,41 @@ public:
         PickStarts(primaryIndex);
     }
 
+    // The lanes step in turn, in batches short enough that no slot fills
+    // within one; a lane whose piece reaches a marked row takes the next
+    // start at once, and one whose slot is full goes on in a new piece
+    // after the batch.
     void Walk() {
-        for (uint32_t l = 0; l < kLanes && nextStart_ < starts_; ++l) StartLane(&lanes_[active_++], nextStart_++);
-        while (active_ > 0) {
-            for (uint32_t l = 0; l < active_;) {
-                Lane& lane = lanes_[l];
-                const uint32_t link = links_[lane.row];
-                if ((link & kStartMark) != 0 || lane.at == lane.end) {
-                    if (!GoOn(&lane, link)) {
-                        lane = lanes_[--active_];
-                        continue;
+        // The first starts are taken as the step before step 0 (modulo 2^32).
+        const uint32_t beforeFirstStep = ~0u;
+        uint32_t lanes = 0;
+        while (lanes < kLanes && nextStart_ < starts_) StartLane(lanes++, beforeFirstStep);
+        const uint32_t* const links = links_;
+        uint8_t* const staging = staging_;
+        while (lanes > 0) {
+            uint32_t batch = kSlotBytes;
+            for (uint32_t l = 0; l < lanes; ++l) batch = std::min(batch, kSlotBytes - Written(l, 0));
+            for (uint32_t t = 0; t < batch; ++t) {
+                for (uint32_t l = 0; l < lanes;) {
+                    const uint32_t link = links[rows_[l]];
+                    if ((link & kStartMark) == 0) {
+                        staging[offsets_[l] + t] = RowByte(link);
+                        rows_[l] = NextRow(link);
+                        ++l;
+                    } else if (EndAtStart(l, t)) {
+                        ++l;
+                    } else {
+                        MoveLane(--lanes, l);  // the lane moved here has yet to take step t
                     }
-                } else {
-                    *lane.at++ = RowByte(link);
-                    lane.row = NextRow(link);
                 }
-                ++l;
+            }
+            for (uint32_t l = 0; l < lanes; ++l) {
+                offsets_[l] += batch;
+                if (Written(l, 0) == kSlotBytes) {
+                    pieceLength_[lanePieces_[l]] = kSlotBytes;
+                    nextPiece_[lanePieces_[l]] = pieces_;
+                    OpenSlot(l, pieces_++, 0);
+                }
             }
         }
     }
@@ -110,13 +129,6 @@ public:
     }
 
 private:
-    struct Lane {
-        uint32_t row;
-        uint32_t piece;
-        uint8_t* at;
-        uint8_t* end;
-    };
-
     // Start rows spread evenly, the primary row among them, in ascending
     // order; their links are marked. Piece i is the one from start row i.
     void PickStarts(uint32_t primaryIndex) {
@@ -134,33 +146,38 @@ private:
         return uint32_t(std::lower_bound(startRows_, startRows_ + starts_, row) - startRows_);
     }
 
-    void OpenSlot(Lane* lane, uint32_t piece) {
-        lane->piece = piece;
-        lane->at = staging_ + size_t(piece) * kSlotBytes;
-        lane->end = lane->at + kSlotBytes;
+    // Lane l writes its step t at offsets_[l] + t (modulo 2^32).
+    void OpenSlot(uint32_t l, uint32_t piece, uint32_t t) {
+        lanePieces_[l] = piece;
+        offsets_[l] = piece * kSlotBytes - t;
     }
 
-    void StartLane(Lane* lane, uint32_t start) {
-        OpenSlot(lane, start);
+    uint32_t Written(uint32_t l, uint32_t t) const { return offsets_[l] + t - lanePieces_[l] * kSlotBytes; }
+
+    // Lane l takes the next start as its step t; its next step writes
+    // behind the start's byte.
+    void StartLane(uint32_t l, uint32_t t) {
+        const uint32_t start = nextStart_++;
+        OpenSlot(l, start, t);
         const uint32_t link = links_[startRows_[start]];
-        *lane->at++ = RowByte(link);
-        lane->row = NextRow(link);
+        staging_[start * kSlotBytes] = RowByte(link);
+        rows_[l] = NextRow(link);
     }
 
-    // At a marked row or a full slot: ends the lane's piece. At a full slot
-    // the walk goes on in a new piece; at a marked row the lane takes the
-    // next start, if one is left. False when the lane has nothing to walk.
-    bool GoOn(Lane* lane, uint32_t link) {
-        pieceLength_[lane->piece] = uint32_t(lane->at - (staging_ + size_t(lane->piece) * kSlotBytes));
-        if ((link & kStartMark) == 0) {
-            nextPiece_[lane->piece] = pieces_;
-            OpenSlot(lane, pieces_++);
-            return true;
-        }
-        nextPiece_[lane->piece] = PieceStartingAt(lane->row);
+    // Lane l has reached a marked row at its step t: its piece ends there.
+    // It takes the next start, if one is left; false when none is.
+    bool EndAtStart(uint32_t l, uint32_t t) {
+        pieceLength_[lanePieces_[l]] = Written(l, t);
+        nextPiece_[lanePieces_[l]] = PieceStartingAt(rows_[l]);
         if (nextStart_ == starts_) return false;
-        StartLane(lane, nextStart_++);
+        StartLane(l, t);
         return true;
+    }
+
+    void MoveLane(uint32_t from, uint32_t to) {
+        rows_[to] = rows_[from];
+        offsets_[to] = offsets_[from];
+        lanePieces_[to] = lanePieces_[from];
     }
 
     uint32_t* links_;
@@ -175,8 +192,9 @@ private:
     uint32_t pieceLength_[kMaxPieces];
     uint32_t nextPiece_[kMaxPieces];
     uint32_t pieces_ = 0;
-    Lane lanes_[kLanes];
-    uint32_t active_ = 0;
+    uint32_t rows_[kLanes];        // the row each lane is at
+    uint32_t offsets_[kLanes];
+    uint32_t lanePieces_[kLanes];  // the piece each lane writes
 };
 
 void WalkFrom(const uint32_t* links, uint32_t length, uint32_t row, uint8_t* output) {
