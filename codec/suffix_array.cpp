@@ -91,7 +91,7 @@ public:
                 continue;
             }
             for (uint32_t i = a; i < b; ++i) {
-                packed_[i] = ((keys_.KeyAt(positions_[i], d) >> 24) << kRotationBits) | positions_[i];
+                packed_[i] = Entry(positions_[i], d);
             }
             if (b - a >= kRadixSortMinimum) {
                 RadixSort(a, b);
@@ -101,7 +101,7 @@ public:
             for (uint32_t i = a; i < b; ++i) positions_[i] = static_cast<uint32_t>(packed_[i] & kRotationMask);
             for (uint32_t k = a; k < b;) {
                 uint32_t end = k + 1;
-                while (end < b && (packed_[end] >> kRotationBits) == (packed_[k] >> kRotationBits)) ++end;
+                while (end < b && SameKey(packed_[end], packed_[k])) ++end;
                 if (end - k >= 2) Push(&depth, k, end, d + kKeyBytes);
                 k = end;
             }
@@ -120,6 +120,26 @@ private:
     static const unsigned kDigitBits = 10;
     static const uint32_t kDigits = 1u << kDigitBits;
     static const unsigned kPasses = 8 * kKeyBytes / kDigitBits;  // four
+
+    // The 5 bytes of a rotation from depth d above its number. The 32-bit
+    // build puts the two halves together from one 4-byte word and a byte
+    // (its 64-bit swaps and shifts take several instructions each).
+    uint64_t Entry(uint32_t rotation, uint32_t d) const {
+#if UINTPTR_MAX == 0xFFFFFFFFu && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        static_assert(kRotationBits + 8 < 32 && kKeyBytes == 5, "byte 4 and the rotation fit the low half");
+        const uint8_t* p = keys_.From(rotation, d);
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        const uint32_t first = __builtin_bswap32(word);  // bytes 0..3, the first one highest
+        const uint32_t high = first >> (32 - kRotationBits - 8);
+        const uint32_t low = (first << (kRotationBits + 8)) | (uint32_t(p[4]) << kRotationBits) | rotation;
+        return (uint64_t(high) << 32) | low;
+#else
+        return ((keys_.KeyAt(rotation, d) >> 24) << kRotationBits) | rotation;
+#endif
+    }
+    // Whether two entries hold the same 5 bytes.
+    static bool SameKey(uint64_t x, uint64_t y) { return (x ^ y) <= kRotationMask; }
 
     void Push(uint32_t* depth, uint32_t a, uint32_t b, uint32_t d) {
         stack_[*depth] = a;
