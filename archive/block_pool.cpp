@@ -80,10 +80,9 @@ bool BlockPool::Start(uint32_t workers) {
         std::unique_ptr<BlockSlot> slot(new (std::nothrow) BlockSlot);
         if (!slot || !slot->done.IsValid()) break;
         slot->inputBuffer.reset(new (std::nothrow) uint8_t[kMaxContainerLength]);
-        slot->outputBuffer.reset(new (std::nothrow) uint8_t[kMaxContainerLength]);
-        if (!slot->inputBuffer || !slot->outputBuffer) break;
+        if (!slot->inputBuffer) break;
         slot->input = slot->inputBuffer.get();
-        slot->output = slot->outputBuffer.get();
+        slot->output = slot->input;
         try {
             slot->progressSteps.reserve(kProgressStepsReserved);
             slot->cuts.reserve(kMaxCuts);
@@ -138,7 +137,6 @@ void BlockPool::EndWorkers() {
 // all together when the pool stops or the process ends.
 static void FreeSlotBuffers(BlockSlot& slot) {
     slot.inputBuffer.reset();
-    slot.outputBuffer.reset();
     slot.input = nullptr;
     slot.output = nullptr;
 }
@@ -183,7 +181,6 @@ BlockSlot& BlockPool::NextFree() { return *slots_[submitted_.load() % slots_.siz
 void BlockPool::Submit(BlockTask task, uint32_t inputLength, uint64_t mark) {
     BlockSlot& slot = NextFree();
     slot.task = task;
-    slot.output = task == BlockTask::kDecode ? slot.input : slot.outputBuffer.get();
     slot.inputLength = inputLength;
     slot.outputLength = 0;
     slot.mark = mark;

@@ -6,8 +6,8 @@
 // progress exactly as it would with one codec. The workers take the oldest
 // waiting slot.
 //
-// Memory is fixed when the pool starts: one BlockCodec per worker and two
-// block buffers per slot, nothing more while it runs. Workers are system
+// Memory is fixed when the pool starts: one BlockCodec per worker and one
+// block buffer per slot, nothing more while it runs. Workers are system
 // threads of their own, all started together and run at the priority of the
 // thread that started the pool. Nobody polls: an idle worker sleeps on the
 // pool's work semaphore until a slot is submitted, and the engine sleeps on
@@ -54,8 +54,8 @@ struct BlockSlot {
     BlockTask task = BlockTask::kCompress;
     uint8_t* input = nullptr;    // kMaxContainerLength bytes
     uint32_t inputLength = 0;
-    // kMaxContainerLength bytes. A block is decoded in place, into the
-    // buffer its container came in, so that decoding touches one buffer.
+    // The input's own buffer: a block is compressed or decoded in place, so
+    // that each slot holds one buffer.
     uint8_t* output = nullptr;
     uint32_t outputLength = 0;
     // The in-block progress values the codec reported, in order, so the
@@ -77,7 +77,6 @@ struct BlockSlot {
     uint64_t mark = 0;
 
     std::unique_ptr<uint8_t[]> inputBuffer;
-    std::unique_ptr<uint8_t[]> outputBuffer;
     // One unit per submission, posted by the worker when the block is done.
     Semaphore done;
     // Engine side: the unit of this submission has been taken.

@@ -23,9 +23,9 @@ uint8_t* PackingPool::PieceBuffer(FileStream& archive) {
 
 void PackingPool::CompressPiece(FileStream& archive, uint8_t* piece, uint32_t length, uint64_t* storedSize) {
     if (!workspace_.UsingPool()) {
-        uint8_t* block = workspace_.Buffer2();
-        const uint32_t blockLength = workspace_.Codec().CompressBlock(block, piece, length);
-        core_.WriteArchiveChunk(archive, block, blockLength);
+        // In place: the block takes the piece's buffer (kWorkBufferSize).
+        const uint32_t blockLength = workspace_.Codec().CompressBlock(piece, piece, length);
+        core_.WriteArchiveChunk(archive, piece, blockLength);
         if (storedSize != nullptr) *storedSize += blockLength;
         core_.AddProgress(length);
         return;

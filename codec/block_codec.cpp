@@ -29,7 +29,7 @@ std::unique_ptr<T[]> AllocateArray(size_t count) {
 struct BlockCodec::State {
     std::unique_ptr<uint8_t[]> container;    // ReadBlock: the container as read; in place: the side stream
     std::unique_ptr<uint8_t[]> lastColumn;   // T, or the decoded symbols
-    std::unique_ptr<uint8_t[]> literals;     // compressing: literal stream and its copy
+    std::unique_ptr<uint8_t[]> literals;     // compressing: literal stream and its copy, then the main stream
     std::unique_ptr<uint32_t[]> rotations;   // also the inverse transform's links
     std::unique_ptr<uint32_t[]> scratch;     // also the inverse transform's staging
     std::unique_ptr<uint32_t[]> groupSize;
@@ -97,8 +97,9 @@ uint32_t BlockCodec::State::WriteStored(uint8_t* output, const uint8_t* input, u
     BlockHead head;
     head.form = BlockForm::kStored;
     head.length = length;
+    // Moved before the head is written: output may be input's own buffer.
+    if (length != 0) std::memmove(output + kHeadStartLength, input, length);
     WriteHead(head, output);
-    if (length != 0) std::memcpy(output + kHeadStartLength, input, length);
     return kHeadStartLength + length;
 }
 
@@ -141,8 +142,10 @@ uint32_t BlockCodec::CompressBlock(uint8_t* output, const uint8_t* input, uint32
     if (s.noiseApplied) head.word |= kNoiseFlag;
     head.form = head.word == kFixedMethodWord ? BlockForm::kFixed : BlockForm::kWithWord;
 
+    // The sort is done with the literals: the main stream is coded into
+    // their buffer (2 MiB, more than any block that is kept coded needs).
     MemoryStream main;
-    if (!main.Allocate(sortedLength)) return s.WriteStored(output, input, length);
+    main.Attach(s.literals.get(), 2 * kMaxBlockLength);
     if (!EncodeTransformOutput(s.lastColumn.get(), sortedLength, head.word, s.models.get(), &main,
                                &s.progress)) {
         return s.WriteStored(output, input, length);
@@ -153,6 +156,7 @@ uint32_t BlockCodec::CompressBlock(uint8_t* output, const uint8_t* input, uint32
     s.lastCodedLength = coded > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(coded);
     if (coded >= uint64_t(length) + kHeadStartLength) return s.WriteStored(output, input, length);
 
+    // Nothing reads input any more: output may be its buffer.
     WriteHead(head, output);
     uint8_t* payload = output + head.HeadLength();
     std::memcpy(payload, main.start, head.mainLength);

@@ -43,7 +43,8 @@ public:
     void SetProgressSink(BlockProgressSink* sink);
 
     // Writes the container of input[0..length) to output, which must hold
-    // length + 8 bytes; returns the container length. length <= 1 MiB.
+    // length + 8 bytes and may be input's own buffer (compressing in
+    // place); returns the container length. length <= 1 MiB.
     uint32_t CompressBlock(uint8_t* output, const uint8_t* input, uint32_t length);
     // Reads one container from source and decodes it into output (1 MiB);
     // returns its unpacked length, 0 for an unknown tag.

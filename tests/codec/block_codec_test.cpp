@@ -30,8 +30,9 @@ TEST_P(RoundTripTest, DecodesToTheInput) {
     EXPECT_EQ(Decode(container), data);
     EXPECT_EQ(Read(container), data);
     EXPECT_EQ(DecodeInPlace(container), data);
-    // The same input always gives the same container.
+    // The same input always gives the same container, also in place.
     EXPECT_EQ(Compress(data), container);
+    EXPECT_EQ(CompressInPlace(data), container);
 }
 
 std::vector<RoundTripCase> RoundTripCases() {

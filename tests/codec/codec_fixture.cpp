@@ -18,6 +18,14 @@ Bytes CodecTest::Compress(const Bytes& data) {
     return container;
 }
 
+Bytes CodecTest::CompressInPlace(const Bytes& data) {
+    Bytes buffer(kMaxContainerLength, 0);
+    std::copy(data.begin(), data.end(), buffer.begin());
+    const uint32_t n = codec_->CompressBlock(buffer.data(), buffer.data(), uint32_t(data.size()));
+    EXPECT_LE(n, data.size() + 8);
+    return Bytes(buffer.begin(), buffer.begin() + n);
+}
+
 Bytes CodecTest::Decode(const Bytes& container) {
     const uint32_t n = codec_->DecodeBlock(output_.data(), container.data(), uint32_t(container.size()));
     return Bytes(output_.begin(), output_.begin() + n);

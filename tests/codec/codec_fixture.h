@@ -33,6 +33,9 @@ protected:
 
     // The container of data (output buffer sized L + 8 exactly).
     Bytes Compress(const Bytes& data);
+    // CompressBlock in place, the data in a buffer of the largest
+    // container's length that the container then overwrites.
+    Bytes CompressInPlace(const Bytes& data);
     // DecodeBlock of a container into output_; returns the bytes written.
     Bytes Decode(const Bytes& container);
     // DecodeBlock in place, the container in a buffer of the largest
