@@ -77,11 +77,16 @@ LeastRotation FindLeastRotation(const uint8_t* s, uint32_t n) {
 
 // Rotation i of the least rotation is rotation start + i of the block.
 // Whether a start wraps is as good as random in sorted order: the
-// subtraction is masked, not branched on (vector code does the same).
+// subtraction is masked, not branched on (vector code does the same); the
+// 32-bit build, without vectors, selects it (fewer instructions).
 void ShiftToBlockStarts(uint32_t* rotations, uint32_t n, uint32_t start) {
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t s = rotations[i] + start;
+#if defined(__i686__) && !defined(__SSE2__)
+        rotations[i] = s >= n ? s - n : s;
+#else
         rotations[i] = s - (n & (0u - static_cast<uint32_t>(s >= n)));
+#endif
     }
 }
 
