@@ -567,33 +567,35 @@ void ArchiveWriter::FlushSolid(FileStream& archive) {
     solidCollected_ = 0;
 }
 
-void ArchiveWriter::CompressToVector(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
-    while (size > 0) {
-        const uint32_t piece = size < kPieceSize ? static_cast<uint32_t>(size) : kPieceSize;
-        std::memcpy(workspace_.Buffer1(), data, piece);
-        uint8_t* block = workspace_.Buffer2();
-        const uint32_t blockLength = workspace_.Codec().CompressBlock(block, workspace_.Buffer1(), piece);
-        out.insert(out.end(), block, block + blockLength);
-        core_.AddProgress(piece);
-        data += piece;
-        size -= piece;
+// Compresses `plain` piece by piece on this thread's codec, the blocks one
+// after another into `blocks`. Without `ahead` each piece reports its
+// progress as it codes; with it, the pieces' lengths and in-block progress
+// are kept there instead, for AppendCompressed to report.
+void ArchiveWriter::CompressPieces(const std::vector<uint8_t>& plain, std::vector<uint8_t>& blocks,
+                                   DirectoryPart* ahead) {
+    uint8_t* const input = workspace_.Buffer1();
+    uint8_t* const block = workspace_.Buffer2();
+    size_t done = 0;
+    while (done < plain.size()) {
+        const size_t left = plain.size() - done;
+        const uint32_t piece = left < kPieceSize ? static_cast<uint32_t>(left) : kPieceSize;
+        std::memcpy(input, plain.data() + done, piece);
+        uint32_t blockLength = 0;
+        if (ahead != nullptr) {
+            ahead->progress.emplace_back();
+            ahead->lengths.push_back(piece);
+            blockLength = workspace_.CompressAside(block, input, piece, &ahead->progress.back());
+        } else {
+            blockLength = workspace_.Codec().CompressBlock(block, input, piece);
+        }
+        blocks.insert(blocks.end(), block, block + blockLength);
+        if (ahead == nullptr) core_.AddProgress(piece);
+        done += piece;
     }
 }
 
-// The same pieces as CompressToVector, without reporting their progress.
 void ArchiveWriter::CompressAhead(DirectoryPart& part) {
-    size_t done = 0;
-    while (done < part.plain.size()) {
-        const size_t left = part.plain.size() - done;
-        const uint32_t piece = left < kPieceSize ? static_cast<uint32_t>(left) : kPieceSize;
-        std::memcpy(workspace_.Buffer1(), part.plain.data() + done, piece);
-        part.progress.emplace_back();
-        const uint32_t blockLength =
-            workspace_.CompressAside(workspace_.Buffer2(), workspace_.Buffer1(), piece, &part.progress.back());
-        part.blocks.insert(part.blocks.end(), workspace_.Buffer2(), workspace_.Buffer2() + blockLength);
-        part.lengths.push_back(piece);
-        done += piece;
-    }
+    CompressPieces(part.plain, part.blocks, &part);
     part.compressedAhead = true;
 }
 
@@ -601,7 +603,7 @@ void ArchiveWriter::CompressAhead(DirectoryPart& part) {
 // progress they would have reported had they been compressed now.
 void ArchiveWriter::AppendCompressed(const DirectoryPart& part, std::vector<uint8_t>& out) {
     if (!part.compressedAhead) {
-        CompressToVector(part.plain.data(), part.plain.size(), out);
+        CompressPieces(part.plain, out, nullptr);
         return;
     }
     out.insert(out.end(), part.blocks.begin(), part.blocks.end());

@@ -64,7 +64,6 @@ private:
     void WritePieces(FileStream& archive, Stream& source, uint64_t size, uint64_t* storedSize);
     void AppendSolid(FileStream& archive, Stream& source, uint64_t size);
     void FlushSolid(FileStream& archive);
-    void CompressToVector(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
     // One part of the directory (the records, the names): its plain bytes
     // and, when they were compressed on this thread's codec while the pool
     // coded the last blocks, its blocks and the progress they reported, to
@@ -76,6 +75,7 @@ private:
         std::vector<uint32_t> lengths;                // each piece's length
         std::vector<std::vector<uint64_t>> progress;  // each piece's in-block progress
     };
+    void CompressPieces(const std::vector<uint8_t>& plain, std::vector<uint8_t>& blocks, DirectoryPart* ahead);
     void CompressAhead(DirectoryPart& part);
     void AppendCompressed(const DirectoryPart& part, std::vector<uint8_t>& out);
     void WriteDirectory(FileStream& archive, const DirectoryPart& records, const DirectoryPart& names,
